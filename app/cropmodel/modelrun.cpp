@@ -1,0 +1,191 @@
+#include "cropmodel/modelrun.h"
+
+#include "cropmodel/modeloutput.h"
+#include "cropmodel/textfiles.h"
+#include "shell/messages.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace zarn::cropmodel {
+
+namespace {
+
+bool g_running = false;
+std::optional<ModelRunReport> g_pending;
+
+// How much of the model's standard error a report keeps (its end).
+constexpr qsizetype kErrorOutputKept = 2000;
+
+void keepTail(QByteArray &buffer, const QByteArray &more) {
+    buffer += more;
+    if (buffer.size() > kErrorOutputKept)
+        buffer = buffer.right(kErrorOutputKept);
+}
+
+// Marks a model process as running for as long as it lives.
+struct RunningFlag {
+    RunningFlag() { g_running = true; }
+    ~RunningFlag() { g_running = false; }
+    RunningFlag(const RunningFlag &) = delete;
+    RunningFlag &operator=(const RunningFlag &) = delete;
+};
+
+// Starts the program and waits for its end, processing the user interface's
+// events between checks. Nothing of the crop-model directory is read here.
+void startAndWait(ModelRunReport &report, const QString &workingDirectory) {
+    QProcess process;
+    process.setProgram(report.program);
+    process.setWorkingDirectory(workingDirectory);
+    process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    process.setStandardInputFile(QProcess::nullDevice());
+
+    RunningFlag running;
+    process.start(QIODevice::ReadOnly);
+    if (!process.waitForStarted(-1)) {
+        report.startProblem = process.errorString();
+        return;
+    }
+    report.started = true;
+
+    QByteArray errorOutput;
+    while (process.state() != QProcess::NotRunning) {
+        process.waitForFinished(25);
+        keepTail(errorOutput, process.readAllStandardError());
+        QCoreApplication::processEvents();
+    }
+    keepTail(errorOutput, process.readAllStandardError());
+
+    report.crashed = process.exitStatus() == QProcess::CrashExit;
+    report.exitCode = report.crashed ? 0 : process.exitCode();
+    report.errorOutput = QString::fromLocal8Bit(errorOutput).trimmed();
+}
+
+QString describeEnd(const ModelRunReport &run) {
+    if (run.crashed)
+        return QStringLiteral("The crop model %1 ended abnormally.").arg(run.program);
+    if (run.exitCode != 0)
+        return QStringLiteral("The crop model %1 ended with exit status %2.")
+            .arg(run.program)
+            .arg(run.exitCode);
+    return QString();
+}
+
+} // namespace
+
+bool modelIsRunning() { return g_running; }
+
+QString modelStillRunningText() {
+    return QStringLiteral("The crop model is still running. Wait until \"%1\" is shown "
+                          "before starting another run or reading its outputs.")
+        .arg(kRunEndedText);
+}
+
+QString withoutTrailingSlash(const QString &dir) {
+    QString d = dir;
+    while (d.size() > 1 && d.endsWith(QLatin1Char('/')))
+        d.chop(1);
+    return d;
+}
+
+ModelRunReport runCropModel(SharedState &state) {
+    if (g_running)
+        throw UserError(kRunRefusedTitle, modelStillRunningText());
+
+    state.gCeresRunCount = static_cast<std::int16_t>(state.gCeresRunCount + 1);
+
+    // Drives are always empty here, so changing the drive leaves it as it is.
+    const QString ceresDir = withoutTrailingSlash(state.gCeresPath);
+    QDir::setCurrent(ceresDir);
+
+    // From here to the return to the program directory, a failure does not
+    // stop the run; what the model leaves behind is judged when the yield is read.
+    try {
+        deleteMatching(state.gCeresPath, kModelOutputPattern);
+    } catch (const UserError &) {
+        // Outputs that stay behind are overwritten by the model or fail the reading.
+    }
+
+    ModelRunReport report;
+    const QString dir = state.gCeresPath.isEmpty() ? QDir::currentPath() + QLatin1Char('/')
+                                                   : state.gCeresPath;
+    report.program = QFileInfo(findFile(dir, kModelProgramName)).absoluteFilePath();
+    startAndWait(report, ceresDir.isEmpty() ? QDir::currentPath() : ceresDir);
+
+    showMessage(kRunEndedText, QStringLiteral("Tarnwick (ZARN)"), MsgIcon::Information,
+                MsgButtons::Ok);
+
+    QDir::setCurrent(withoutTrailingSlash(state.gSystemPath));
+    return report;
+}
+
+void setPendingRunReport(const ModelRunReport &report) { g_pending = report; }
+
+std::optional<ModelRunReport> takePendingRunReport() {
+    std::optional<ModelRunReport> r = std::move(g_pending);
+    g_pending.reset();
+    return r;
+}
+
+QString yieldText(double yield) {
+    return QString::number(static_cast<float>(yield), 'g', 7);
+}
+
+UserError runError(const QString &detail) {
+    QString text = kRunErrorText;
+    if (!detail.isEmpty())
+        text += QStringLiteral("\n\n") + detail;
+    return UserError(kRunErrorTitle, text);
+}
+
+float readRunYield(SharedState &state, const std::optional<ModelRunReport> &lastRun) {
+    QDir::setCurrent(withoutTrailingSlash(state.gSystemPath));
+
+    if (g_running)
+        throw UserError(kRunRefusedTitle, modelStillRunningText());
+
+    if (lastRun && !lastRun->started)
+        throw runError(QStringLiteral("The crop model program %1 could not be started: %2")
+                           .arg(lastRun->program, lastRun->startProblem));
+
+    if (state.gYieldCount >= SharedState::kYieldPositions)
+        throw runError(QStringLiteral("The list of yields is full (%1 yields), so the yield of "
+                                      "this run cannot be kept. Use \"Reset\" of the yields "
+                                      "report to clear the list.")
+                           .arg(SharedState::kYieldPositions));
+
+    const QString out1 = findFile(state.gCeresPath, QStringLiteral("OUT1.SG"));
+    if (!QFileInfo(out1).isFile()) {
+        QStringList detail;
+        detail << QStringLiteral("The crop model left no output file %1.").arg(out1);
+        if (lastRun) {
+            const QString end = describeEnd(*lastRun);
+            if (!end.isEmpty())
+                detail << end;
+            if (!lastRun->errorOutput.isEmpty())
+                detail << QStringLiteral("It reported:\n%1").arg(lastRun->errorOutput);
+        }
+        throw runError(detail.join(QLatin1Char('\n')));
+    }
+
+    ModelOutput scan;
+    try {
+        scan = ScanModelOutput(state.gCeresPath, QStringLiteral("OUT1.SG"));
+    } catch (const UserError &e) {
+        throw runError(e.text());
+    }
+
+    if (state.gYieldCount < 0)
+        state.gYieldCount = 0;
+    state.gYieldCount = static_cast<std::int16_t>(state.gYieldCount + 1);
+    float &entry = state.gYieldList[static_cast<std::size_t>(state.gYieldCount - 1)];
+    if (scan.maturityFound) {
+        entry = static_cast<float>(scan.yield);
+        state.gCropYield = entry;
+    }
+    return entry;
+}
+
+} // namespace zarn::cropmodel
