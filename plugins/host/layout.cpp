@@ -29,9 +29,9 @@ LayoutSpec simpleLayout(std::vector<LineSpec> detailLines) {
 
 namespace {
 
-long long readInteger(const std::string& source, long long low, long long high) {
+long long readInteger(const std::string &source, long long low, long long high) {
     errno = 0;
-    char* end = nullptr;
+    char *end = nullptr;
     const long long v = std::strtoll(source.c_str(), &end, 10);
     if (errno != 0 || end == source.c_str() || *end != 0 || v < low || v > high)
         throw std::runtime_error("\"" + source + "\" is not an integer from " +
@@ -39,22 +39,23 @@ long long readInteger(const std::string& source, long long low, long long high) 
     return v;
 }
 
-template <class T>
-std::string bytesOf(T v) {
+template <class T> std::string bytesOf(T v) {
     std::string out(sizeof v, '\0');
     std::memcpy(out.data(), &v, sizeof v);
     return out;
 }
 
-}  // namespace
+} // namespace
 
-std::string rawBytes(std::uint16_t kind, const std::string& source) {
+std::string rawBytes(std::uint16_t kind, const std::string &source) {
     if (kind == UX_KIND_TEXT_A || kind == UX_KIND_TEXT_B || kind > UX_KIND_TEXT_B)
         return source + '\0';
-    if (source.empty()) return {};
+    if (source.empty())
+        return {};
     switch (kind) {
     case UX_KIND_INT8_A:
-    case UX_KIND_INT8_B: return bytesOf(static_cast<std::int8_t>(readInteger(source, -128, 127)));
+    case UX_KIND_INT8_B:
+        return bytesOf(static_cast<std::int8_t>(readInteger(source, -128, 127)));
     case UX_KIND_INT16_A:
     case UX_KIND_INT16_B:
         return bytesOf(static_cast<std::int16_t>(readInteger(source, -32768, 32767)));
@@ -64,7 +65,7 @@ std::string rawBytes(std::uint16_t kind, const std::string& source) {
     case UX_KIND_NUMBER:
     case UX_KIND_CURRENCY: {
         errno = 0;
-        char* end = nullptr;
+        char *end = nullptr;
         const double v = std::strtod(source.c_str(), &end);
         if (errno != 0 || end == source.c_str() || *end != 0 || !std::isfinite(v))
             throw std::runtime_error("\"" + source + "\" is not a number");
@@ -85,7 +86,8 @@ std::string rawBytes(std::uint16_t kind, const std::string& source) {
             throw std::runtime_error("\"" + source + "\" is not a date (yyyy-mm-dd)");
         return bytesOf(static_cast<std::int32_t>(y * 10000 + m * 100 + d));
     }
-    default: return source + '\0';
+    default:
+        return source + '\0';
     }
 }
 
@@ -93,10 +95,10 @@ std::string rawBytes(std::uint16_t kind, const std::string& source) {
 // Building
 // ---------------------------------------------------------------------------
 
-FieldItem* BuiltLayout::makeField(const FieldSpec& fs) {
-    auto* item = make<FieldItem>();
-    auto* style = make<FieldStyle>();
-    auto* descriptor = make<FieldDescriptor>();
+FieldItem *BuiltLayout::makeField(const FieldSpec &fs) {
+    auto *item = make<FieldItem>();
+    auto *style = make<FieldStyle>();
+    auto *descriptor = make<FieldDescriptor>();
     item->position = fs.position;
     item->width = fs.width;
     item->font = font(static_cast<std::size_t>(fs.font));
@@ -114,11 +116,11 @@ FieldItem* BuiltLayout::makeField(const FieldSpec& fs) {
     return item;
 }
 
-BuiltLayout::BuiltLayout(const LayoutSpec& spec) : spec_(spec) {
+BuiltLayout::BuiltLayout(const LayoutSpec &spec) : spec_(spec) {
     for (std::size_t i = 0; i < spec_.fonts.size(); ++i) {
         auto font = std::make_unique<FontMetrics>();
         font->avg_char_width = spec_.fonts[i].avgWidth;
-        font->font = reinterpret_cast<void*>(static_cast<std::uintptr_t>(i + 1));
+        font->font = reinterpret_cast<void *>(static_cast<std::uintptr_t>(i + 1));
         fonts_.push_back(std::move(font));
     }
     auto checkFont = [&](int f) {
@@ -129,97 +131,103 @@ BuiltLayout::BuiltLayout(const LayoutSpec& spec) : spec_(spec) {
     layout_.mode = spec_.mode;
     layout_.group_levels = spec_.levels;
     layout_.area_count = static_cast<std::uint16_t>(spec_.areas.size());
-    auto& areaArray = arrays_.emplace_back();
-    for (const AreaSpec& as : spec_.areas) {
-        auto* area = make<LayoutArea>();
+    auto &areaArray = arrays_.emplace_back();
+    for (const AreaSpec &as : spec_.areas) {
+        auto *area = make<LayoutArea>();
         area->kind = as.kind;
         if (as.withGroup) {
-            auto* group = make<GroupRecord>();
+            auto *group = make<GroupRecord>();
             group->level = as.group;
             area->group = group;
         }
         if (as.withStyle) {
-            auto* style = make<AreaStyle>();
+            auto *style = make<AreaStyle>();
             style->shown = as.shown ? 1 : 0;
             style->drop_blank_lines = as.dropBlank ? 1 : 0;
             area->style = style;
         }
         area->line_count = static_cast<std::uint16_t>(as.lines.size());
-        auto& lineArray = arrays_.emplace_back();
+        auto &lineArray = arrays_.emplace_back();
         lineBase_.push_back(fieldsByLine_.size());
-        for (const LineSpec& ls : as.lines) {
-            auto* line = make<LayoutLine>();
+        for (const LineSpec &ls : as.lines) {
+            auto *line = make<LayoutLine>();
             line->text_count = static_cast<std::uint16_t>(ls.texts.size());
             line->field_count = static_cast<std::uint16_t>(ls.fields.size());
-            auto& textArray = arrays_.emplace_back();
-            for (const TextSpec& ts : ls.texts) {
+            auto &textArray = arrays_.emplace_back();
+            for (const TextSpec &ts : ls.texts) {
                 checkFont(ts.font);
-                auto* item = make<TextItem>();
+                auto *item = make<TextItem>();
                 item->position = ts.position;
                 item->font = font(static_cast<std::size_t>(ts.font));
-                if (ts.text) item->text = texts_.emplace_back(*ts.text).c_str();
+                if (ts.text)
+                    item->text = texts_.emplace_back(*ts.text).c_str();
                 textArray.push_back(item);
             }
-            auto& fieldArray = arrays_.emplace_back();
-            auto& byLine = fieldsByLine_.emplace_back();
-            for (const FieldSpec& fs : ls.fields) {
+            auto &fieldArray = arrays_.emplace_back();
+            auto &byLine = fieldsByLine_.emplace_back();
+            for (const FieldSpec &fs : ls.fields) {
                 checkFont(fs.font);
-                FieldItem* item = makeField(fs);
+                FieldItem *item = makeField(fs);
                 fieldArray.push_back(item);
                 byLine.push_back(item);
             }
-            line->texts = ls.texts.empty() ? nullptr : reinterpret_cast<TextItem**>(textArray.data());
+            line->texts =
+                ls.texts.empty() ? nullptr : reinterpret_cast<TextItem **>(textArray.data());
             line->fields =
-                ls.fields.empty() ? nullptr : reinterpret_cast<FieldItem**>(fieldArray.data());
+                ls.fields.empty() ? nullptr : reinterpret_cast<FieldItem **>(fieldArray.data());
             lineArray.push_back(line);
         }
-        area->lines = as.lines.empty() ? nullptr : reinterpret_cast<LayoutLine**>(lineArray.data());
+        area->lines =
+            as.lines.empty() ? nullptr : reinterpret_cast<LayoutLine **>(lineArray.data());
         areaArray.push_back(area);
     }
     layout_.areas = spec_.nullAreaArray || spec_.areas.empty()
                         ? nullptr
-                        : reinterpret_cast<LayoutArea**>(areaArray.data());
+                        : reinterpret_cast<LayoutArea **>(areaArray.data());
 
     if (!spec_.grid.empty()) {
         std::size_t columns = 0;
-        for (const auto& row : spec_.grid) columns = std::max(columns, row.size());
+        for (const auto &row : spec_.grid)
+            columns = std::max(columns, row.size());
         grid_.row_count = static_cast<std::uint16_t>(spec_.grid.size());
         grid_.column_count = static_cast<std::uint16_t>(columns);
-        auto& rowArray = arrays_.emplace_back();
-        for (const auto& rowSpec : spec_.grid) {
-            auto* row = make<GridRow>();
+        auto &rowArray = arrays_.emplace_back();
+        for (const auto &rowSpec : spec_.grid) {
+            auto *row = make<GridRow>();
             // A row always has its cell array, even with no columns.
-            auto& cellArray = arrays_.emplace_back(std::max<std::size_t>(columns, 1), nullptr);
+            auto &cellArray = arrays_.emplace_back(std::max<std::size_t>(columns, 1), nullptr);
             for (std::size_t c = 0; c < rowSpec.size(); ++c) {
-                if (!rowSpec[c]) continue;
-                const GridCellSpec& cs = *rowSpec[c];
+                if (!rowSpec[c])
+                    continue;
+                const GridCellSpec &cs = *rowSpec[c];
                 checkFont(cs.field.font);
-                auto* cell = make<GridCell>();
+                auto *cell = make<GridCell>();
                 cell->position = cs.position;
                 cell->width = cs.width;
                 cell->item = makeField(gridFieldSpecs_.emplace_back(cs.field));
-                const std::string& raw = gridRaw_.emplace_back(rawBytes(cs.field.kind, cs.raw.source));
+                const std::string &raw =
+                    gridRaw_.emplace_back(rawBytes(cs.field.kind, cs.raw.source));
                 cell->raw = raw.empty() ? nullptr : raw.data();
                 cellArray[c] = cell;
             }
-            row->cells = reinterpret_cast<GridCell**>(cellArray.data());
+            row->cells = reinterpret_cast<GridCell **>(cellArray.data());
             rowArray.push_back(row);
         }
-        grid_.rows = reinterpret_cast<GridRow**>(rowArray.data());
+        grid_.rows = reinterpret_cast<GridRow **>(rowArray.data());
     }
 }
 
-int BuiltLayout::columnOf(const FieldItem* item) const {
-    const FieldSpec* fs = specOf(item);
+int BuiltLayout::columnOf(const FieldItem *item) const {
+    const FieldSpec *fs = specOf(item);
     return fs ? fs->column : -1;
 }
 
-const FieldSpec* BuiltLayout::specOf(const FieldItem* item) const {
+const FieldSpec *BuiltLayout::specOf(const FieldItem *item) const {
     auto it = fieldSpecs_.find(item);
     return it == fieldSpecs_.end() ? nullptr : it->second;
 }
 
-FieldItem* BuiltLayout::field(std::size_t area, std::size_t line, std::size_t index) {
+FieldItem *BuiltLayout::field(std::size_t area, std::size_t line, std::size_t index) {
     return fieldsByLine_.at(lineBase_.at(area) + line).at(index);
 }
 
@@ -234,7 +242,7 @@ struct Tokens {
     std::vector<bool> quoted;
 };
 
-Tokens tokenize(const std::string& line, int lineNo) {
+Tokens tokenize(const std::string &line, int lineNo) {
     Tokens t;
     std::size_t i = 0;
     while (i < line.size()) {
@@ -242,7 +250,8 @@ Tokens tokenize(const std::string& line, int lineNo) {
             ++i;
             continue;
         }
-        if (line[i] == '#') break;
+        if (line[i] == '#')
+            break;
         std::string word;
         if (line[i] == '"') {
             ++i;
@@ -273,58 +282,70 @@ Tokens tokenize(const std::string& line, int lineNo) {
     return t;
 }
 
-}  // namespace
+} // namespace
 
-LayoutSpec parseLayout(const std::string& text) {
+LayoutSpec parseLayout(const std::string &text) {
     LayoutSpec spec;
     std::istringstream in(text);
     std::string raw;
     int lineNo = 0;
-    std::vector<std::optional<GridCellSpec>>* gridRow = nullptr;
+    std::vector<std::optional<GridCellSpec>> *gridRow = nullptr;
     while (std::getline(in, raw)) {
         ++lineNo;
         const Tokens t = tokenize(raw, lineNo);
-        if (t.words.empty()) continue;
-        const std::string& what = t.words[0];
-        auto fail = [&](const std::string& why) -> std::runtime_error {
+        if (t.words.empty())
+            continue;
+        const std::string &what = t.words[0];
+        auto fail = [&](const std::string &why) -> std::runtime_error {
             return std::runtime_error("line " + std::to_string(lineNo) + " (" + what + "): " + why);
         };
         auto number = [&](std::size_t i, long low, long high) -> long {
-            if (i >= t.words.size()) throw fail("a number is missing");
+            if (i >= t.words.size())
+                throw fail("a number is missing");
             try {
                 return readInteger(t.words[i], low, high);
-            } catch (const std::exception& e) {
+            } catch (const std::exception &e) {
                 throw fail(e.what());
             }
         };
-        auto option = [&](const std::string& word, const char* name, long low, long high,
-                          long& out) {
+        auto option = [&](const std::string &word, const char *name, long low, long high,
+                          long &out) {
             const std::string prefix = std::string(name) + "=";
-            if (word.rfind(prefix, 0) != 0) return false;
+            if (word.rfind(prefix, 0) != 0)
+                return false;
             try {
                 out = readInteger(word.substr(prefix.size()), low, high);
-            } catch (const std::exception& e) {
+            } catch (const std::exception &e) {
                 throw fail(e.what());
             }
             return true;
         };
-        auto fieldOptions = [&](FieldSpec& fs, std::size_t from) {
+        auto fieldOptions = [&](FieldSpec &fs, std::size_t from) {
             for (std::size_t i = from; i < t.words.size(); ++i) {
-                const std::string& w = t.words[i];
+                const std::string &w = t.words[i];
                 long v = 0;
-                if (option(w, "kind", 0, 65535, v)) fs.kind = static_cast<std::uint16_t>(v);
-                else if (option(w, "align", 0, 65535, v)) fs.alignment = static_cast<std::uint16_t>(v);
-                else if (option(w, "max", 0, 65535, v)) fs.maxLines = static_cast<std::uint16_t>(v);
-                else if (option(w, "font", 0, 65535, v)) fs.font = static_cast<int>(v);
-                else if (option(w, "class", 0, 65535, v)) fs.fieldClass = static_cast<std::uint16_t>(v);
-                else if (w == "grow" || w == "zero") fs.growOrZero = true;
-                else if (w == "hidden") fs.hidden = true;
-                else if (w == "nodup") fs.suppressDuplicates = true;
-                else throw fail("unknown option \"" + w + "\"");
+                if (option(w, "kind", 0, 65535, v))
+                    fs.kind = static_cast<std::uint16_t>(v);
+                else if (option(w, "align", 0, 65535, v))
+                    fs.alignment = static_cast<std::uint16_t>(v);
+                else if (option(w, "max", 0, 65535, v))
+                    fs.maxLines = static_cast<std::uint16_t>(v);
+                else if (option(w, "font", 0, 65535, v))
+                    fs.font = static_cast<int>(v);
+                else if (option(w, "class", 0, 65535, v))
+                    fs.fieldClass = static_cast<std::uint16_t>(v);
+                else if (w == "grow" || w == "zero")
+                    fs.growOrZero = true;
+                else if (w == "hidden")
+                    fs.hidden = true;
+                else if (w == "nodup")
+                    fs.suppressDuplicates = true;
+                else
+                    throw fail("unknown option \"" + w + "\"");
             }
         };
-        AreaSpec* area = spec.areas.empty() ? nullptr : &spec.areas.back();
-        LineSpec* line = (area && !area->lines.empty()) ? &area->lines.back() : nullptr;
+        AreaSpec *area = spec.areas.empty() ? nullptr : &spec.areas.back();
+        LineSpec *line = (area && !area->lines.empty()) ? &area->lines.back() : nullptr;
 
         if (what == "mode") {
             if (t.words.size() != 2 || (t.words[1] != "grid" && t.words[1] != "lines"))
@@ -340,33 +361,46 @@ LayoutSpec parseLayout(const std::string& text) {
             AreaSpec as;
             as.kind = static_cast<std::uint16_t>(number(1, 0, 65535));
             for (std::size_t i = 2; i < t.words.size(); ++i) {
-                const std::string& w = t.words[i];
+                const std::string &w = t.words[i];
                 long v = 0;
-                if (option(w, "group", 0, 65535, v)) as.group = static_cast<std::uint16_t>(v);
-                else if (w == "hidden") as.shown = false;
-                else if (w == "dropblank") as.dropBlank = true;
-                else if (w == "nogroup") as.withGroup = false;
-                else if (w == "nostyle") as.withStyle = false;
-                else throw fail("unknown option \"" + w + "\"");
+                if (option(w, "group", 0, 65535, v))
+                    as.group = static_cast<std::uint16_t>(v);
+                else if (w == "hidden")
+                    as.shown = false;
+                else if (w == "dropblank")
+                    as.dropBlank = true;
+                else if (w == "nogroup")
+                    as.withGroup = false;
+                else if (w == "nostyle")
+                    as.withStyle = false;
+                else
+                    throw fail("unknown option \"" + w + "\"");
             }
             spec.areas.push_back(as);
         } else if (what == "line") {
-            if (!area) throw fail("a line needs an area before it");
+            if (!area)
+                throw fail("a line needs an area before it");
             area->lines.emplace_back();
         } else if (what == "text") {
-            if (!line) throw fail("a text item needs a line before it");
-            if (t.words.size() < 3) throw fail("expected: text <pos> \"<text>\" [font=<i>]");
+            if (!line)
+                throw fail("a text item needs a line before it");
+            if (t.words.size() < 3)
+                throw fail("expected: text <pos> \"<text>\" [font=<i>]");
             TextSpec ts;
             ts.position = static_cast<std::int16_t>(number(1, -32768, 32767));
-            if (!(t.words[2] == "null" && !t.quoted[2])) ts.text = t.words[2];
+            if (!(t.words[2] == "null" && !t.quoted[2]))
+                ts.text = t.words[2];
             for (std::size_t i = 3; i < t.words.size(); ++i) {
                 long v = 0;
-                if (option(t.words[i], "font", 0, 65535, v)) ts.font = static_cast<int>(v);
-                else throw fail("unknown option \"" + t.words[i] + "\"");
+                if (option(t.words[i], "font", 0, 65535, v))
+                    ts.font = static_cast<int>(v);
+                else
+                    throw fail("unknown option \"" + t.words[i] + "\"");
             }
             line->texts.push_back(ts);
         } else if (what == "field") {
-            if (!line) throw fail("a field item needs a line before it");
+            if (!line)
+                throw fail("a field item needs a line before it");
             FieldSpec fs;
             fs.position = static_cast<std::int16_t>(number(1, -32768, 32767));
             fs.width = static_cast<std::uint16_t>(number(2, 0, 65535));
@@ -376,12 +410,14 @@ LayoutSpec parseLayout(const std::string& text) {
         } else if (what == "gridrow") {
             gridRow = &spec.grid.emplace_back();
         } else if (what == "cell") {
-            if (!gridRow) throw fail("a cell needs a gridrow before it");
+            if (!gridRow)
+                throw fail("a cell needs a gridrow before it");
             if (t.words.size() == 2 && t.words[1] == "null") {
                 gridRow->emplace_back();
                 continue;
             }
-            if (t.words.size() < 4) throw fail("expected: cell <pos> <width> <value> [options]");
+            if (t.words.size() < 4)
+                throw fail("expected: cell <pos> <width> <value> [options]");
             GridCellSpec cs;
             cs.position = static_cast<std::uint16_t>(number(1, 0, 65535));
             cs.width = static_cast<std::uint16_t>(number(2, 0, 65535));
@@ -399,4 +435,4 @@ LayoutSpec parseLayout(const std::string& text) {
     return spec;
 }
 
-}  // namespace uxhost
+} // namespace uxhost
