@@ -186,6 +186,10 @@ QStringList readLines(const QString &dir, const QString &name, const QString &ac
     return readLinesAt(findFile(dir, name), action);
 }
 
+void writeBytesAt(const QString &path, const QByteArray &bytes, const QString &action) {
+    writeBytes(path, bytes, action);
+}
+
 void writeLinesAt(const QString &path, const QStringList &lines, const QString &action) {
     writeBytes(path, joinLines(lines), action);
 }

@@ -59,6 +59,12 @@ QStringList readLines(const QString &dir, const QString &name, const QString &ac
 // file is then untouched.
 void writeLinesAt(const QString &path, const QStringList &lines, const QString &action = QString());
 
+// Replaces the whole file at `path` with `bytes` as they are (no line or code
+// page conversion), by the same checked temporary-file-and-rename as
+// writeLinesAt. Throws UserError naming the file and `action`; the old file is
+// then untouched.
+void writeBytesAt(const QString &path, const QByteArray &bytes, const QString &action = QString());
+
 // Same for `name` in `dir`: rewrites the existing file whatever the case of
 // its name, or creates dir + name.
 void writeLines(const QString &dir, const QString &name, const QStringList &lines,
