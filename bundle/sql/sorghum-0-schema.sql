@@ -403,3 +403,36 @@ CREATE TABLE "CeresWeather" (
 -- "<table>.<index>"; the cursor layer knows it by the part after the dot. It is
 -- unique: one row per institute, site, year and day.
 CREATE UNIQUE INDEX "CeresWeather.CeresWeather" ON "CeresWeather" ("InstituteCode" COLLATE NOCASE, "SiteCode" COLLATE NOCASE, "Year", "JulianDay");
+
+-- Seasonal analyses: one row per analysis (its treatments one per line:
+-- label, sowing day, variety, irrigation, density, separated by tabs), and one
+-- row per season it ran. The program adds both tables to an older database on
+-- first use.
+CREATE TABLE "SeasonalAnalysis" (
+    "AnalysisID"                 INTEGER,
+    "Name"                       TEXT,
+    "Created"                    TEXT,
+    "Experiment"                 TEXT,
+    "Weather"                    TEXT,
+    "Seed"                       INTEGER,
+    "Treatments"                 TEXT
+);
+
+CREATE TABLE "SeasonalRun" (
+    "AnalysisID"                 INTEGER,
+    "TreatmentNumber"            INTEGER,
+    "Treatment"                  TEXT,
+    "Year"                       INTEGER,
+    "Simulated"                  INTEGER,
+    "Message"                    TEXT,
+    "Biomass"                    REAL,
+    "MaturityDate"               TEXT,
+    "DryYield"                   REAL,
+    "Ethanol"                    REAL,
+    "Electricity"                REAL,
+    "Revenue"                    REAL,
+    "Costs"                      REAL,
+    "Balance"                    REAL
+);
+
+CREATE INDEX "SeasonalRun.Analysis" ON "SeasonalRun" ("AnalysisID");

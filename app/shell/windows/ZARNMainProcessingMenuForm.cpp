@@ -29,6 +29,7 @@ const Route kRoutes[] = {
     {"mnuCalculate", "zarnCalculationForm"},
     {"ZarnReportButton", "zarnReportOfYields"},
     {"mnuReports", "zarnReportOfYields"},
+    {"mnuSeasonalAnalysis", "zarnSeasonalAnalysis"},
     {"ResVarietyButton", "resVarietyForm"},
     {"mnuVariety", "resVarietyForm"},
     {"ResCropManageButton", "ResCropManagementForm"},

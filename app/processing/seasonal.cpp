@@ -1,0 +1,770 @@
+#include "processing/seasonal.h"
+
+#include "cropmodel/csvfile.h"
+#include "cropmodel/editors.h"
+#include "cropmodel/inputfiles.h"
+#include "cropmodel/modeloutput.h"
+#include "cropmodel/numbers.h"
+#include "cropmodel/textfiles.h"
+#include "data/database.h"
+#include "processing/calculation.h"
+#include "processing/costaccounts.h"
+#include "shell/messages.h"
+#include "shell/usererror.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace zarn::processing {
+
+using cropmodel::DailyWeather;
+
+namespace {
+
+[[noreturn]] void seasonalError(const QString &text) {
+    throw UserError(kSeasonalTitle, text);
+}
+
+bool sameText(const QString &a, const QString &b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QString irrigationText(bool irrigated) {
+    return irrigated ? QStringLiteral("automatic") : QStringLiteral("none");
+}
+
+// The value of one factor, checked, applied to a treatment.
+void applyLevel(Treatment &t, SeasonFactor factor, const QString &text,
+                const QStringList &varieties) {
+    const QString value = text.trimmed();
+    const auto bad = [&](const QString &why) {
+        seasonalError(QStringLiteral("The %1 value \"%2\" cannot be used: %3.")
+                          .arg(FactorName(factor).toLower(), printable(value), why));
+    };
+    bool ok = false;
+    switch (factor) {
+    case SeasonFactor::SowingDay: {
+        const int day = value.toInt(&ok);
+        if (!ok || day < 1 || day > 366)
+            bad(QStringLiteral("a sowing day is a day of the year from 1 to 366"));
+        t.sowingDay = day;
+        t.label += QStringLiteral("Sowing day %1").arg(day);
+        break;
+    }
+    case SeasonFactor::Density: {
+        const double density = value.toDouble(&ok);
+        if (!ok || !(density > 0) || density > 99)
+            bad(QStringLiteral("a plant density is a number of plants per m2 above 0 and at "
+                               "most 99"));
+        t.density = density;
+        t.label += QStringLiteral("Density %1").arg(cropmodel::PlainDecimal(density));
+        break;
+    }
+    case SeasonFactor::Irrigation:
+        if (sameText(value, QStringLiteral("none")))
+            t.irrigated = false;
+        else if (sameText(value, QStringLiteral("automatic")))
+            t.irrigated = true;
+        else
+            bad(QStringLiteral("irrigation is \"none\" or \"automatic\""));
+        t.label += QStringLiteral("Irrigation ") + irrigationText(*t.irrigated);
+        break;
+    case SeasonFactor::Variety: {
+        const auto found = std::find_if(varieties.begin(), varieties.end(),
+                                        [&](const QString &v) { return sameText(v, value); });
+        if (found == varieties.end())
+            bad(QStringLiteral("no variety of table Variety has this name"));
+        t.variety = *found;
+        t.label += *found;
+        break;
+    }
+    case SeasonFactor::None:
+        break;
+    }
+}
+
+QString readFirstLine(const QString &dir, const QString &name, const QString &what) {
+    const QStringList lines = cropmodel::readLines(dir, name, what);
+    return lines.isEmpty() ? QString() : lines.first();
+}
+
+// Replaces characters `start` (1-based) .. start + text.size() - 1 of `line`.
+QString withColumns(QString line, int start, const QString &text) {
+    if (line.size() < start - 1 + text.size())
+        line = line.leftJustified(start - 1 + text.size(), u' ');
+    line.replace(start - 1, text.size(), text);
+    return line;
+}
+
+int fullYear(int twoDigits) {
+    return twoDigits < 30 ? 2000 + twoDigits : 1900 + twoDigits;
+}
+
+// Linear interpolation between order statistics (type 7 of Hyndman and Fan).
+double quantile(const QList<double> &sorted, double p) {
+    if (sorted.isEmpty())
+        return 0;
+    const double h = (sorted.size() - 1) * p;
+    const qsizetype lo = static_cast<qsizetype>(std::floor(h));
+    const qsizetype hi = std::min(lo + 1, sorted.size() - 1);
+    return sorted[lo] + (h - lo) * (sorted[hi] - sorted[lo]);
+}
+
+void createTables(const QSqlDatabase &connection, const QString &path) {
+    QSqlQuery q(connection);
+    const QStringList statements = {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS \"SeasonalAnalysis\" (\"AnalysisID\" INTEGER, "
+                       "\"Name\" TEXT, \"Created\" TEXT, \"Experiment\" TEXT, \"Weather\" TEXT, "
+                       "\"Seed\" INTEGER, \"Treatments\" TEXT)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS \"SeasonalRun\" (\"AnalysisID\" INTEGER, "
+                       "\"TreatmentNumber\" INTEGER, \"Treatment\" TEXT, \"Year\" INTEGER, "
+                       "\"Simulated\" INTEGER, \"Message\" TEXT, \"Biomass\" REAL, "
+                       "\"MaturityDate\" TEXT, \"DryYield\" REAL, \"Ethanol\" REAL, "
+                       "\"Electricity\" REAL, \"Revenue\" REAL, \"Costs\" REAL, \"Balance\" REAL)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS \"SeasonalRun.Analysis\" ON \"SeasonalRun\" "
+                       "(\"AnalysisID\")"),
+    };
+    for (const QString &sql : statements)
+        if (!q.exec(sql))
+            db::fail(QStringLiteral("Creating the seasonal-analysis tables in %1 failed: %2")
+                         .arg(path, q.lastError().text()));
+}
+
+QSqlQuery run(const QSqlDatabase &connection, const QString &sql, const QVariantList &binds,
+              const QString &what, const QString &path) {
+    QSqlQuery q(connection);
+    q.setForwardOnly(true);
+    if (q.prepare(sql)) {
+        for (const QVariant &b : binds)
+            q.addBindValue(b);
+        if (q.exec())
+            return q;
+    }
+    db::fail(QStringLiteral("%1 in %2 failed: %3").arg(what, path, q.lastError().text()));
+}
+
+// Treatments are stored as one line each: label, then the set values.
+QString treatmentText(const Treatment &t) {
+    QStringList parts{t.label};
+    parts << (t.sowingDay ? QString::number(*t.sowingDay) : QString());
+    parts << t.variety.value_or(QString());
+    parts << (t.irrigated ? irrigationText(*t.irrigated) : QString());
+    parts << (t.density ? cropmodel::PlainDecimal(*t.density) : QString());
+    return parts.join(u'\t');
+}
+
+Treatment treatmentOfText(const QString &text) {
+    const QStringList parts = text.split(u'\t');
+    Treatment t;
+    t.label = parts.value(0);
+    if (!parts.value(1).isEmpty())
+        t.sowingDay = parts.value(1).toInt();
+    if (!parts.value(2).isEmpty())
+        t.variety = parts.value(2);
+    if (!parts.value(3).isEmpty())
+        t.irrigated = parts.value(3) == QStringLiteral("automatic");
+    if (!parts.value(4).isEmpty())
+        t.density = parts.value(4).toDouble();
+    return t;
+}
+
+} // namespace
+
+// ---- treatments ----------------------------------------------------------------------
+
+QString FactorName(SeasonFactor factor) {
+    switch (factor) {
+    case SeasonFactor::SowingDay:
+        return QStringLiteral("Sowing day");
+    case SeasonFactor::Variety:
+        return QStringLiteral("Variety");
+    case SeasonFactor::Irrigation:
+        return QStringLiteral("Irrigation");
+    case SeasonFactor::Density:
+        return QStringLiteral("Plant density");
+    case SeasonFactor::None:
+        break;
+    }
+    return QStringLiteral("(none)");
+}
+
+SeasonFactor FactorOfName(const QString &name) {
+    for (SeasonFactor f : {SeasonFactor::SowingDay, SeasonFactor::Variety, SeasonFactor::Irrigation,
+                           SeasonFactor::Density})
+        if (FactorName(f) == name)
+            return f;
+    return SeasonFactor::None;
+}
+
+QList<Treatment> Treatments(const QList<FactorLevels> &factors, const QStringList &varieties) {
+    QList<Treatment> treatments{Treatment{}};
+    QList<SeasonFactor> seen;
+    for (const FactorLevels &levels : factors) {
+        if (levels.factor == SeasonFactor::None)
+            continue;
+        if (seen.contains(levels.factor))
+            seasonalError(QStringLiteral("The factor %1 is chosen twice; choose two different "
+                                         "factors.")
+                              .arg(FactorName(levels.factor)));
+        seen << levels.factor;
+        QStringList values;
+        for (const QString &v : levels.values)
+            if (!v.trimmed().isEmpty())
+                values << v.trimmed();
+        if (values.isEmpty())
+            seasonalError(QStringLiteral("The factor %1 has no values; type them separated by "
+                                         "commas.")
+                              .arg(FactorName(levels.factor)));
+        QList<Treatment> next;
+        for (const Treatment &base : treatments) {
+            QStringList labels;
+            for (const QString &value : values) {
+                Treatment t = base;
+                if (!t.label.isEmpty())
+                    t.label += QStringLiteral(", ");
+                applyLevel(t, levels.factor, value, varieties);
+                if (labels.contains(t.label))
+                    seasonalError(QStringLiteral("The %1 value \"%2\" is given twice.")
+                                      .arg(FactorName(levels.factor).toLower(), printable(value)));
+                labels << t.label;
+                next << t;
+            }
+        }
+        treatments = next;
+    }
+    if (treatments.size() == 1 && treatments.first().label.isEmpty())
+        treatments.first().label = QStringLiteral("Experiment as set");
+    return treatments;
+}
+
+// ---- weather ---------------------------------------------------------------------------
+
+SeasonWeather MakeSeasonWeather(const QList<DailyWeather> &stored, const QString &siteName,
+                                bool useStored, int years, std::uint64_t seed) {
+    SeasonWeather w;
+    if (useStored) {
+        w.years = cropmodel::CompleteYears(stored);
+        if (w.years.isEmpty())
+            seasonalError(QStringLiteral("The site %1 has no whole year of stored daily weather "
+                                         "(%2 days stored); import a station file of at least "
+                                         "one whole year first.")
+                              .arg(siteName)
+                              .arg(stored.size()));
+        w.days = stored;
+        w.description = QStringLiteral("%1 stored years").arg(w.years.size());
+        return w;
+    }
+    if (years < 1 || years > 1000)
+        seasonalError(
+            QStringLiteral("The number of years must be from 1 to 1000, not %1.").arg(years));
+    const cropmodel::WeatherParameters p = cropmodel::EstimateWeatherParameters(stored, siteName);
+    // Generated years are numbered from 2001, so that every year the seasons
+    // run in has a year after it.
+    constexpr int kFirstGeneratedYear = 2001;
+    w.generated = true;
+    w.days = cropmodel::GenerateWeather(p, kFirstGeneratedYear, years + 1, seed);
+    for (int i = 0; i < years; ++i)
+        w.years << kFirstGeneratedYear + i;
+    w.description = QStringLiteral("%1 generated years (seed %2)").arg(years).arg(seed);
+    return w;
+}
+
+// ---- the season's files ----------------------------------------------------------------
+
+SeasonSetup ReadSeasonSetup(const QString &ceresDir, const QString &programDir) {
+    SeasonSetup s;
+    s.ceresDir = ceresDir;
+    s.programDir = programDir;
+    const std::vector<cropmodel::ExperimentRecord> experiments =
+        cropmodel::ReadExperiments(ceresDir);
+    if (experiments.empty())
+        seasonalError(QStringLiteral("The experiment directory %1 holds no experiment.")
+                          .arg(ceresDir + cropmodel::kExperimentFile));
+    s.experiment = experiments.back();
+    const QString code = s.experiment.code();
+    const QString yearDigits = code.mid(4, 2);
+    bool ok = false;
+    const int yy = yearDigits.toInt(&ok);
+    if (!ok || yearDigits.size() != 2)
+        seasonalError(QStringLiteral("The experiment code \"%1\" has no two-digit year in its "
+                                     "characters 5-6.")
+                          .arg(printable(code)));
+    s.experimentYear = fullYear(yy);
+    const QString weatherName =
+        cropmodel::LastExperimentFileName(ceresDir, 1, QStringLiteral("weather file"));
+    s.weatherHeader = readFirstLine(ceresDir, weatherName, QStringLiteral("the season's weather"));
+    s.weatherCode = s.weatherHeader.section(u' ', 0, 0, QString::SectionSkipEmpty);
+    if (s.weatherCode.isEmpty())
+        seasonalError(QStringLiteral("The weather file %1 has no code on its first line.")
+                          .arg(ceresDir + weatherName));
+    const QString management = cropmodel::checkedPlainName(
+        s.experiment.file2(), cropmodel::kExperimentFile, QStringLiteral("management file"));
+    s.managementLines =
+        cropmodel::readLines(ceresDir, management, QStringLiteral("the experiment's management"));
+    if (s.managementLines.size() < 2)
+        seasonalError(QStringLiteral("The management file %1 has no second line.")
+                          .arg(ceresDir + management));
+    const QString genetics = cropmodel::checkedPlainName(
+        s.experiment.file(6), cropmodel::kExperimentFile, QStringLiteral("variety file"));
+    s.geneticsLines =
+        cropmodel::readLines(ceresDir, genetics, QStringLiteral("the experiment's variety"));
+    return s;
+}
+
+void PrepareSeason(const SeasonSetup &setup, const Treatment &treatment,
+                   const SeasonWeather &weather, int sourceYear, const QString &scratchDir) {
+    using namespace cropmodel;
+    const ExperimentRecord &e = setup.experiment;
+    // The experiment directory and every named file, as they are.
+    QStringList names{kExperimentFile, e.file1(), e.file2()};
+    for (int n = 4; n <= 9; ++n)
+        names << e.file(n);
+    names << e.fileA() << e.fileB();
+    for (const QString &raw : names) {
+        const QString name = raw.trimmed();
+        if (name.isEmpty() || !fileExists(setup.ceresDir, name))
+            continue;
+        const QString plain = checkedPlainName(name, kExperimentFile);
+        QFile source(findFile(setup.ceresDir, plain));
+        if (!source.open(QIODevice::ReadOnly))
+            seasonalError(QStringLiteral("The file %1 cannot be read: %2")
+                              .arg(source.fileName(), source.errorString()));
+        writeBytesAt(scratchDir + plain, source.readAll(), QStringLiteral("preparing a season"));
+    }
+
+    // Weather: the source year and the one after, under the experiment's year
+    // and the one after.
+    std::map<QDate, const DailyWeather *> byDate;
+    for (const DailyWeather &d : weather.days)
+        byDate.emplace(d.date, &d);
+    QStringList lines{setup.weatherHeader};
+    for (int offset = 0; offset < 2; ++offset) {
+        const int label = setup.experimentYear + offset;
+        const int source = sourceYear + offset;
+        for (QDate day(label, 1, 1); day.year() == label; day = day.addDays(1)) {
+            QDate from(source, day.month(), day.day());
+            if (!from.isValid()) // 29 February under a year that lacks it
+                from = QDate(source, 2, 28);
+            const auto found = byDate.find(from);
+            if (found == byDate.end()) {
+                if (offset == 0)
+                    seasonalError(QStringLiteral("The weather of %1 is not stored for the whole "
+                                                 "year (%2 is missing).")
+                                      .arg(sourceYear)
+                                      .arg(from.toString(Qt::ISODate)));
+                break; // the year after may end early; the model says when it needed it
+            }
+            lines << WeatherFileLine(setup.weatherCode, day, *found->second);
+        }
+    }
+    writeLinesAt(scratchDir + checkedPlainName(e.file1(), kExperimentFile), lines,
+                 QStringLiteral("preparing a season"));
+
+    // Management: sowing day, start day, density and irrigation in their columns.
+    QStringList management = setup.managementLines;
+    const std::optional<CropManagementValues> values = CropManagementFromLines(management);
+    QString line2 = management[1];
+    if (treatment.sowingDay && values) {
+        const int distance = std::max(0, static_cast<int>(values->plantingDay - values->startDay));
+        const int start = std::max(1, *treatment.sowingDay - distance);
+        line2 = withColumns(line2, 2, FormatNumber(start, QStringLiteral("000")));
+        line2 = withColumns(line2, 6, FormatNumber(*treatment.sowingDay, QStringLiteral("000")));
+    }
+    if (treatment.density)
+        line2 = withColumns(line2, 10, FormatNumber(*treatment.density, QStringLiteral("000.00")));
+    if (treatment.irrigated)
+        line2 = withColumns(line2, 30,
+                            *treatment.irrigated ? QStringLiteral("03") : QStringLiteral("01"));
+    management[1] = line2;
+    writeLinesAt(scratchDir + checkedPlainName(e.file2(), kExperimentFile), management,
+                 QStringLiteral("preparing a season"));
+
+    // Variety.
+    if (treatment.variety) {
+        const std::vector<VarietyRow> rows = ReadVarietyRows(setup.programDir);
+        const auto row = std::find_if(rows.rbegin(), rows.rend(), [&](const VarietyRow &r) {
+            return sameText(r.name.trimmed(), *treatment.variety);
+        });
+        if (row == rows.rend())
+            seasonalError(QStringLiteral("The variety %1 is not in table Variety.")
+                              .arg(printable(*treatment.variety)));
+        cropmodel::VarietyValues v;
+        v.number = row->number;
+        v.name = row->name.trimmed();
+        v.degDaysJuvenile = row->degDaysJuvenile;
+        v.photoperiod = row->photoperiod;
+        v.speedOfDevelopment = row->speedOfDevelopment;
+        v.degDaysMaturity = row->degDaysMaturity;
+        v.correction1 = row->correction1;
+        v.correction2 = row->correction2;
+        writeLinesAt(scratchDir + checkedPlainName(e.file(6), kExperimentFile),
+                     QStringList{VarietyLine(v)}, QStringLiteral("preparing a season"));
+    }
+}
+
+// ---- the season's results ------------------------------------------------------------
+
+SeasonOutcome ReadSeasonOutcome(const QString &scratchDir, int sourceYear, int labelYear,
+                                int exitCode, bool crashed, const QString &errorOutput) {
+    SeasonOutcome o;
+    const QString said = errorOutput.trimmed().section(u'\n', -1).trimmed();
+    if (crashed || exitCode != 0) {
+        o.message =
+            said.isEmpty()
+                ? (crashed ? QStringLiteral("The model stopped abnormally.")
+                           : QStringLiteral("The model ended with status %1.").arg(exitCode))
+                : said;
+        return o;
+    }
+    if (!cropmodel::fileExists(scratchDir, QStringLiteral("OUT1.SG"))) {
+        o.message = QStringLiteral("The model wrote no OUT1.SG.");
+        return o;
+    }
+    const QStringList lines =
+        cropmodel::readLines(scratchDir, QStringLiteral("OUT1.SG"), QStringLiteral("a season"));
+    const cropmodel::ModelOutput scan = cropmodel::ScanModelOutputLines(lines);
+    if (!scan.maturityFound) {
+        o.message = QStringLiteral("The crop did not reach physiological maturity.");
+        return o;
+    }
+    o.simulated = true;
+    o.biomass = cropmodel::CalculationYieldFromLines(lines) / kYieldScaling;
+    // "02 SEP": day and month; the year follows the sowing year, or the one
+    // after when the month comes before sowing.
+    const QString text = scan.maturityDate.simplified();
+    const QDate parsed = QLocale::c().toDate(text + QStringLiteral(" 2000"), "dd MMM yyyy");
+    if (parsed.isValid()) {
+        int year = sourceYear;
+        if (scan.sowingFound) {
+            const QDate sown = QLocale::c().toDate(
+                scan.sowingDate.simplified().left(6) + QStringLiteral(" 2000"), "dd MMM yyyy");
+            if (sown.isValid() && parsed < sown)
+                ++year;
+        }
+        const QDate maturity(year, parsed.month(), parsed.day());
+        if (maturity.isValid())
+            o.maturity = maturity;
+    }
+    Q_UNUSED(labelYear);
+    return o;
+}
+
+SeasonChain LoadSeasonChain(const QString &databasePath, const SharedState &state,
+                            const QString &variety) {
+    db::Database database = db::Database::open(databasePath);
+    SeasonChain chain;
+    chain.variety = variety;
+    const std::optional<VarietyValues> v = findVariety(database, variety);
+    if (!v)
+        seasonalError(QStringLiteral("The variety %1 is not in table Variety of %2.")
+                          .arg(printable(variety), databasePath));
+    chain.sugarPercent = v->sugarPercent;
+    chain.fibrePercent = v->fibrePercent;
+    chain.moisturePercent = v->moisturePercent;
+    if (const auto land = findLand(database, state.gLandName))
+        chain.landArea = land->area;
+    chain.steamBagasseRatio = state.gSteamBagasseRatio != 0 ? state.gSteamBagasseRatio
+                                                            : steamBagasseRatioFromSlots(database);
+    chain.moistBagasseEnergy =
+        state.gMoistBagasseEnergy > 0 ? state.gMoistBagasseEnergy : kDefaultMoistBagasseEnergy;
+    chain.ethanolPrice = findEnergyCost(database, kEthanolDescription).value_or(0);
+    chain.electricityPrice = findEnergyCost(database, kElectricityDescription).value_or(0);
+    if (state.gCalculationsStored != 0) {
+        const CostTotals totals = costTotals(database, state.gCalculationsStored);
+        chain.labourCost = totals.labour;
+        chain.energyCost = totals.energy;
+    }
+    database.close();
+    return chain;
+}
+
+SeasonProducts CarrySeason(const SeasonChain &chain, double biomass) {
+    ProductInputs in;
+    in.yieldPerHectare = biomass;
+    in.landArea = chain.landArea;
+    in.sugarPercent = chain.sugarPercent;
+    in.fibrePercent = chain.fibrePercent;
+    in.moisturePercent = chain.moisturePercent;
+    in.steamBagasseRatio = chain.steamBagasseRatio;
+    if (chain.moistBagasseEnergy > 0)
+        in.moistBagasseEnergy = chain.moistBagasseEnergy;
+    const Products p = products(in);
+    RevenueInputs r;
+    r.ethanolPrice = chain.ethanolPrice;
+    r.electricityPrice = chain.electricityPrice;
+    r.ethanolLitres = p.ethanolLitres;
+    r.electricityMWh = p.electricityMWh;
+    r.labourCostTotal = chain.labourCost;
+    r.energyCostTotal = chain.energyCost;
+    const Revenue rev = revenue(r);
+    SeasonProducts out;
+    out.dryYield = p.landYield;
+    out.ethanolLitres = p.ethanolLitres;
+    out.electricityMWh = p.electricityMWh;
+    out.revenue = rev.gross;
+    out.costs = chain.labourCost + chain.energyCost;
+    out.balance = rev.balance;
+    return out;
+}
+
+// ---- the analysis ----------------------------------------------------------------------
+
+Spread SpreadOf(QList<double> values) {
+    Spread s;
+    s.n = static_cast<int>(values.size());
+    if (values.isEmpty())
+        return s;
+    std::sort(values.begin(), values.end());
+    double sum = 0;
+    for (double v : values)
+        sum += v;
+    s.mean = sum / s.n;
+    double squares = 0;
+    for (double v : values)
+        squares += (v - s.mean) * (v - s.mean);
+    s.sd = s.n > 1 ? std::sqrt(squares / (s.n - 1)) : 0;
+    s.min = values.first();
+    s.max = values.last();
+    const double ps[5] = {0.10, 0.25, 0.50, 0.75, 0.90};
+    for (int i = 0; i < 5; ++i)
+        s.percentiles[i] = quantile(values, ps[i]);
+    return s;
+}
+
+QString MeasureName(SeasonMeasure measure) {
+    switch (measure) {
+    case Biomass:
+        return QStringLiteral("Biomass (t/ha)");
+    case Ethanol:
+        return QStringLiteral("Ethanol (l)");
+    case Electricity:
+        return QStringLiteral("Electricity (MWh)");
+    case Balance:
+    case MeasureCount:
+        break;
+    }
+    return QStringLiteral("Balance");
+}
+
+double MeasureOf(const SeasonRecord &record, SeasonMeasure measure) {
+    switch (measure) {
+    case Biomass:
+        return record.outcome.biomass;
+    case Ethanol:
+        return record.products.ethanolLitres;
+    case Electricity:
+        return record.products.electricityMWh;
+    case Balance:
+    case MeasureCount:
+        break;
+    }
+    return record.products.balance;
+}
+
+QList<TreatmentSummary> Summarise(const QList<SeasonRecord> &records, int treatments) {
+    QList<TreatmentSummary> out(treatments);
+    std::vector<std::array<QList<double>, MeasureCount>> values(treatments);
+    for (const SeasonRecord &r : records) {
+        if (r.treatment < 0 || r.treatment >= treatments)
+            continue;
+        ++out[r.treatment].seasons;
+        if (!r.outcome.simulated)
+            continue;
+        ++out[r.treatment].simulated;
+        for (int m = 0; m < MeasureCount; ++m)
+            values[r.treatment][m] << MeasureOf(r, static_cast<SeasonMeasure>(m));
+    }
+    for (int t = 0; t < treatments; ++t) {
+        for (int m = 0; m < MeasureCount; ++m)
+            out[t].spread[m] = SpreadOf(values[t][m]);
+        QList<double> balances = values[t][Balance];
+        std::sort(balances.begin(), balances.end());
+        out[t].balanceIn8Of10 = quantile(balances, 0.2);
+    }
+    return out;
+}
+
+BestTreatments Best(const QList<TreatmentSummary> &summaries) {
+    BestTreatments best;
+    for (int t = 0; t < summaries.size(); ++t) {
+        if (summaries[t].simulated == 0)
+            continue;
+        if (best.byMean < 0 ||
+            summaries[t].spread[Balance].mean > summaries[best.byMean].spread[Balance].mean)
+            best.byMean = t;
+        if (best.by8Of10 < 0 ||
+            summaries[t].balanceIn8Of10 > summaries[best.by8Of10].balanceIn8Of10)
+            best.by8Of10 = t;
+    }
+    return best;
+}
+
+int SaveSeasonalAnalysis(const QString &databasePath, const SeasonalAnalysis &analysis) {
+    db::Database database = db::Database::open(databasePath);
+    int id = 0;
+    {
+        const QSqlDatabase c = database.connection();
+        db::Transaction transaction(database);
+        createTables(c, databasePath);
+        {
+            QSqlQuery last =
+                run(c, QStringLiteral("SELECT MAX(\"AnalysisID\") FROM \"SeasonalAnalysis\""), {},
+                    QStringLiteral("Numbering the analysis"), databasePath);
+            id = (last.next() ? last.value(0).toInt() : 0) + 1;
+        }
+        QStringList treatments;
+        for (const Treatment &t : analysis.treatments)
+            treatments << treatmentText(t);
+        run(c,
+            QStringLiteral("INSERT INTO \"SeasonalAnalysis\" (\"AnalysisID\", \"Name\", "
+                           "\"Created\", \"Experiment\", \"Weather\", \"Seed\", \"Treatments\") "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            {id, analysis.name, analysis.created, analysis.experiment, analysis.weather,
+             static_cast<qlonglong>(analysis.seed), treatments.join(u'\n')},
+            QStringLiteral("Storing the analysis"), databasePath);
+        QSqlQuery insert(c);
+        insert.prepare(QStringLiteral(
+            "INSERT INTO \"SeasonalRun\" (\"AnalysisID\", \"TreatmentNumber\", \"Treatment\", "
+            "\"Year\", \"Simulated\", \"Message\", \"Biomass\", \"MaturityDate\", \"DryYield\", "
+            "\"Ethanol\", \"Electricity\", \"Revenue\", \"Costs\", \"Balance\") VALUES "
+            "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        for (const SeasonRecord &r : analysis.seasons) {
+            const QVariantList values = {
+                id,
+                r.treatment,
+                analysis.treatments.value(r.treatment).label,
+                r.year,
+                r.outcome.simulated ? 1 : 0,
+                r.outcome.message,
+                r.outcome.biomass,
+                r.outcome.maturity ? r.outcome.maturity->toString(Qt::ISODate) : QString(),
+                r.products.dryYield,
+                r.products.ethanolLitres,
+                r.products.electricityMWh,
+                r.products.revenue,
+                r.products.costs,
+                r.products.balance,
+            };
+            for (int i = 0; i < values.size(); ++i)
+                insert.bindValue(i, values[i]);
+            if (!insert.exec())
+                db::fail(QStringLiteral("Storing a season in table SeasonalRun of %1 failed: %2")
+                             .arg(databasePath, insert.lastError().text()));
+        }
+        transaction.commit();
+    }
+    database.close();
+    return id;
+}
+
+QList<SavedAnalysis> ListSeasonalAnalyses(const QString &databasePath) {
+    db::Database database = db::Database::open(databasePath);
+    QList<SavedAnalysis> out;
+    if (database.hasTable(kAnalysisTable)) {
+        QSqlQuery q = run(database.connection(),
+                          QStringLiteral("SELECT \"AnalysisID\", \"Name\", \"Created\" FROM "
+                                         "\"SeasonalAnalysis\" ORDER BY \"AnalysisID\" DESC"),
+                          {}, QStringLiteral("Listing the analyses"), databasePath);
+        while (q.next())
+            out << SavedAnalysis{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
+    }
+    database.close();
+    return out;
+}
+
+SeasonalAnalysis LoadSeasonalAnalysis(const QString &databasePath, int id) {
+    db::Database database = db::Database::open(databasePath);
+    SeasonalAnalysis a;
+    bool found = false;
+    if (database.hasTable(kAnalysisTable) && database.hasTable(kSeasonTable)) {
+        const QSqlDatabase c = database.connection();
+        QSqlQuery head = run(c,
+                             QStringLiteral("SELECT \"Name\", \"Created\", \"Experiment\", "
+                                            "\"Weather\", \"Seed\", \"Treatments\" FROM "
+                                            "\"SeasonalAnalysis\" WHERE \"AnalysisID\" = ?"),
+                             {id}, QStringLiteral("Reading the analysis"), databasePath);
+        if (head.next()) {
+            found = true;
+            a.id = id;
+            a.name = head.value(0).toString();
+            a.created = head.value(1).toString();
+            a.experiment = head.value(2).toString();
+            a.weather = head.value(3).toString();
+            a.seed = static_cast<std::uint64_t>(head.value(4).toLongLong());
+            for (const QString &line : head.value(5).toString().split(u'\n', Qt::SkipEmptyParts))
+                a.treatments << treatmentOfText(line);
+            QSqlQuery rows = run(
+                c,
+                QStringLiteral("SELECT \"TreatmentNumber\", \"Year\", \"Simulated\", \"Message\", "
+                               "\"Biomass\", \"MaturityDate\", \"DryYield\", \"Ethanol\", "
+                               "\"Electricity\", \"Revenue\", \"Costs\", \"Balance\" FROM "
+                               "\"SeasonalRun\" WHERE \"AnalysisID\" = ? ORDER BY rowid"),
+                {id}, QStringLiteral("Reading the seasons"), databasePath);
+            while (rows.next()) {
+                SeasonRecord r;
+                r.treatment = rows.value(0).toInt();
+                r.year = rows.value(1).toInt();
+                r.outcome.simulated = rows.value(2).toInt() != 0;
+                r.outcome.message = rows.value(3).toString();
+                r.outcome.biomass = rows.value(4).toDouble();
+                const QDate maturity = QDate::fromString(rows.value(5).toString(), Qt::ISODate);
+                if (maturity.isValid())
+                    r.outcome.maturity = maturity;
+                r.products.dryYield = rows.value(6).toDouble();
+                r.products.ethanolLitres = rows.value(7).toDouble();
+                r.products.electricityMWh = rows.value(8).toDouble();
+                r.products.revenue = rows.value(9).toDouble();
+                r.products.costs = rows.value(10).toDouble();
+                r.products.balance = rows.value(11).toDouble();
+                a.seasons << r;
+            }
+        }
+    }
+    database.close();
+    if (!found)
+        seasonalError(QStringLiteral("The seasonal analysis %1 is not stored in %2.")
+                          .arg(id)
+                          .arg(databasePath));
+    return a;
+}
+
+QStringList SeasonCsvHeader() {
+    return {QStringLiteral("treatment"),     QStringLiteral("year"),
+            QStringLiteral("simulated"),     QStringLiteral("biomass (t/ha)"),
+            QStringLiteral("maturity date"), QStringLiteral("dry yield (t)"),
+            QStringLiteral("ethanol (l)"),   QStringLiteral("electricity (MWh)"),
+            QStringLiteral("revenue"),       QStringLiteral("costs"),
+            QStringLiteral("balance"),       QStringLiteral("note")};
+}
+
+QList<QStringList> SeasonCsvRows(const SeasonalAnalysis &analysis) {
+    using cropmodel::csvNumber;
+    QList<QStringList> rows;
+    for (const SeasonRecord &r : analysis.seasons) {
+        const bool ok = r.outcome.simulated;
+        rows << QStringList{analysis.treatments.value(r.treatment).label,
+                            QString::number(r.year),
+                            ok ? QStringLiteral("yes") : QStringLiteral("no"),
+                            ok ? csvNumber(r.outcome.biomass) : QString(),
+                            r.outcome.maturity ? cropmodel::csvDate(*r.outcome.maturity)
+                                               : QString(),
+                            ok ? csvNumber(r.products.dryYield) : QString(),
+                            ok ? csvNumber(r.products.ethanolLitres) : QString(),
+                            ok ? csvNumber(r.products.electricityMWh) : QString(),
+                            ok ? csvNumber(r.products.revenue) : QString(),
+                            ok ? csvNumber(r.products.costs) : QString(),
+                            ok ? csvNumber(r.products.balance) : QString(),
+                            r.outcome.message};
+    }
+    return rows;
+}
+
+} // namespace zarn::processing

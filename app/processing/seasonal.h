@@ -1,0 +1,242 @@
+#pragma once
+// Seasonal analysis: one experiment over many weather years and a few
+// treatments, each season carried from the crop model's biomass through the
+// yield-to-products calculation and the season's costs to a balance.
+//
+// The work is split so that every step can be checked without a window:
+//  - Treatments(): the combinations of one or two factors' values;
+//  - SeasonWeather(): the years to run, stored or generated;
+//  - PrepareSeason(): a scratch copy of the crop-model files the last
+//    experiment names, with the season's weather, sowing day, density,
+//    irrigation and variety written in;
+//  - ReadSeasonOutcome(): biomass and maturity from the scratch OUT1.SG;
+//  - CarrySeason(): products, revenue, costs and balance of a biomass;
+//  - Summarise(): the spread of each treatment's seasons;
+//  - SaveSeasonalAnalysis()/LoadSeasonalAnalysis(): tables SeasonalAnalysis
+//    and SeasonalRun of Sorghum.mdb;
+//  - SeasonalRunner: the seasons in parallel model processes, with progress
+//    and Cancel (seasonalrunner.h).
+// The user's crop-model directory is only read.
+
+#include "cropmodel/experiments.h"
+#include "cropmodel/weathergen.h"
+#include "shell/sharedstate.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+
+namespace zarn::db {
+class Database;
+}
+
+namespace zarn::processing {
+
+inline const QString kSeasonalTitle = QStringLiteral("Seasonal Analysis");
+inline const QString kAnalysisTable = QStringLiteral("SeasonalAnalysis");
+inline const QString kSeasonTable = QStringLiteral("SeasonalRun");
+
+// ---- treatments ----------------------------------------------------------------------
+
+enum class SeasonFactor { None, SowingDay, Variety, Irrigation, Density };
+
+// "Sowing day", "Variety", "Irrigation", "Plant density" (None: "(none)").
+QString FactorName(SeasonFactor factor);
+// The factor of a name as FactorName writes it; anything else is None.
+SeasonFactor FactorOfName(const QString &name);
+
+struct FactorLevels {
+    SeasonFactor factor = SeasonFactor::None;
+    QStringList values; // as typed: "100", "Amberstalk", "none" / "automatic", "12"
+};
+
+// One combination of factor values; an unset value keeps the experiment's.
+struct Treatment {
+    QString label; // "Sowing day 100, Irrigation none"
+    std::optional<int> sowingDay;
+    std::optional<QString> variety;
+    std::optional<bool> irrigated;
+    std::optional<double> density; // plants per m2
+};
+
+// Every combination of the factors' values, the first factor varying slowest;
+// no factor gives one treatment, "Experiment as set". Each value is checked:
+// a sowing day 1-366, a density above 0 and at most 99, irrigation "none" or
+// "automatic", a variety named in `varieties` (any case). A bad or repeated
+// value, a factor without values or the same factor twice is a UserError
+// naming the factor and the value.
+QList<Treatment> Treatments(const QList<FactorLevels> &factors, const QStringList &varieties);
+
+// ---- weather ---------------------------------------------------------------------------
+
+struct SeasonWeather {
+    bool generated = false;
+    QList<int> years;                    // calendar years whose seasons run
+    QList<cropmodel::DailyWeather> days; // every day of those years and the year after each
+    QString description;                 // "30 generated years (seed 1)" / "3 stored years"
+};
+
+// The weather of the seasons. With `useStored` the site's complete stored
+// years (at least one; a season may run into the year after its own when that
+// is stored too); otherwise `years` years generated from the site's stored
+// days with `seed` (at least one whole stored year). Errors name the site.
+SeasonWeather MakeSeasonWeather(const QList<cropmodel::DailyWeather> &stored,
+                                const QString &siteName, bool useStored, int years,
+                                std::uint64_t seed);
+
+// ---- the season's files ----------------------------------------------------------------
+
+// What every season of an analysis shares.
+struct SeasonSetup {
+    QString ceresDir;                       // the user's crop-model directory (read only)
+    QString programDir;                     // for the variety table
+    cropmodel::ExperimentRecord experiment; // the last experiment of SGEXP.DIR
+    int experimentYear = 0;                 // full year of the experiment's code (1996)
+    QString weatherCode;                    // institute + site code of the weather lines
+    QString weatherHeader;                  // line 1 of the experiment's weather file
+    QStringList managementLines;            // the experiment's management file
+    QStringList geneticsLines;              // the experiment's variety file
+};
+
+// Reads the last experiment and the files a season rewrites. A missing
+// experiment directory, weather, management or variety file is a UserError
+// naming it.
+SeasonSetup ReadSeasonSetup(const QString &ceresDir, const QString &programDir);
+
+// Writes into `scratchDir` (an existing, empty directory) the experiment
+// directory and every file the last experiment names that exists in the
+// crop-model directory, then the season's own files: the weather of
+// `sourceYear` and the year after written under the experiment's year and the
+// year after (a 29 February missing from the source repeats the 28th, one
+// missing from the label is left out), the management file with the
+// treatment's sowing day (the start day keeps its distance before it, at
+// least day 1), density and irrigation (option 1 none, 3 automatic), and the
+// variety file with the treatment's variety from table Variety. A season whose
+// weather is not stored for the whole source year is a UserError.
+void PrepareSeason(const SeasonSetup &setup, const Treatment &treatment,
+                   const SeasonWeather &weather, int sourceYear, const QString &scratchDir);
+
+// ---- the season's results ------------------------------------------------------------
+
+struct SeasonOutcome {
+    bool simulated = false;
+    QString message;    // why not, in the model's words
+    double biomass = 0; // t/ha at physiological maturity
+    std::optional<QDate> maturity;
+};
+
+// Reads the scratch OUT1.SG of a season sown in `sourceYear` (labelled
+// `labelYear` in the files): the yield at physiological maturity as the
+// calculation reads it (t/ha) and its date. A model that ended with an error
+// (`exitCode` not 0, or `crashed`) or an OUT1.SG without a maturity line makes
+// the season not simulated, with the end of the model's error output.
+SeasonOutcome ReadSeasonOutcome(const QString &scratchDir, int sourceYear, int labelYear,
+                                int exitCode, bool crashed, const QString &errorOutput);
+
+// The processing chain of the current calculation, for one variety.
+struct SeasonChain {
+    QString variety;
+    double landArea = 0; // ha
+    double sugarPercent = 0;
+    double fibrePercent = 0;
+    double moisturePercent = 0;
+    double steamBagasseRatio = 0;
+    double moistBagasseEnergy = 0;
+    double ethanolPrice = 0;     // per litre
+    double electricityPrice = 0; // per kWh
+    double labourCost = 0;       // the calculation's process-cost totals
+    double energyCost = 0;
+};
+
+struct SeasonProducts {
+    double dryYield = 0; // t (whole), over the land area
+    double ethanolLitres = 0;
+    double electricityMWh = 0;
+    double revenue = 0;
+    double costs = 0;
+    double balance = 0;
+};
+
+// The chain of `variety` as the calculation window loads it: the variety's
+// sugar, fibre and moisture, the area of the default land, the steam-to-
+// bagasse ratio and bagasse energy, the prices of ethanol and electricity in
+// table Energy, and the process-cost totals of the current calculation. A
+// variety missing from table Variety is a UserError naming it.
+SeasonChain LoadSeasonChain(const QString &databasePath, const SharedState &state,
+                            const QString &variety);
+
+// The calculation's own arithmetic on a biomass in t/ha.
+SeasonProducts CarrySeason(const SeasonChain &chain, double biomass);
+
+// ---- the analysis ----------------------------------------------------------------------
+
+struct SeasonRecord {
+    int treatment = 0; // index into the treatments
+    int year = 0;      // source calendar year
+    SeasonOutcome outcome;
+    SeasonProducts products;
+};
+
+struct Spread {
+    int n = 0;
+    double mean = 0, sd = 0, min = 0, max = 0;
+    std::array<double, 5> percentiles{}; // 10, 25, 50, 75, 90 (linear interpolation)
+};
+
+// The spread of `values` (n 0 gives zeros).
+Spread SpreadOf(QList<double> values);
+
+enum SeasonMeasure { Biomass, Ethanol, Electricity, Balance, MeasureCount };
+QString MeasureName(SeasonMeasure measure); // with its unit: "Biomass (t/ha)", ...
+double MeasureOf(const SeasonRecord &record, SeasonMeasure measure);
+
+struct TreatmentSummary {
+    int seasons = 0;
+    int simulated = 0;
+    std::array<Spread, MeasureCount> spread;
+    double balanceIn8Of10 = 0; // balance reached or exceeded in 8 of 10 years (20th percentile)
+};
+
+QList<TreatmentSummary> Summarise(const QList<SeasonRecord> &records, int treatments);
+
+// The best treatment by mean balance and by the balance exceeded in 8 of 10
+// years; -1 when no treatment has a simulated season.
+struct BestTreatments {
+    int byMean = -1;
+    int by8Of10 = -1;
+};
+BestTreatments Best(const QList<TreatmentSummary> &summaries);
+
+struct SeasonalAnalysis {
+    int id = 0;
+    QString name;
+    QString created; // ISO date and time
+    QString experiment;
+    QString weather;
+    std::uint64_t seed = 0;
+    QList<Treatment> treatments;
+    QList<SeasonRecord> seasons;
+};
+
+// Stores the analysis and its seasons in one transaction, creating the two
+// tables when an older database lacks them. Returns the analysis id.
+int SaveSeasonalAnalysis(const QString &databasePath, const SeasonalAnalysis &analysis);
+
+struct SavedAnalysis {
+    int id = 0;
+    QString name;
+    QString created;
+};
+// Every stored analysis, newest first (none when the tables do not exist).
+QList<SavedAnalysis> ListSeasonalAnalyses(const QString &databasePath);
+// One stored analysis with its seasons; an unknown id is a UserError.
+SeasonalAnalysis LoadSeasonalAnalysis(const QString &databasePath, int id);
+
+// The rows of "Export CSV...": one per season, with a header row.
+QStringList SeasonCsvHeader();
+QList<QStringList> SeasonCsvRows(const SeasonalAnalysis &analysis);
+
+} // namespace zarn::processing

@@ -1,0 +1,334 @@
+#include "processing/windows/zarnSeasonalAnalysis.h"
+
+#include "cropmodel/csvfile.h"
+#include "cropmodel/editors.h"
+#include "cropmodel/numbers.h"
+#include "cropmodel/textfiles.h"
+#include "cropmodel/weather.h"
+#include "shell/defaults.h"
+#include "shell/messages.h"
+#include "shell/sharedstate.h"
+#include "shell/windows/savefile.h"
+#include "shell/windows/windowregistry.h"
+
+#include <QBoxPlotSeries>
+#include <QBoxSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QLineSeries>
+#include <QValueAxis>
+#include <algorithm>
+
+namespace zarn {
+
+using namespace processing;
+
+namespace {
+
+QString databasePath() {
+    return referenceDatabase(shared().gSystemPath);
+}
+
+QString number(double value) {
+    return cropmodel::PlainDecimal(value);
+}
+
+// "about 1 min 20 s" / "about 12 s".
+QString durationText(qint64 ms) {
+    const qint64 s = (ms + 999) / 1000;
+    if (s >= 60)
+        return QStringLiteral("about %1 min %2 s").arg(s / 60).arg(s % 60);
+    return QStringLiteral("about %1 s").arg(s);
+}
+
+} // namespace
+
+zarnSeasonalAnalysis::zarnSeasonalAnalysis() {
+    ui.setupUi(this);
+    for (QComboBox *box : {ui.zarnSeasonalFactor1, ui.zarnSeasonalFactor2})
+        for (SeasonFactor f : {SeasonFactor::None, SeasonFactor::SowingDay, SeasonFactor::Variety,
+                               SeasonFactor::Irrigation, SeasonFactor::Density})
+            box->addItem(FactorName(f));
+    for (int m = 0; m < MeasureCount; ++m)
+        ui.zarnSeasonalMeasure->addItem(MeasureName(static_cast<SeasonMeasure>(m)));
+    ui.zarnSeasonalMeasure->setCurrentIndex(Balance);
+    ui.zarnSeasonalSummary->setColumnCount(12);
+    ui.zarnSeasonalSummary->setHorizontalHeaderLabels(
+        {QStringLiteral("Treatment"), QStringLiteral("Measure"), QStringLiteral("Seasons"),
+         QStringLiteral("Mean"), QStringLiteral("SD"), QStringLiteral("Min"), QStringLiteral("P10"),
+         QStringLiteral("P25"), QStringLiteral("Median"), QStringLiteral("P75"),
+         QStringLiteral("P90"), QStringLiteral("Max")});
+    ui.zarnSeasonalSummary->verticalHeader()->setVisible(false);
+    ui.zarnSeasonalSummary->horizontalHeader()->setSectionResizeMode(0,
+                                                                     QHeaderView::ResizeToContents);
+    for (QChartView *view : {ui.zarnSeasonalBoxChart, ui.zarnSeasonalCdfChart})
+        view->setRenderHint(QPainter::Antialiasing);
+    connect(&m_runner, &SeasonalRunner::progressed, this, &zarnSeasonalAnalysis::showProgress);
+    connect(&m_runner, &SeasonalRunner::finished, this, &zarnSeasonalAnalysis::runFinished);
+}
+
+void zarnSeasonalAnalysis::load() {
+    const SharedState &s = shared();
+    ui.zarnSeasonalExperiment->setText(QStringLiteral("(no experiment)"));
+    guarded([&] {
+        const auto experiments = cropmodel::ReadExperiments(s.gCeresPath);
+        if (!experiments.empty())
+            ui.zarnSeasonalExperiment->setText(QStringLiteral("%1 %2 — site %3 %4, variety %5")
+                                                   .arg(experiments.back().code(),
+                                                        experiments.back().title(), s.gInst,
+                                                        s.gShortSite, s.gSorghumVariety));
+    });
+    refreshSaved();
+}
+
+void zarnSeasonalAnalysis::refreshSaved() {
+    ui.zarnSeasonalSaved->clear();
+    guarded([&] {
+        for (const SavedAnalysis &a : ListSeasonalAnalyses(databasePath()))
+            ui.zarnSeasonalSaved->addItem(
+                QStringLiteral("%1: %2 (%3)").arg(a.id).arg(a.name, a.created), a.id);
+    });
+    ui.zarnSeasonalOpenButton->setEnabled(ui.zarnSeasonalSaved->count() > 0);
+}
+
+void zarnSeasonalAnalysis::setRunning(bool running) {
+    ui.zarnSeasonalRunButton->setEnabled(!running);
+    ui.zarnSeasonalCancelButton->setEnabled(running);
+    ui.zarnSeasonalOpenButton->setEnabled(!running && ui.zarnSeasonalSaved->count() > 0);
+    ui.zarnSeasonalSetupFrame->setEnabled(!running);
+    ui.zarnSeasonalExportButton->setEnabled(!running && !m_analysis.seasons.isEmpty());
+}
+
+void zarnSeasonalAnalysis::on_zarnSeasonalRunButton_clicked() {
+    guarded([&] {
+        const SharedState &s = shared();
+        const QString db = databasePath();
+        QStringList varieties;
+        for (const cropmodel::VarietyRow &row : cropmodel::ReadVarietyRows(s.gSystemPath))
+            varieties << row.name.trimmed();
+        const auto levels = [](QComboBox *factor, QLineEdit *values) {
+            return FactorLevels{FactorOfName(factor->currentText()), values->text().split(u',')};
+        };
+        SeasonalPlan plan;
+        plan.treatments = Treatments({levels(ui.zarnSeasonalFactor1, ui.zarnSeasonalValues1),
+                                      levels(ui.zarnSeasonalFactor2, ui.zarnSeasonalValues2)},
+                                     varieties);
+        // Everything is checked before a season runs: the site's weather,
+        // the experiment's files, the model and every treatment's chain.
+        const QList<cropmodel::DailyWeather> stored =
+            cropmodel::ReadSiteWeather(db, s.gInst, s.gShortSite);
+        const std::uint64_t seed = static_cast<std::uint64_t>(ui.zarnSeasonalSeed->value());
+        plan.weather = MakeSeasonWeather(stored, s.gInst + s.gShortSite,
+                                         ui.zarnSeasonalStoredYears->isChecked(),
+                                         ui.zarnSeasonalYears->value(), seed);
+        plan.setup = ReadSeasonSetup(s.gCeresPath, s.gSystemPath);
+        if (!cropmodel::fileExists(s.gCeresPath, QStringLiteral("sorghum.exe")))
+            throw UserError(kSeasonalTitle, QStringLiteral("The crop model %1 does not exist.")
+                                                .arg(s.gCeresPath + QStringLiteral("sorghum.exe")));
+        plan.modelProgram = cropmodel::findFile(s.gCeresPath, QStringLiteral("sorghum.exe"));
+        for (const Treatment &t : plan.treatments)
+            plan.chains << LoadSeasonChain(db, s, t.variety.value_or(s.gSorghumVariety));
+
+        m_pending = SeasonalAnalysis{};
+        m_pending.created = QDateTime::currentDateTime().toString(Qt::ISODate);
+        m_pending.experiment = plan.setup.experiment.code();
+        m_pending.name = QStringLiteral("%1, %2").arg(plan.setup.experiment.code().trimmed(),
+                                                      plan.weather.description);
+        m_pending.weather = plan.weather.description;
+        m_pending.seed = seed;
+        m_pending.treatments = plan.treatments;
+        ui.zarnSeasonalProgress->setRange(
+            0, static_cast<int>(plan.treatments.size() * plan.weather.years.size()));
+        ui.zarnSeasonalProgress->setValue(0);
+        ui.zarnSeasonalStatus->setText(
+            QStringLiteral("Starting %1 seasons...").arg(ui.zarnSeasonalProgress->maximum()));
+        m_runner.start(plan);
+        setRunning(true);
+    });
+}
+
+void zarnSeasonalAnalysis::showProgress(int done, int total) {
+    ui.zarnSeasonalProgress->setMaximum(total);
+    ui.zarnSeasonalProgress->setValue(done);
+    const qint64 elapsed = m_runner.elapsedMs();
+    QString text = QStringLiteral("%1 of %2 seasons done").arg(done).arg(total);
+    if (done > 0 && done < total)
+        text += QStringLiteral(", ") + durationText(elapsed * (total - done) / done) +
+                QStringLiteral(" left");
+    ui.zarnSeasonalStatus->setText(text);
+}
+
+void zarnSeasonalAnalysis::on_zarnSeasonalCancelButton_clicked() {
+    m_runner.cancel();
+    setRunning(false);
+    ui.zarnSeasonalStatus->setText(QStringLiteral("Cancelled: nothing was stored."));
+    emit runEnded();
+}
+
+void zarnSeasonalAnalysis::runFinished() {
+    m_pending.seasons = m_runner.records();
+    m_analysis = m_pending;
+    guarded([&] { m_analysis.id = SaveSeasonalAnalysis(databasePath(), m_analysis); });
+    int simulated = 0;
+    for (const SeasonRecord &r : m_analysis.seasons)
+        simulated += r.outcome.simulated ? 1 : 0;
+    ui.zarnSeasonalStatus->setText(QStringLiteral("%1 seasons in %2 s, %3 simulated")
+                                       .arg(m_analysis.seasons.size())
+                                       .arg(QString::number(m_runner.elapsedMs() / 1000.0, 'f', 1))
+                                       .arg(simulated));
+    refreshSaved();
+    setRunning(false);
+    showAnalysis();
+    emit runEnded();
+}
+
+void zarnSeasonalAnalysis::on_zarnSeasonalOpenButton_clicked() {
+    guarded([&] {
+        const int id = ui.zarnSeasonalSaved->currentData().toInt();
+        m_analysis = LoadSeasonalAnalysis(databasePath(), id);
+        showAnalysis();
+        setRunning(false);
+    });
+}
+
+void zarnSeasonalAnalysis::showAnalysis() {
+    m_summaries = Summarise(m_analysis.seasons, static_cast<int>(m_analysis.treatments.size()));
+    QTableWidget *table = ui.zarnSeasonalSummary;
+    table->setRowCount(static_cast<int>(m_summaries.size()) * MeasureCount);
+    const QString currency = shared().gCurrencyType;
+    int row = 0;
+    for (int t = 0; t < m_summaries.size(); ++t) {
+        const TreatmentSummary &sum = m_summaries[t];
+        for (int m = 0; m < MeasureCount; ++m, ++row) {
+            const Spread &sp = sum.spread[m];
+            QString measure = MeasureName(static_cast<SeasonMeasure>(m));
+            if (m == Balance && !currency.isEmpty())
+                measure += QStringLiteral(" (") + currency + u')';
+            QStringList cells{m == 0 ? m_analysis.treatments[t].label : QString(), measure,
+                              QStringLiteral("%1 of %2").arg(sum.simulated).arg(sum.seasons)};
+            const bool any = sp.n > 0;
+            for (double v : {sp.mean, sp.sd, sp.min, sp.percentiles[0], sp.percentiles[1],
+                             sp.percentiles[2], sp.percentiles[3], sp.percentiles[4], sp.max})
+                cells << (any ? number(v) : QStringLiteral("—"));
+            for (int c = 0; c < cells.size(); ++c) {
+                auto *item = new QTableWidgetItem(cells[c]);
+                if (c >= 2)
+                    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                table->setItem(row, c, item);
+            }
+        }
+    }
+    const BestTreatments best = Best(m_summaries);
+    if (best.byMean < 0) {
+        ui.zarnSeasonalBest->setText(QStringLiteral("No season was simulated."));
+    } else {
+        ui.zarnSeasonalBest->setText(
+            QStringLiteral("%1 — %2.\nBest by mean balance: %3 (%4 %5).\nBest balance reached in "
+                           "8 of 10 years: %6 (%4 %7).")
+                .arg(m_analysis.name, m_analysis.created, m_analysis.treatments[best.byMean].label,
+                     currency, number(m_summaries[best.byMean].spread[Balance].mean),
+                     m_analysis.treatments[best.by8Of10].label,
+                     number(m_summaries[best.by8Of10].balanceIn8Of10)));
+    }
+    drawCharts();
+    ui.zarnSeasonalExportButton->setEnabled(!m_analysis.seasons.isEmpty());
+}
+
+void zarnSeasonalAnalysis::on_zarnSeasonalMeasure_currentIndexChanged(int) {
+    drawCharts();
+}
+
+void zarnSeasonalAnalysis::drawCharts() {
+    const auto measure =
+        static_cast<SeasonMeasure>(std::max(0, ui.zarnSeasonalMeasure->currentIndex()));
+
+    auto *box = new QChart;
+    box->setTitle(MeasureName(measure) + QStringLiteral(" by treatment"));
+    auto *series = new QBoxPlotSeries;
+    for (int t = 0; t < m_summaries.size(); ++t) {
+        const Spread &sp = m_summaries[t].spread[measure];
+        // Whiskers at the 10th and 90th percentiles, the box the quartiles.
+        auto *set = new QBoxSet(m_analysis.treatments[t].label);
+        set->setValue(QBoxSet::LowerExtreme, sp.percentiles[0]);
+        set->setValue(QBoxSet::LowerQuartile, sp.percentiles[1]);
+        set->setValue(QBoxSet::Median, sp.percentiles[2]);
+        set->setValue(QBoxSet::UpperQuartile, sp.percentiles[3]);
+        set->setValue(QBoxSet::UpperExtreme, sp.percentiles[4]);
+        series->append(set);
+    }
+    box->addSeries(series);
+    box->createDefaultAxes();
+    if (!box->axes(Qt::Vertical).isEmpty())
+        box->axes(Qt::Vertical).first()->setTitleText(MeasureName(measure));
+    box->legend()->hide();
+    ui.zarnSeasonalBoxChart->setChart(box);
+
+    // Cumulative probability of the balance: the share of seasons whose
+    // balance is at most x, per treatment.
+    auto *cdf = new QChart;
+    cdf->setTitle(QStringLiteral("Cumulative probability of the balance"));
+    auto *x = new QValueAxis;
+    x->setTitleText(QStringLiteral("Balance (%1)").arg(shared().gCurrencyType));
+    auto *y = new QValueAxis;
+    y->setRange(0, 1);
+    y->setTitleText(QStringLiteral("Probability"));
+    cdf->addAxis(x, Qt::AlignBottom);
+    cdf->addAxis(y, Qt::AlignLeft);
+    double lo = 0, hi = 0;
+    bool any = false;
+    for (int t = 0; t < m_analysis.treatments.size(); ++t) {
+        QList<double> values;
+        for (const SeasonRecord &r : m_analysis.seasons)
+            if (r.treatment == t && r.outcome.simulated)
+                values << r.products.balance;
+        if (values.isEmpty())
+            continue;
+        std::sort(values.begin(), values.end());
+        auto *line = new QLineSeries;
+        line->setName(m_analysis.treatments[t].label);
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const double p = static_cast<double>(i + 1) / static_cast<double>(values.size());
+            line->append(values[i], static_cast<double>(i) / static_cast<double>(values.size()));
+            line->append(values[i], p);
+        }
+        lo = any ? std::min(lo, values.first()) : values.first();
+        hi = any ? std::max(hi, values.last()) : values.last();
+        any = true;
+        cdf->addSeries(line);
+        line->attachAxis(x);
+        line->attachAxis(y);
+    }
+    if (any)
+        x->setRange(lo, hi > lo ? hi : lo + 1);
+    ui.zarnSeasonalCdfChart->setChart(cdf);
+}
+
+void zarnSeasonalAnalysis::on_zarnSeasonalExportButton_clicked() {
+    const QString path = chooseSaveFile(this, QStringLiteral("Export the seasons"),
+                                        shared().gSystemPath + QStringLiteral("seasons.csv"),
+                                        QStringLiteral("CSV files (*.csv)"));
+    if (path.isEmpty())
+        return;
+    guarded([&] {
+        cropmodel::writeCsv(path, SeasonCsvHeader(), SeasonCsvRows(m_analysis));
+        ui.zarnSeasonalStatus->setText(QStringLiteral("Exported to ") + path);
+    });
+}
+
+void zarnSeasonalAnalysis::on_zarnSeasonalCloseButton_clicked() {
+    close();
+}
+
+void zarnSeasonalAnalysis::closeEvent(QCloseEvent *event) {
+    // Closing during a run cancels it: no scratch files, nothing stored.
+    if (m_runner.isRunning())
+        m_runner.cancel();
+    ZarnWindow::closeEvent(event);
+}
+
+ZARN_REGISTER_WINDOW(zarnSeasonalAnalysis)
+
+} // namespace zarn

@@ -1,0 +1,310 @@
+#include "cropmodel/csvfile.h"
+#include "cropmodel/textfiles.h"
+#include "cropmodel/weather.h"
+#include "processing/calculation.h"
+#include "processing/seasonal.h"
+#include "processing/seasonalrunner.h"
+#include "shell/usererror.h"
+#include "support/fixtures.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace zarn;
+using namespace zarn::processing;
+
+namespace {
+
+const QStringList kVarieties{"Amberstalk", "Meadow Gold", "Riverbend Tall"};
+
+// The bundle with the station file of 1996 stored for its default site.
+struct SeasonBundle {
+    test::TempBundle bundle;
+    QString db = bundle.file("Sorghum.mdb");
+    QList<cropmodel::DailyWeather> stored;
+    SeasonBundle() {
+        cropmodel::ImportStationFile(bundle.file("HCHFWS96.W01"), db, "HC", "HF", 96, false);
+        stored = cropmodel::ReadSiteWeather(db, "HC", "HF");
+    }
+    SharedState state() const {
+        SharedState s;
+        s.gLandName = "Home Farm North";
+        s.gCalculationsStored = 0;
+        return s;
+    }
+    SeasonalPlan plan(const QList<Treatment> &treatments, int years, bool useStored = false) {
+        SeasonalPlan p;
+        p.setup = ReadSeasonSetup(bundle.ceresPath(), bundle.path());
+        p.modelProgram = cropmodel::findFile(bundle.ceresPath(), "sorghum.exe");
+        p.treatments = treatments;
+        p.weather = MakeSeasonWeather(stored, "HF", useStored, years, 1);
+        const SharedState s = state();
+        for (const Treatment &t : treatments)
+            p.chains << LoadSeasonChain(db, s, t.variety.value_or("Amberstalk"));
+        return p;
+    }
+};
+
+// Runs the plan to its end (or to `cancelAfter` seasons) in the event loop.
+QList<SeasonRecord> runPlan(SeasonalRunner &runner, const SeasonalPlan &plan,
+                            int cancelAfter = -1) {
+    QEventLoop loop;
+    QObject::connect(&runner, &SeasonalRunner::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&runner, &SeasonalRunner::progressed, &loop, [&](int done, int) {
+        if (done == cancelAfter) {
+            runner.cancel();
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    runner.start(plan);
+    loop.exec();
+    return runner.records();
+}
+
+} // namespace
+
+TEST(SeasonalAnalysis, TreatmentsAreEveryCombinationWithCheckedValues) {
+    const QList<Treatment> t = Treatments({{SeasonFactor::SowingDay, {"100", " 130"}},
+                                           {SeasonFactor::Irrigation, {"none", "Automatic"}}},
+                                          kVarieties);
+    ASSERT_EQ(t.size(), 4);
+    EXPECT_EQ(t[0].label, "Sowing day 100, Irrigation none");
+    EXPECT_EQ(t[3].label, "Sowing day 130, Irrigation automatic");
+    EXPECT_EQ(*t[1].sowingDay, 100);
+    EXPECT_TRUE(*t[1].irrigated);
+    EXPECT_EQ(Treatments({}, kVarieties).first().label, "Experiment as set");
+    EXPECT_EQ(*Treatments({{SeasonFactor::Variety, {"meadow gold"}}}, kVarieties)[0].variety,
+              "Meadow Gold");
+
+    const struct {
+        FactorLevels levels;
+        const char *named;
+    } bad[] = {
+        {{SeasonFactor::SowingDay, {"0"}}, "\"0\""},
+        {{SeasonFactor::SowingDay, {"367"}}, "\"367\""},
+        {{SeasonFactor::SowingDay, {"1oo"}}, "\"1oo\""},
+        {{SeasonFactor::Density, {"-6"}}, "\"-6\""},
+        {{SeasonFactor::Irrigation, {"sometimes"}}, "\"sometimes\""},
+        {{SeasonFactor::Variety, {"Tall Fescue"}}, "\"Tall Fescue\""},
+        {{SeasonFactor::SowingDay, {"100", "100"}}, "given twice"},
+        {{SeasonFactor::Density, {" ", ""}}, "no values"},
+    };
+    for (const auto &c : bad) {
+        SCOPED_TRACE(c.named);
+        try {
+            Treatments({c.levels}, kVarieties);
+            FAIL() << "accepted";
+        } catch (const UserError &e) {
+            EXPECT_TRUE(e.text().contains(c.named)) << e.text().toStdString();
+        }
+    }
+    EXPECT_THROW(
+        Treatments({{SeasonFactor::Density, {"6"}}, {SeasonFactor::Density, {"12"}}}, kVarieties),
+        UserError);
+}
+
+TEST(SeasonalAnalysis, SpreadAndBestTreatmentsByHand) {
+    const Spread s = SpreadOf({4, 1, 3, 2, 5});
+    EXPECT_EQ(s.n, 5);
+    EXPECT_DOUBLE_EQ(s.mean, 3);
+    EXPECT_NEAR(s.sd, 1.5811388, 1e-6);
+    EXPECT_DOUBLE_EQ(s.min, 1);
+    EXPECT_DOUBLE_EQ(s.max, 5);
+    EXPECT_DOUBLE_EQ(s.percentiles[0], 1.4); // 10 %: 1 + 0.4 x (2 - 1)
+    EXPECT_DOUBLE_EQ(s.percentiles[2], 3);
+    EXPECT_DOUBLE_EQ(s.percentiles[4], 4.6);
+    EXPECT_EQ(SpreadOf({}).n, 0);
+
+    // Treatment 0 has the higher mean, treatment 1 the steadier balance.
+    QList<SeasonRecord> records;
+    const double balances[2][5] = {{-50, 10, 200, 210, 220}, {90, 95, 100, 105, 110}};
+    for (int t = 0; t < 2; ++t)
+        for (double b : balances[t]) {
+            SeasonRecord r;
+            r.treatment = t;
+            r.outcome.simulated = true;
+            r.products.balance = b;
+            records << r;
+        }
+    SeasonRecord failed;
+    failed.treatment = 1;
+    records << failed;
+    const QList<TreatmentSummary> sum = Summarise(records, 3);
+    EXPECT_EQ(sum[1].seasons, 6);
+    EXPECT_EQ(sum[1].simulated, 5);
+    EXPECT_EQ(sum[2].simulated, 0);
+    const BestTreatments best = Best(sum);
+    EXPECT_EQ(best.byMean, 0);
+    EXPECT_EQ(best.by8Of10, 1);
+}
+
+// A season is written into its own scratch copy: the user's files stay as
+// they were, and the season's weather, sowing, density, irrigation and
+// variety are in the copy.
+TEST(SeasonalAnalysis, ASeasonIsPreparedInAScratchCopyWithItsTreatment) {
+    SeasonBundle b;
+    const QString ceres = b.bundle.ceresPath();
+    const QByteArray managementBefore = test::bytesOf(ceres + "CROPMAN.sg8");
+    const QByteArray weatherBefore = test::bytesOf(ceres + "HCHF0408.W96");
+
+    const SeasonSetup setup = ReadSeasonSetup(ceres, b.bundle.path());
+    EXPECT_EQ(setup.experimentYear, 1996);
+    EXPECT_EQ(setup.weatherCode, "HCHF");
+    Treatment t;
+    t.sowingDay = 130;
+    t.irrigated = false;
+    t.density = 6;
+    t.variety = "Meadow Gold";
+    const SeasonWeather w = MakeSeasonWeather(b.stored, "HF", false, 3, 9);
+    QTemporaryDir scratch;
+    PrepareSeason(setup, t, w, w.years[1], scratch.path() + "/");
+    const QString dir = scratch.path() + "/";
+
+    const QStringList management = cropmodel::readLines(dir, "CROPMAN.SG8");
+    EXPECT_EQ(management[1].mid(1, 3), "122"); // start day kept 8 days before sowing
+    EXPECT_EQ(management[1].mid(5, 3), "130");
+    EXPECT_EQ(management[1].mid(9, 6), "006.00");
+    EXPECT_EQ(management[1].mid(29, 2), "01");
+    EXPECT_EQ(management[1].mid(32), setup.managementLines[1].mid(32));
+    EXPECT_TRUE(cropmodel::readLines(dir, "genetics.sg9")[0].contains("Meadow Gold"));
+
+    // Two years under 1996 and 1997, day by day from the generated source.
+    const QStringList weather = cropmodel::readLines(dir, "HCHF0408.W96");
+    EXPECT_EQ(weather[0], setup.weatherHeader);
+    EXPECT_EQ(weather.size(), 1 + 366 + 365);
+    // Generated days start on 1 January 2001.
+    const cropmodel::DailyWeather &source = w.days[QDate(2001, 1, 1).daysTo(QDate(2002, 3, 1))];
+    EXPECT_EQ(source.date, QDate(2002, 3, 1));
+    EXPECT_EQ(weather[1 + 60], cropmodel::WeatherFileLine("HCHF", QDate(1996, 3, 1), source));
+    EXPECT_TRUE(weather[1 + 59].startsWith("HCHF 96 60")); // 29 Feb 1996 repeats the 28th
+    EXPECT_EQ(weather[1 + 59].mid(10), weather[1 + 58].mid(10));
+    EXPECT_TRUE(weather.last().startsWith("HCHF 97 365"));
+    EXPECT_TRUE(QFile::exists(dir + "SGEXP.DIR"));
+
+    EXPECT_EQ(test::bytesOf(ceres + "CROPMAN.sg8"), managementBefore);
+    EXPECT_EQ(test::bytesOf(ceres + "HCHF0408.W96"), weatherBefore);
+}
+
+TEST(SeasonalAnalysis, WeatherNeedsAWholeStoredYear) {
+    QList<cropmodel::DailyWeather> days;
+    for (QDate d(1996, 1, 1); d < QDate(1996, 7, 1); d = d.addDays(1))
+        days << cropmodel::DailyWeather{d, 20, 10, 0, 15};
+    for (bool useStored : {true, false}) {
+        SCOPED_TRACE(useStored);
+        try {
+            MakeSeasonWeather(days, "HF", useStored, 30, 1);
+            FAIL() << "accepted";
+        } catch (const UserError &e) {
+            EXPECT_TRUE(e.text().contains("HF")) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains("whole year")) << e.text().toStdString();
+        }
+    }
+}
+
+// The whole path with the stand-in model: seasons in parallel, each biomass
+// carried through the calculation, the analysis stored, read back and
+// exported; the exported biomass recomputes to the exported products.
+TEST(SeasonalAnalysis, SeasonsRunThroughTheModelAndTheChainAndAreStored) {
+    SeasonBundle b;
+    const QList<Treatment> treatments =
+        Treatments({{SeasonFactor::Irrigation, {"none", "automatic"}}}, kVarieties);
+    const SeasonalPlan plan = b.plan(treatments, 4);
+    SeasonalRunner runner;
+    const QList<SeasonRecord> records = runPlan(runner, plan);
+    ASSERT_EQ(records.size(), 8);
+    EXPECT_FALSE(runner.isRunning());
+    int simulated = 0;
+    for (const SeasonRecord &r : records) {
+        SCOPED_TRACE(r.year);
+        if (!r.outcome.simulated)
+            continue;
+        ++simulated;
+        EXPECT_GT(r.outcome.biomass, 0);
+        ASSERT_TRUE(r.outcome.maturity.has_value());
+        EXPECT_GT(r.outcome.maturity->month(), 4);
+        EXPECT_GT(r.products.ethanolLitres, 0);
+    }
+    EXPECT_GE(simulated, 6) << records.first().outcome.message.toStdString();
+    const QList<TreatmentSummary> sum = Summarise(records, 2);
+    EXPECT_GE(sum[1].spread[Biomass].mean, sum[0].spread[Biomass].mean); // water never hurts
+
+    SeasonalAnalysis a;
+    a.name = "Irrigation";
+    a.created = "2026-12-13T07:00:00";
+    a.experiment = plan.setup.experiment.code();
+    a.weather = plan.weather.description;
+    a.seed = 1;
+    a.treatments = treatments;
+    a.seasons = records;
+    const int id = SaveSeasonalAnalysis(b.db, a);
+    ASSERT_EQ(ListSeasonalAnalyses(b.db).size(), 1);
+    const SeasonalAnalysis back = LoadSeasonalAnalysis(b.db, id);
+    ASSERT_EQ(back.seasons.size(), records.size());
+    EXPECT_EQ(back.treatments[1].label, "Irrigation automatic");
+    EXPECT_TRUE(*back.treatments[1].irrigated);
+    EXPECT_DOUBLE_EQ(back.seasons[3].products.balance, records[3].products.balance);
+
+    const QList<QStringList> rows = SeasonCsvRows(back);
+    const QStringList header = SeasonCsvHeader();
+    for (const QStringList &row : rows) {
+        if (row[2] != "yes")
+            continue;
+        const double biomass = row[header.indexOf("biomass (t/ha)")].toDouble();
+        const SeasonProducts again = CarrySeason(plan.chains[0], biomass);
+        ProductInputs in;
+        in.yieldPerHectare = biomass;
+        in.landArea = plan.chains[0].landArea;
+        in.sugarPercent = plan.chains[0].sugarPercent;
+        in.fibrePercent = plan.chains[0].fibrePercent;
+        in.moisturePercent = plan.chains[0].moisturePercent;
+        in.steamBagasseRatio = plan.chains[0].steamBagasseRatio;
+        in.moistBagasseEnergy = plan.chains[0].moistBagasseEnergy;
+        EXPECT_EQ(products(in).ethanolLitres, row[header.indexOf("ethanol (l)")].toDouble());
+        EXPECT_EQ(cropmodel::csvNumber(again.balance), row[header.indexOf("balance")]);
+    }
+}
+
+// Seasons the model refuses are "not simulated" with its words; a model that
+// hangs is stopped after the time limit; Cancel leaves no scratch files.
+TEST(SeasonalAnalysis, RefusedHungAndCancelledSeasonsLeaveNothingBehind) {
+    SeasonBundle b;
+    const QString scratchParent = QDir::tempPath();
+    const auto leftovers = [&] {
+        return QDir(scratchParent).entryList({"zarn-seasons-*"}, QDir::Dirs).size();
+    };
+    const qsizetype before = leftovers();
+
+    // Sown on day 330 of the only stored year: the weather ends first.
+    SeasonalPlan late =
+        b.plan(Treatments({{SeasonFactor::SowingDay, {"330"}}}, kVarieties), 0, true);
+    SeasonalRunner runner;
+    QList<SeasonRecord> records = runPlan(runner, late);
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_FALSE(records[0].outcome.simulated);
+    EXPECT_FALSE(records[0].outcome.message.isEmpty());
+
+    QTemporaryDir bin;
+    const QString hang = bin.path() + "/hang.sh";
+    test::putBytes(hang, "#!/bin/sh\nexec sleep 30\n");
+    QFile::setPermissions(hang, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    SeasonalPlan hung = b.plan(Treatments({}, kVarieties), 2);
+    hung.modelProgram = hang;
+    hung.timeLimitMs = 300;
+    records = runPlan(runner, hung);
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_FALSE(records[1].outcome.simulated);
+    EXPECT_TRUE(records[1].outcome.message.contains("stopped"))
+        << records[1].outcome.message.toStdString();
+
+    SeasonalPlan many = b.plan(Treatments({}, kVarieties), 40);
+    many.parallel = 2;
+    records = runPlan(runner, many, 3);
+    EXPECT_FALSE(runner.isRunning());
+    EXPECT_EQ(leftovers(), before);
+    EXPECT_TRUE(ListSeasonalAnalyses(b.db).isEmpty());
+}

@@ -1,0 +1,133 @@
+// The seasonal-analysis window as a user drives it: from the main working
+// window's menu, a small analysis of two treatments run, summarised, charted,
+// stored, reopened and exported; Cancel and bad input.
+#include "calc_fixture.h"
+#include "cropmodel/weather.h"
+#include "processing/windows/zarnSeasonalAnalysis.h"
+#include "shell/windows/savefile.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace zarn::test {
+
+class SeasonalWindowTest : public CalcTest {
+protected:
+    zarnSeasonalAnalysis *open() {
+        WindowRegistry::show("zarnSeasonalAnalysis");
+        return WindowRegistry::find<zarnSeasonalAnalysis>("zarnSeasonalAnalysis");
+    }
+    void importWeather() {
+        const SharedState &s = shared();
+        cropmodel::ImportStationFile(bundle->file("HCHFWS96.W01"), bundle->file("Sorghum.mdb"),
+                                     s.gInst, s.gShortSite, 96, false);
+    }
+    static void waitForRun(zarnSeasonalAnalysis *w) {
+        QEventLoop loop;
+        QObject::connect(w, &zarnSeasonalAnalysis::runEnded, &loop, &QEventLoop::quit);
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        if (w->isRunning())
+            loop.exec();
+    }
+    static void setFactor(zarnSeasonalAnalysis *w, int n, const QString &factor,
+                          const QString &values) {
+        auto *box = w->findChild<QComboBox *>(QString("zarnSeasonalFactor%1").arg(n));
+        box->setCurrentText(factor);
+        w->findChild<QLineEdit *>(QString("zarnSeasonalValues%1").arg(n))->setText(values);
+    }
+    static void click(QWidget *w, const char *name) { w->findChild<QPushButton *>(name)->click(); }
+};
+
+TEST_F(SeasonalWindowTest, TheMenuEntryOpensIt) {
+    WindowRegistry::show("ZARNMainProcessingMenuForm");
+    QWidget *menu = WindowRegistry::find("ZARNMainProcessingMenuForm");
+    ASSERT_NE(menu, nullptr);
+    menu->findChild<QAction *>("mnuSeasonalAnalysis")->trigger();
+    EXPECT_NE(WindowRegistry::find("zarnSeasonalAnalysis"), nullptr);
+}
+
+TEST_F(SeasonalWindowTest, AnAnalysisRunsIsSummarisedStoredReopenedAndExported) {
+    importWeather();
+    auto *w = open();
+    ASSERT_NE(w, nullptr);
+    w->findChild<QSpinBox *>("zarnSeasonalYears")->setValue(3);
+    setFactor(w, 1, "Sowing day", "100, 130");
+    setFactor(w, 2, "Irrigation", "none, automatic");
+    click(w, "zarnSeasonalRunButton");
+    EXPECT_TRUE(messages->shown().empty());
+    waitForRun(w);
+    ASSERT_EQ(w->shownAnalysis().seasons.size(), 12);
+    EXPECT_EQ(w->shownAnalysis().treatments.size(), 4);
+    auto *table = w->findChild<QTableWidget *>("zarnSeasonalSummary");
+    EXPECT_EQ(table->rowCount(), 16); // four measures per treatment
+    EXPECT_EQ(table->item(0, 0)->text(), "Sowing day 100, Irrigation none");
+    EXPECT_TRUE(w->findChild<QLabel *>("zarnSeasonalBest")->text().contains("Best by mean"));
+    EXPECT_EQ(w->findChild<QComboBox *>("zarnSeasonalSaved")->count(), 1);
+
+    // Reopened from the database, the same seasons.
+    const QList<processing::SeasonRecord> first = w->shownAnalysis().seasons;
+    w->close();
+    flush();
+    w = open();
+    click(w, "zarnSeasonalOpenButton");
+    ASSERT_EQ(w->shownAnalysis().seasons.size(), first.size());
+    EXPECT_DOUBLE_EQ(w->shownAnalysis().seasons[5].products.balance, first[5].products.balance);
+
+    QTemporaryDir out;
+    const QString path = out.filePath("seasons.csv");
+    const SaveFileChooser previous = setSaveFileChooser(
+        [&](QWidget *, const QString &, const QString &, const QString &) { return path; });
+    click(w, "zarnSeasonalExportButton");
+    setSaveFileChooser(previous);
+    const QList<QByteArray> lines = bytesOf(path).split('\n');
+    ASSERT_EQ(lines.size(), 1 + 12 + 1); // header, seasons, the end of the last line
+    EXPECT_TRUE(lines[0].startsWith("treatment,year,simulated,biomass (t/ha)"));
+}
+
+TEST_F(SeasonalWindowTest, BadInputIsRefusedBeforeAnythingRuns) {
+    auto *w = open();
+    click(w, "zarnSeasonalRunButton"); // no stored weather
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_TRUE(messages->shown()[0].text.contains("whole year"));
+    EXPECT_FALSE(w->isRunning());
+
+    importWeather();
+    messages->clear();
+    setFactor(w, 1, "Sowing day", "100, 400");
+    click(w, "zarnSeasonalRunButton");
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_TRUE(messages->shown()[0].text.contains("\"400\""));
+    EXPECT_FALSE(w->isRunning());
+}
+
+TEST_F(SeasonalWindowTest, CancelStoresNothing) {
+    importWeather();
+    auto *w = open();
+    w->findChild<QSpinBox *>("zarnSeasonalYears")->setValue(200);
+    click(w, "zarnSeasonalRunButton");
+    ASSERT_TRUE(w->isRunning());
+    // Cancel once the first seasons have come back.
+    QEventLoop loop;
+    auto *bar = w->findChild<QProgressBar *>("zarnSeasonalProgress");
+    QObject::connect(bar, &QProgressBar::valueChanged, &loop, [&](int done) {
+        if (done >= 2)
+            loop.quit();
+    });
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    loop.exec();
+    ASSERT_GE(bar->value(), 2);
+    click(w, "zarnSeasonalCancelButton");
+    EXPECT_FALSE(w->isRunning());
+    EXPECT_TRUE(processing::ListSeasonalAnalyses(bundle->file("Sorghum.mdb")).isEmpty());
+    EXPECT_TRUE(w->shownAnalysis().seasons.isEmpty());
+}
+
+} // namespace zarn::test
