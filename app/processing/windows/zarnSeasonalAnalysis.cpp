@@ -165,7 +165,6 @@ void zarnSeasonalAnalysis::on_zarnSeasonalCancelButton_clicked() {
     m_runner.cancel();
     setRunning(false);
     ui.zarnSeasonalStatus->setText(QStringLiteral("Cancelled: nothing was stored."));
-    emit runEnded();
 }
 
 void zarnSeasonalAnalysis::runFinished() {
@@ -182,7 +181,6 @@ void zarnSeasonalAnalysis::runFinished() {
     refreshSaved();
     setRunning(false);
     showAnalysis();
-    emit runEnded();
 }
 
 void zarnSeasonalAnalysis::on_zarnSeasonalOpenButton_clicked() {

@@ -18,14 +18,6 @@ public:
     zarnSeasonalAnalysis();
     void load() override;
 
-    // The analysis shown (the last one run or opened).
-    const processing::SeasonalAnalysis &shownAnalysis() const { return m_analysis; }
-    bool isRunning() const { return m_runner.isRunning(); }
-
-signals:
-    // A run ended (finished or cancelled).
-    void runEnded();
-
 private slots:
     void on_zarnSeasonalRunButton_clicked();
     void on_zarnSeasonalCancelButton_clicked();

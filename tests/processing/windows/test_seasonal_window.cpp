@@ -3,7 +3,7 @@
 // stored, reopened and exported; Cancel and bad input.
 #include "calc_fixture.h"
 #include "cropmodel/weather.h"
-#include "processing/windows/zarnSeasonalAnalysis.h"
+#include "processing/seasonal.h"
 #include "shell/windows/savefile.h"
 
 #include <QAction>
@@ -21,24 +21,37 @@ namespace zarn::test {
 
 class SeasonalWindowTest : public CalcTest {
 protected:
-    zarnSeasonalAnalysis *open() {
+    QWidget *open() {
         WindowRegistry::show("zarnSeasonalAnalysis");
-        return WindowRegistry::find<zarnSeasonalAnalysis>("zarnSeasonalAnalysis");
+        return WindowRegistry::find("zarnSeasonalAnalysis");
+    }
+    static bool running(QWidget *w) {
+        return w->findChild<QPushButton *>("zarnSeasonalCancelButton")->isEnabled();
     }
     void importWeather() {
         const SharedState &s = shared();
         cropmodel::ImportStationFile(bundle->file("HCHFWS96.W01"), bundle->file("Sorghum.mdb"),
                                      s.gInst, s.gShortSite, 96, false);
     }
-    static void waitForRun(zarnSeasonalAnalysis *w) {
+    // Runs the event loop until the run has ended (Cancel disabled again).
+    static void waitForRun(QWidget *w) {
         QEventLoop loop;
-        QObject::connect(w, &zarnSeasonalAnalysis::runEnded, &loop, &QEventLoop::quit);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!running(w))
+                loop.quit();
+        });
+        poll.start(20);
         QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-        if (w->isRunning())
-            loop.exec();
+        loop.exec();
     }
-    static void setFactor(zarnSeasonalAnalysis *w, int n, const QString &factor,
-                          const QString &values) {
+    processing::SeasonalAnalysis stored() const {
+        const QString db = bundle->file("Sorghum.mdb");
+        const auto list = processing::ListSeasonalAnalyses(db);
+        return list.isEmpty() ? processing::SeasonalAnalysis{}
+                              : processing::LoadSeasonalAnalysis(db, list.first().id);
+    }
+    static void setFactor(QWidget *w, int n, const QString &factor, const QString &values) {
         auto *box = w->findChild<QComboBox *>(QString("zarnSeasonalFactor%1").arg(n));
         box->setCurrentText(factor);
         w->findChild<QLineEdit *>(QString("zarnSeasonalValues%1").arg(n))->setText(values);
@@ -64,22 +77,25 @@ TEST_F(SeasonalWindowTest, AnAnalysisRunsIsSummarisedStoredReopenedAndExported) 
     click(w, "zarnSeasonalRunButton");
     EXPECT_TRUE(messages->shown().empty());
     waitForRun(w);
-    ASSERT_EQ(w->shownAnalysis().seasons.size(), 12);
-    EXPECT_EQ(w->shownAnalysis().treatments.size(), 4);
+    const processing::SeasonalAnalysis a = stored();
+    ASSERT_EQ(a.seasons.size(), 12);
+    EXPECT_EQ(a.treatments.size(), 4);
     auto *table = w->findChild<QTableWidget *>("zarnSeasonalSummary");
     EXPECT_EQ(table->rowCount(), 16); // four measures per treatment
     EXPECT_EQ(table->item(0, 0)->text(), "Sowing day 100, Irrigation none");
     EXPECT_TRUE(w->findChild<QLabel *>("zarnSeasonalBest")->text().contains("Best by mean"));
     EXPECT_EQ(w->findChild<QComboBox *>("zarnSeasonalSaved")->count(), 1);
 
-    // Reopened from the database, the same seasons.
-    const QList<processing::SeasonRecord> first = w->shownAnalysis().seasons;
+    // Reopened from the database, the same summary.
+    const QString firstMean = table->item(3, 3)->text();
     w->close();
     flush();
     w = open();
+    table = w->findChild<QTableWidget *>("zarnSeasonalSummary");
+    EXPECT_EQ(table->rowCount(), 0);
     click(w, "zarnSeasonalOpenButton");
-    ASSERT_EQ(w->shownAnalysis().seasons.size(), first.size());
-    EXPECT_DOUBLE_EQ(w->shownAnalysis().seasons[5].products.balance, first[5].products.balance);
+    ASSERT_EQ(table->rowCount(), 16);
+    EXPECT_EQ(table->item(3, 3)->text(), firstMean);
 
     QTemporaryDir out;
     const QString path = out.filePath("seasons.csv");
@@ -97,7 +113,7 @@ TEST_F(SeasonalWindowTest, BadInputIsRefusedBeforeAnythingRuns) {
     click(w, "zarnSeasonalRunButton"); // no stored weather
     ASSERT_EQ(messages->shown().size(), 1u);
     EXPECT_TRUE(messages->shown()[0].text.contains("whole year"));
-    EXPECT_FALSE(w->isRunning());
+    EXPECT_FALSE(running(w));
 
     importWeather();
     messages->clear();
@@ -105,7 +121,7 @@ TEST_F(SeasonalWindowTest, BadInputIsRefusedBeforeAnythingRuns) {
     click(w, "zarnSeasonalRunButton");
     ASSERT_EQ(messages->shown().size(), 1u);
     EXPECT_TRUE(messages->shown()[0].text.contains("\"400\""));
-    EXPECT_FALSE(w->isRunning());
+    EXPECT_FALSE(running(w));
 }
 
 TEST_F(SeasonalWindowTest, CancelStoresNothing) {
@@ -113,7 +129,7 @@ TEST_F(SeasonalWindowTest, CancelStoresNothing) {
     auto *w = open();
     w->findChild<QSpinBox *>("zarnSeasonalYears")->setValue(200);
     click(w, "zarnSeasonalRunButton");
-    ASSERT_TRUE(w->isRunning());
+    ASSERT_TRUE(running(w));
     // Cancel once the first seasons have come back.
     QEventLoop loop;
     auto *bar = w->findChild<QProgressBar *>("zarnSeasonalProgress");
@@ -125,9 +141,10 @@ TEST_F(SeasonalWindowTest, CancelStoresNothing) {
     loop.exec();
     ASSERT_GE(bar->value(), 2);
     click(w, "zarnSeasonalCancelButton");
-    EXPECT_FALSE(w->isRunning());
+    EXPECT_FALSE(running(w));
     EXPECT_TRUE(processing::ListSeasonalAnalyses(bundle->file("Sorghum.mdb")).isEmpty());
-    EXPECT_TRUE(w->shownAnalysis().seasons.isEmpty());
+    EXPECT_EQ(w->findChild<QTableWidget *>("zarnSeasonalSummary")->rowCount(), 0);
+    EXPECT_FALSE(w->findChild<QPushButton *>("zarnSeasonalExportButton")->isEnabled());
 }
 
 } // namespace zarn::test
