@@ -1,6 +1,7 @@
 #include "cropmodel/csvfile.h"
 #include "cropmodel/textfiles.h"
 #include "cropmodel/weather.h"
+#include "data/database.h"
 #include "processing/calculation.h"
 #include "processing/seasonal.h"
 #include "processing/seasonalrunner.h"
@@ -11,6 +12,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -241,6 +243,14 @@ TEST(SeasonalAnalysis, SeasonsRunThroughTheModelAndTheChainAndAreStored) {
     a.seed = 1;
     a.treatments = treatments;
     a.seasons = records;
+    {
+        // A database made before seasonal analyses gets the tables on first use.
+        auto d = db::Database::open(b.db);
+        QSqlQuery q(d.connection());
+        ASSERT_TRUE(q.exec("DROP TABLE \"SeasonalRun\""));
+        ASSERT_TRUE(q.exec("DROP TABLE \"SeasonalAnalysis\""));
+    }
+    EXPECT_TRUE(ListSeasonalAnalyses(b.db).isEmpty());
     const int id = SaveSeasonalAnalysis(b.db, a);
     ASSERT_EQ(ListSeasonalAnalyses(b.db).size(), 1);
     const SeasonalAnalysis back = LoadSeasonalAnalysis(b.db, id);
