@@ -104,6 +104,17 @@ QString withColumns(QString line, int start, const QString &text) {
     return line;
 }
 
+// A file of a season's scratch directory: written plainly (no temporary file
+// and no flush to disk), since the directory is private to the season and
+// removed with it.
+void writeScratchFile(const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() ||
+        !f.flush())
+        seasonalError(QStringLiteral("The season's file %1 cannot be written: %2")
+                          .arg(path, f.errorString()));
+}
+
 int fullYear(int twoDigits) {
     return twoDigits < 30 ? 2000 + twoDigits : 1900 + twoDigits;
 }
@@ -316,6 +327,7 @@ SeasonSetup ReadSeasonSetup(const QString &ceresDir, const QString &programDir) 
         s.experiment.file(6), cropmodel::kExperimentFile, QStringLiteral("variety file"));
     s.geneticsLines =
         cropmodel::readLines(ceresDir, genetics, QStringLiteral("the experiment's variety"));
+    s.varieties = cropmodel::ReadVarietyRows(programDir);
     return s;
 }
 
@@ -333,18 +345,24 @@ void PrepareSeason(const SeasonSetup &setup, const Treatment &treatment,
         if (name.isEmpty() || !fileExists(setup.ceresDir, name))
             continue;
         const QString plain = checkedPlainName(name, kExperimentFile);
+        if (QFile::exists(scratchDir + plain))
+            continue; // named twice
         QFile source(findFile(setup.ceresDir, plain));
         if (!source.open(QIODevice::ReadOnly))
             seasonalError(QStringLiteral("The file %1 cannot be read: %2")
                               .arg(source.fileName(), source.errorString()));
-        writeBytesAt(scratchDir + plain, source.readAll(), QStringLiteral("preparing a season"));
+        writeScratchFile(scratchDir + plain, source.readAll());
     }
 
     // Weather: the source year and the one after, under the experiment's year
     // and the one after.
-    std::map<QDate, const DailyWeather *> byDate;
-    for (const DailyWeather &d : weather.days)
-        byDate.emplace(d.date, &d);
+    // The days are in date order: each is found by binary search.
+    const auto dayOf = [&weather](const QDate &date) -> const DailyWeather * {
+        const auto found = std::lower_bound(
+            weather.days.begin(), weather.days.end(), date,
+            [](const DailyWeather &d, const QDate &wanted) { return d.date < wanted; });
+        return found != weather.days.end() && found->date == date ? &*found : nullptr;
+    };
     QStringList lines{setup.weatherHeader};
     for (int offset = 0; offset < 2; ++offset) {
         const int label = setup.experimentYear + offset;
@@ -353,8 +371,8 @@ void PrepareSeason(const SeasonSetup &setup, const Treatment &treatment,
             QDate from(source, day.month(), day.day());
             if (!from.isValid()) // 29 February under a year that lacks it
                 from = QDate(source, 2, 28);
-            const auto found = byDate.find(from);
-            if (found == byDate.end()) {
+            const DailyWeather *found = dayOf(from);
+            if (!found) {
                 if (offset == 0)
                     seasonalError(QStringLiteral("The weather of %1 is not stored for the whole "
                                                  "year (%2 is missing).")
@@ -362,11 +380,10 @@ void PrepareSeason(const SeasonSetup &setup, const Treatment &treatment,
                                       .arg(from.toString(Qt::ISODate)));
                 break; // the year after may end early; the model says when it needed it
             }
-            lines << WeatherFileLine(setup.weatherCode, day, *found->second);
+            lines << WeatherFileLine(setup.weatherCode, day, *found);
         }
     }
-    writeLinesAt(scratchDir + checkedPlainName(e.file1(), kExperimentFile), lines,
-                 QStringLiteral("preparing a season"));
+    writeScratchFile(scratchDir + checkedPlainName(e.file1(), kExperimentFile), joinLines(lines));
 
     // Management: sowing day, start day, density and irrigation in their columns.
     QStringList management = setup.managementLines;
@@ -384,12 +401,12 @@ void PrepareSeason(const SeasonSetup &setup, const Treatment &treatment,
         line2 = withColumns(line2, 30,
                             *treatment.irrigated ? QStringLiteral("03") : QStringLiteral("01"));
     management[1] = line2;
-    writeLinesAt(scratchDir + checkedPlainName(e.file2(), kExperimentFile), management,
-                 QStringLiteral("preparing a season"));
+    writeScratchFile(scratchDir + checkedPlainName(e.file2(), kExperimentFile),
+                     joinLines(management));
 
     // Variety.
     if (treatment.variety) {
-        const std::vector<VarietyRow> rows = ReadVarietyRows(setup.programDir);
+        const std::vector<VarietyRow> &rows = setup.varieties;
         const auto row = std::find_if(rows.rbegin(), rows.rend(), [&](const VarietyRow &r) {
             return sameText(r.name.trimmed(), *treatment.variety);
         });
@@ -405,8 +422,8 @@ void PrepareSeason(const SeasonSetup &setup, const Treatment &treatment,
         v.degDaysMaturity = row->degDaysMaturity;
         v.correction1 = row->correction1;
         v.correction2 = row->correction2;
-        writeLinesAt(scratchDir + checkedPlainName(e.file(6), kExperimentFile),
-                     QStringList{VarietyLine(v)}, QStringLiteral("preparing a season"));
+        writeScratchFile(scratchDir + checkedPlainName(e.file(6), kExperimentFile),
+                         joinLines({VarietyLine(v)}));
     }
 }
 

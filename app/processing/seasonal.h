@@ -18,6 +18,7 @@
 //    and Cancel (seasonalrunner.h).
 // The user's crop-model directory is only read.
 
+#include "cropmodel/editors.h"
 #include "cropmodel/experiments.h"
 #include "cropmodel/weathergen.h"
 #include "shell/sharedstate.h"
@@ -91,14 +92,15 @@ SeasonWeather MakeSeasonWeather(const QList<cropmodel::DailyWeather> &stored,
 
 // What every season of an analysis shares.
 struct SeasonSetup {
-    QString ceresDir;                       // the user's crop-model directory (read only)
-    QString programDir;                     // for the variety table
-    cropmodel::ExperimentRecord experiment; // the last experiment of SGEXP.DIR
-    int experimentYear = 0;                 // full year of the experiment's code (1996)
-    QString weatherCode;                    // institute + site code of the weather lines
-    QString weatherHeader;                  // line 1 of the experiment's weather file
-    QStringList managementLines;            // the experiment's management file
-    QStringList geneticsLines;              // the experiment's variety file
+    QString ceresDir;                             // the user's crop-model directory (read only)
+    QString programDir;                           // for the variety table
+    cropmodel::ExperimentRecord experiment;       // the last experiment of SGEXP.DIR
+    int experimentYear = 0;                       // full year of the experiment's code (1996)
+    QString weatherCode;                          // institute + site code of the weather lines
+    QString weatherHeader;                        // line 1 of the experiment's weather file
+    QStringList managementLines;                  // the experiment's management file
+    QStringList geneticsLines;                    // the experiment's variety file
+    std::vector<cropmodel::VarietyRow> varieties; // table Variety
 };
 
 // Reads the last experiment and the files a season rewrites. A missing

@@ -101,6 +101,19 @@ int main(int argc, char **argv) {
         std::printf("anchor: one bare model run %.1f ms (%d runs)\n", perRun, anchorRuns);
         std::printf("cores: %d\n", QThread::idealThreadCount());
 
+        {
+            // The share of a season spent writing its scratch files.
+            const SeasonalPlan pl = plan(30);
+            QTemporaryDir scratch;
+            t.restart();
+            for (int i = 0; i < 30; ++i) {
+                const QString d = scratch.path() + QStringLiteral("/s%1/").arg(i);
+                QDir().mkpath(d);
+                PrepareSeason(pl.setup, pl.treatments[i % 4], pl.weather, pl.weather.years[i], d);
+            }
+            std::printf("preparing a season's files: %.1f ms\n",
+                        double(t.nsecsElapsed()) / 1e6 / 30);
+        }
         for (int years : {30, 60}) {
             int simulated = 0;
             const double ms = runAnalysis(plan(years), &simulated);
