@@ -511,17 +511,23 @@ SeasonResult simulate(const ModelInputs &in) {
     const CropManagement &man = in.management;
     const Genetics &gen = in.genetics;
 
+    const std::string managementFile =
+        in.experiment.managementFile.empty() ? "CROPMAN.sg8" : in.experiment.managementFile;
+    const std::string geneticsFile =
+        in.experiment.geneticsFile.empty() ? "genetics.sg9" : in.experiment.geneticsFile;
+
     SeasonResult out;
     out.start = {in.experiment.year, man.startDay};
     out.planting = {man.plantingDay >= man.startDay ? in.experiment.year : in.experiment.year + 1,
                     man.plantingDay};
     if (out.start.doy > daysInYear(out.start.year))
-        throw SimulationError("CROPMAN.sg8: the simulation start day " +
+        throw SimulationError(managementFile + ": the simulation start day " +
                               std::to_string(out.start.doy) + " does not exist in " +
                               std::to_string(out.start.year));
     if (out.planting.doy > daysInYear(out.planting.year))
-        throw SimulationError("CROPMAN.sg8: the planting day " + std::to_string(out.planting.doy) +
-                              " does not exist in " + std::to_string(out.planting.year));
+        throw SimulationError(managementFile + ": the planting day " +
+                              std::to_string(out.planting.doy) + " does not exist in " +
+                              std::to_string(out.planting.year));
     out.latitude = in.weather.hasLatitude ? in.weather.latitude : kDefaultLatitude;
 
     Soil soil(in.soil, in.initial);
@@ -825,7 +831,7 @@ SeasonResult simulate(const ModelInputs &in) {
             return out;
         }
         if (dap >= kMaxSeasonDays)
-            throw SimulationError("genetics.sg9: no physiological maturity within " +
+            throw SimulationError(geneticsFile + ": no physiological maturity within " +
                                   std::to_string(kMaxSeasonDays) + " days of planting; " +
                                   stageReached() + " (check the variety and the weather)");
     }
