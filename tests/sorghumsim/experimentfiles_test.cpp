@@ -153,8 +153,8 @@ TEST(SorghumSimFiles, OutputsNeverGoThroughPlantedLinksAndLeftoversAreRemoved) {
     QTemporaryDir outside;
     ModelDir dir(kSeason);
     QStringList targets;
-    for (const QString &name : {".OUT1.SG.part", ".OUT5.SG.part", "OUT2.SG"}) {
-        const QString target = outside.path() + "/precious-" + name;
+    for (const char *name : {".OUT1.SG.part", ".OUT5.SG.part", "OUT2.SG"}) {
+        const QString target = outside.path() + "/precious-" + QString(name);
         QFile f(target);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("keep me");

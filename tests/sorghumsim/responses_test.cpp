@@ -61,9 +61,11 @@ QStringList initialLines(const std::vector<LayerSpec> &layers, double water) {
     return lines;
 }
 
-// The season fixture with made-up weather at `latitude` from day 100 to 366.
-void useWeather(const ModelDir &dir, double latitude, const std::function<MadeDay(int doy)> &day) {
-    dir.write(kSeasonWeather, madeWeather("frau", latitude, 100, 366, day));
+// The season fixture with made-up weather at `latitude` from day `first`
+// (the fixture starts on day 100) to 366.
+void useWeather(const ModelDir &dir, double latitude, const std::function<MadeDay(int doy)> &day,
+                int first = 100) {
+    dir.write(kSeasonWeather, madeWeather("frau", latitude, first, 366, day));
 }
 
 } // namespace
