@@ -3,13 +3,14 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <random>
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -315,11 +316,20 @@ std::string writeProblem(int error) {
 // its path.
 int createTemporary(const fs::path &dir, const std::string &stem, fs::path &path) {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device device;
     for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[6] = {};
+        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+            // no entropy to be had: the clock and the process still make a
+            // name nobody can plant in advance reliably; O_EXCL does the rest
+            const auto seed = static_cast<unsigned long>(
+                                  std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                              (static_cast<unsigned long>(::getpid()) << 20);
+            for (std::size_t i = 0; i < sizeof random; ++i)
+                random[i] = static_cast<unsigned char>((seed >> (8 * i)) + attempt * 31);
+        }
         std::string name = stem + ".";
-        for (int i = 0; i < 6; ++i)
-            name += kLetters[device() % (sizeof kLetters - 1)];
+        for (const unsigned char r : random)
+            name += kLetters[r % (sizeof kLetters - 1)];
         path = dir / name;
         const int fd =
             ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);

@@ -30,7 +30,8 @@ namespace {
 
 struct ProcessRun {
     int status = -1;
-    double ms = 0;
+    double ms = 0;    // wall time
+    double cpuMs = 0; // user + system time of the process
     long peakKb = 0;
 };
 
@@ -54,6 +55,8 @@ ProcessRun runProcess(const std::string &program, const std::string &dir) {
     r.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.peakKb = usage.ru_maxrss;
+    r.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+              (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     return r;
 }
 
@@ -122,17 +125,19 @@ int main(int argc, char **argv) {
 
     // One season, sown on day 75, against the anchor.
     setSowing(dir, 75);
-    std::vector<double> season, anchor;
+    std::vector<double> season, anchor, seasonCpu, anchorCpu;
     long peak = 0;
     for (int i = 0; i < repeats; ++i) {
         const ProcessRun t = runProcess("/bin/true", dir.string());
         anchor.push_back(t.ms);
+        anchorCpu.push_back(t.cpuMs);
         const ProcessRun r = runProcess(program, dir.string());
         if (r.status != 0) {
             std::fprintf(stderr, "the model failed (exit %d) in %s\n", r.status, dir.c_str());
             return 1;
         }
         season.push_back(r.ms);
+        seasonCpu.push_back(r.cpuMs);
         peak = std::max(peak, r.peakKb);
     }
     std::printf("one season (sown day 75), %d runs as a process:\n", repeats);
@@ -140,22 +145,27 @@ int main(int argc, char **argv) {
                 *std::min_element(season.begin(), season.end()), peak / 1024.0);
     std::printf("  /bin/true  median %.2f ms (anchor); model / anchor %.1f\n", median(anchor),
                 median(season) / median(anchor));
+    std::printf("  processor time (user + system): model median %.2f ms, /bin/true %.2f ms\n",
+                median(seasonCpu), median(anchorCpu));
 
     // 100 seasons over sowing days 60-200, as processes.
     long loopPeak = 0;
     int failed = 0;
+    double loopCpu = 0;
     const auto loopStart = Clock::now();
     for (int i = 0; i < 100; ++i) {
         setSowing(dir, sowingDay(i));
         const ProcessRun r = runProcess(program, dir.string());
         failed += r.status != 0;
+        loopCpu += r.cpuMs;
         loopPeak = std::max(loopPeak, r.peakKb);
     }
     const double loopMs =
         std::chrono::duration<double, std::milli>(Clock::now() - loopStart).count();
     std::printf("100 seasons, sown on days 60-200, as processes:\n");
-    std::printf("  %.1f ms in all, %.2f ms a season, peak memory %.1f MB, %d refused\n", loopMs,
-                loopMs / 100, loopPeak / 1024.0, failed);
+    std::printf("  %.1f ms in all, %.2f ms a season (processor %.2f ms), peak memory %.1f MB, "
+                "%d refused\n",
+                loopMs, loopMs / 100, loopCpu / 100, loopPeak / 1024.0, failed);
 
     // The same 100 seasons in-process: reading, simulating and formatting.
     double inProcess = 0, biomass = 0;
