@@ -35,10 +35,11 @@ struct LayerSpec {
     int thickness;
     double ll, dul, sat, wr;
 };
-QStringList profileLines(const QString &name, const std::vector<LayerSpec> &layers) {
-    QStringList lines{
-        " 9 TESTSOIL0009 " + name,
-        " 00.15 06.00 000.50 075.00 026.0 003.0 0.6 .1320E-02 0120.0 06.68 00.03 0.90"};
+QStringList profileLines(const QString &name, const std::vector<LayerSpec> &layers,
+                         const QString &drainage = "000.50") {
+    QStringList lines{" 9 TESTSOIL0009 " + name,
+                      " 00.15 06.00 " + drainage +
+                          " 075.00 026.0 003.0 0.6 .1320E-02 0120.0 06.68 00.03 0.90"};
     for (const LayerSpec &l : layers)
         lines << QString(" %1. %2 %3 %4 %3 %5 01.45 00.50 001.0 003.0")
                      .arg(l.thickness, 4, 10, QChar('0'))
@@ -270,4 +271,41 @@ TEST(SorghumSimResponses, FrostEndsTheSeasonOnItsDay) {
         EXPECT_GT(out.yield, 1.0);
         EXPECT_TRUE(dir.lines("OUT1.SG").filter("ended by frost on 1996-10-16").size() == 1);
     }
+}
+
+// Water above DUL drains by the soil's drainage coefficient a day, not at
+// once: after a storm on a wet sand, a slow-draining soil lets less through on
+// the day and goes on draining for many more days.
+TEST(SorghumSimResponses, DrainageFollowsTheSoilsDrainageCoefficient) {
+    const std::vector<LayerSpec> sand = {
+        {15, 0.05, 0.12, 0.38, 1.0}, {30, 0.05, 0.12, 0.38, 0.5}, {45, 0.05, 0.12, 0.38, 0.2}};
+    double onTheDay[2] = {}, total[2] = {};
+    int drainingDays[2] = {};
+    const char *coefficients[] = {"000.20", "000.80"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(coefficients[i]);
+        ModelDir dir(kSeason);
+        dir.setIrrigation(1);
+        dir.setManagement(6, 3, "180"); // bare until day 180
+        dir.write("sprofile.sg2", profileLines("wet sand", sand, coefficients[i]));
+        dir.write("frau9601.sg3", initialLines(sand, -1));
+        useWeather(dir, 15, [](int doy) {
+            return MadeDay{12, 25, 15, doy == 110 ? 80.0 : doy >= 180 && doy % 3 == 0 ? 15.0 : 0.0};
+        });
+        ASSERT_GT(runYield(dir), 0);
+        for (const QStringList &row : dir.dailyRows("OUT3.SG")) {
+            const int doy = row[2].toInt();
+            const double drained = row[10].toDouble();
+            if (doy == 110)
+                onTheDay[i] = drained;
+            if (doy >= 110 && doy < 150) {
+                total[i] += drained;
+                drainingDays[i] += drained >= 0.1;
+            }
+        }
+    }
+    EXPECT_LT(onTheDay[0], 0.5 * onTheDay[1]);
+    EXPECT_GT(drainingDays[0], 2 * drainingDays[1]);
+    EXPECT_GT(total[0], 10.0);
+    EXPECT_GT(total[1], 30.0);
 }
