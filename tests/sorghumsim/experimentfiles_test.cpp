@@ -5,6 +5,9 @@
 
 #include <QFileInfo>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace sorghumsim_test;
 
 namespace {
@@ -250,4 +253,27 @@ TEST(SorghumSimFiles, AFileNameThatDoesNotPrintIsRefusedAndShownEscaped) {
         EXPECT_TRUE(r.errors.contains("does not print")) << r.errors.toStdString();
         EXPECT_TRUE(dir.hasNoOutputs());
     }
+}
+
+// Outputs that cannot be written in full (a file-size limit cuts them, as a
+// full disk would) end the run with status 3 and a message that says why,
+// and leave no output and no temporary file behind.
+TEST(SorghumSimFiles, OutputsCutByASizeLimitAreRefusedWithTheReason) {
+    ModelDir dir(kSeason);
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.setChildProcessModifier([] {
+        const rlimit limit{4096, 4096}; // OUT1.SG fits, the daily files do not
+        setrlimit(RLIMIT_FSIZE, &limit);
+        signal(SIGXFSZ, SIG_IGN);
+    });
+    p.start(kProgram, {});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString errors = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 3) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(": cannot be written: the file would exceed the largest size "
+                                "allowed"))
+        << errors.toStdString();
+    EXPECT_TRUE(dir.hasNoOutputs());
 }
