@@ -5,9 +5,12 @@
 #include "data/lookup.h"
 #include "processing/conversionunits.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace zarn::processing {
 
@@ -242,15 +245,24 @@ SeasonData ReadSeasonData(const db::Database &db, const SeasonSetting &setting) 
     }
 
     // The machinery: every Equipment record, annualised with its own interest and lifetime.
-    for (const db::Record &r :
-         db::firstRecords(db, QStringLiteral("Equipment"), std::numeric_limits<int>::max())) {
-        CapitalUnit unit;
-        unit.name = r.text(QStringLiteral("Type"));
-        unit.source = QStringLiteral("Equipment");
-        unit.capitalCost = r.number(QStringLiteral("Capital Cost"));
-        unit.interestPercent = r.number(QStringLiteral("AnnualInterest"));
-        unit.lifetime = r.number(QStringLiteral("Lifetime"));
-        data.capital.push_back(std::move(unit));
+    {
+        // One query for the four fields: the table may hold thousands of machines.
+        QSqlQuery q(db.connection());
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT \"Type\", \"Capital Cost\", \"AnnualInterest\", "
+                                   "\"Lifetime\" FROM \"Equipment\" ORDER BY rowid")))
+            db::fail(QStringLiteral("The table Equipment of %1 cannot be read for its capital "
+                                    "costs (Type, Capital Cost, AnnualInterest, Lifetime): %2")
+                         .arg(db.path(), q.lastError().text()));
+        while (q.next()) {
+            CapitalUnit unit;
+            unit.name = q.value(0).toString();
+            unit.source = QStringLiteral("Equipment");
+            unit.capitalCost = q.value(1).toDouble();
+            unit.interestPercent = q.value(2).toDouble();
+            unit.lifetime = q.value(3).toDouble();
+            data.capital.push_back(std::move(unit));
+        }
     }
 
     // The conversion units of the saved configurations: capital per kW
@@ -346,17 +358,32 @@ Season CostSeason(const SeasonData &data, double yieldPerHectare, double landAre
     for (const auto &[step, label] : landItems)
         addCost(items, label, ItemKind::Land, landArea, QStringLiteral("ha"),
                 landCostPerHectare(data.records, step), cur + QStringLiteral("/ha"));
+    // Machines mostly share their interest and lifetime: each pair's factor
+    // and caption are worked out once.
+    const QString invested = cur + QStringLiteral(" invested");
+    std::map<std::pair<double, double>, std::pair<double, QString>> recovery;
+    items.reserve(items.size() + 2 * data.capital.size() + 2);
     for (const CapitalUnit &unit : data.capital) {
-        const double crf = capitalRecoveryFactor(unit.interestPercent, unit.lifetime);
+        auto found = recovery.find({unit.interestPercent, unit.lifetime});
+        if (found == recovery.end())
+            found =
+                recovery
+                    .emplace(
+                        std::pair{unit.interestPercent, unit.lifetime},
+                        std::pair{capitalRecoveryFactor(unit.interestPercent, unit.lifetime),
+                                  QStringLiteral("CRF %1 %, %2 years")
+                                      .arg(cropmodel::PlainDecimal(unit.interestPercent),
+                                           cropmodel::PlainDecimal(std::max(1.0, unit.lifetime)))})
+                    .first;
+        const auto &[crf, rateUnit] = found->second;
         SeasonItem row;
-        row.item = QStringLiteral("Capital: %1 (%2)").arg(unit.name, unit.source);
+        row.item =
+            QStringLiteral("Capital: ") + unit.name + QStringLiteral(" (") + unit.source + u')';
         row.kind = ItemKind::Capital;
         row.quantity = unit.capitalCost;
-        row.unit = cur + QStringLiteral(" invested");
+        row.unit = invested;
         row.rate = crf;
-        row.rateUnit = QStringLiteral("CRF %1 %, %2 years")
-                           .arg(cropmodel::PlainDecimal(unit.interestPercent),
-                                cropmodel::PlainDecimal(std::max(1.0, unit.lifetime)));
+        row.rateUnit = rateUnit;
         row.amount = unit.capitalCost * crf;
         row.investment = unit.capitalCost;
         row.lifetime = std::max(1.0, unit.lifetime);
@@ -412,7 +439,10 @@ Indicators ScaledIndicators(const Season &season, const std::vector<bool> &inclu
     double ethanolRevenue = 0, electricityRevenue = 0;
     const int seasons = std::max(1, options.seasons);
     ind.cashFlows.assign(static_cast<std::size_t>(seasons) + 1, 0.0);
-    const double inflation = 1 + options.inflationPercent / 100;
+    // Prices of season t relative to the first: (1 + inflation)^t.
+    std::vector<double> prices(static_cast<std::size_t>(seasons) + 1, 1.0);
+    for (std::size_t t = 1; t < prices.size(); ++t)
+        prices[t] = prices[t - 1] * (1 + options.inflationPercent / 100);
     for (std::size_t i = 0; i < season.items.size(); ++i) {
         const SeasonItem &item = season.items[i];
         if (!isIncluded(included, i))
@@ -433,7 +463,8 @@ Indicators ScaledIndicators(const Season &season, const std::vector<bool> &inclu
             // within the horizon, at the prices of that season.
             const int life = std::max(1, static_cast<int>(std::lround(item.lifetime)));
             for (int t = 0; t < seasons; t += life)
-                ind.cashFlows[static_cast<std::size_t>(t)] -= investment * std::pow(inflation, t);
+                ind.cashFlows[static_cast<std::size_t>(t)] -=
+                    investment * prices[static_cast<std::size_t>(t)];
             break;
         }
         default: {
@@ -450,7 +481,7 @@ Indicators ScaledIndicators(const Season &season, const std::vector<bool> &inclu
     ind.balance = ind.revenue - ind.cost;
     for (int t = 1; t <= seasons; ++t)
         ind.cashFlows[static_cast<std::size_t>(t)] +=
-            (ind.revenue - ind.operating) * std::pow(inflation, t - 1);
+            (ind.revenue - ind.operating) * prices[static_cast<std::size_t>(t) - 1];
 
     const double ethanolGJ = products.ethanolLitres * season.ethanolMJPerLitre / 1000;
     const double electricityGJ = products.electricityMWh * kGJPerMWh;
