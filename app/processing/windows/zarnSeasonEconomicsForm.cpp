@@ -294,6 +294,8 @@ void zarnSeasonEconomicsForm::showIndicators() {
     const processing::EconomicsOptions o = options();
     ui.zarnSeasonEconomicsCalcBalance->setText(moneyValue(cur, m_season.calculationBalance));
     ui.zarnSeasonEconomicsFullBalance->setText(moneyValue(cur, ind.balance));
+    QString allocation = processing::allocationText(o.allocation);
+    allocation[0] = allocation[0].toUpper();
     const QString share = QStringLiteral("ethanol %1 %, electricity %2 %")
                               .arg(QString::number(ind.shares.ethanol * 100, 'f', 1),
                                    QString::number(ind.shares.electricity * 100, 'f', 1));
@@ -306,7 +308,7 @@ void zarnSeasonEconomicsForm::showIndicators() {
          processing::perUnitText(ind.costPerLitre, 3)},
         {QStringLiteral("Cost per MWh of electricity (%1/MWh)").arg(cur),
          processing::perUnitText(ind.costPerMWh, 2)},
-        {processing::allocationText(o.allocation), share},
+        {allocation, share},
         {QStringLiteral("Margin per hectare (%1/ha)").arg(cur),
          processing::perUnitText(ind.marginPerHectare, 2)},
         {QStringLiteral("Investment (%1)").arg(cur), amountText(ind.investment)},

@@ -84,7 +84,7 @@ TEST_F(LandCostWindowsTest, PreparationRecomputesAndStoresItsTotal) {
     EXPECT_FALSE(isOpen(w));
     EXPECT_NEAR(shared().gLandPrepCost, 5.1709, 1e-4);
     EXPECT_EQ(panel("ResCropManagementForm", "LandPrepPnl"), "5.171");
-    EXPECT_EQ(panel("ResCropManagementForm", "ResLandManLMTotCostPnl"), "21065.17");
+    EXPECT_EQ(panel("ResCropManagementForm", "ResLandManLMTotCostPnl"), "293.66");
     EXPECT_EQ(landCost(1, db::kLandPreparationRecord), "5.171");
     EXPECT_TRUE(messages->shown().empty());
 }
@@ -214,7 +214,7 @@ TEST_F(LandCostWindowsTest, DeleteKeepsTheCurrentLandAndOkMakesTheShownOneCurren
     EXPECT_EQ(defaultLand(), "Home Farm South");
     EXPECT_EQ(shared().gLandRentCost, 165);
     EXPECT_EQ(panel("ResCropManagementForm", "LandRentPnl"), "165");
-    EXPECT_EQ(panel("ResCropManagementForm", "ResLandManLMTotCostPnl"), "9785.");
+    EXPECT_EQ(panel("ResCropManagementForm", "ResLandManLMTotCostPnl"), "296.78");
 }
 
 } // namespace

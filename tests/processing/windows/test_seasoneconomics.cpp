@@ -89,7 +89,7 @@ TEST_F(SeasonEconomics, ReachedFromTheCalculationWindowAndTheMenu) {
     EXPECT_EQ(text(kEcon, "zarnSeasonEconomicsCalcBalance"), "$ 145926.50");
     EXPECT_EQ(text(kCalc, "zarnCalcBalanceLbl"), balance) << "opening it changes nothing there";
     EXPECT_NE(indicator("Cost per litre"), "\u2014");
-    EXPECT_EQ(indicator("joint costs allocated by energy content").left(8), "ethanol ");
+    EXPECT_EQ(indicator("Joint costs allocated by energy content").left(8), "ethanol ");
     WindowRegistry::closeAll();
     flush();
 
