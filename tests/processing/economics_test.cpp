@@ -3,6 +3,7 @@
 // a season without area or yield.
 #include "processing/economics.h"
 
+#include "shell/usererror.h"
 #include "support/fixtures.h"
 
 #include <QSqlQuery>
@@ -252,6 +253,28 @@ TEST_F(SampleSeason, ZeroAreaOrZeroYieldGivesDashesNotNaN) {
         EXPECT_TRUE(std::isfinite(ind.npv));
         for (const double f : ind.cashFlows)
             EXPECT_TRUE(std::isfinite(f));
+    }
+}
+
+// A table the season needs that is missing is named, not read as empty.
+TEST_F(SampleSeason, AMissingTableIsNamed) {
+    for (const char *table : {"Equipment", "Calculation"}) {
+        SCOPED_TRACE(table);
+        test::TempBundle copy;
+        {
+            const db::Database d = db::Database::open(copy.file("Sorghum.mdb"));
+            QSqlQuery q(d.connection());
+            ASSERT_TRUE(q.exec(QString("DROP TABLE \"%1\"").arg(table)));
+        }
+        SeasonSetting setting;
+        setting.calculation = 1;
+        setting.variety = "Amberstalk";
+        try {
+            ReadSeasonData(db::Database::open(copy.file("Sorghum.mdb")), setting);
+            ADD_FAILURE() << "no error";
+        } catch (const UserError &e) {
+            EXPECT_TRUE(e.text().contains(table)) << e.text().toStdString();
+        }
     }
 }
 

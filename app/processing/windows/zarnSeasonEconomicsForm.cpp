@@ -251,8 +251,13 @@ void zarnSeasonEconomicsForm::load() {
 }
 
 void zarnSeasonEconomicsForm::priceSeason() {
-    const double yield = std::max(0.0, LeadingNumber(ui.zarnSeasonEconomicsYield->text()));
-    const double area = std::max(0.0, LeadingNumber(ui.zarnSeasonEconomicsArea->text()));
+    // A typed text that is no number, a negative or an absurd value prices no season.
+    const auto typed = [](const QLineEdit *field) {
+        const double value = LeadingNumber(field->text());
+        return std::isfinite(value) && value > 0 && value < 1e12 ? value : 0.0;
+    };
+    const double yield = typed(ui.zarnSeasonEconomicsYield);
+    const double area = typed(ui.zarnSeasonEconomicsArea);
     const std::size_t rowsBefore = m_season.items.size();
     m_season = processing::CostSeason(m_data, yield, area);
     if (m_season.items.size() != rowsBefore || m_included.size() != m_season.items.size()) {
