@@ -2,6 +2,7 @@
 // writes; each reader checks what the simulation relies on and names the file
 // and line of anything it cannot use.
 #include "inputs.h"
+#include "model.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,13 +13,38 @@
 #include <fstream>
 #include <sstream>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace sorghumsim {
 
+namespace {
+// A file name as a message shows it: a byte that does not print as \xNN, so
+// that no NUL or control character cuts or garbles the message.
+std::string escapedName(const std::string &name) {
+    std::string out;
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u < 0x7F) {
+            out += c;
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", u);
+            out += buf;
+        }
+    }
+    return out;
+}
+} // namespace
+
 InputError::InputError(const std::string &file, int line, const std::string &what)
-    : std::runtime_error(line > 0 ? file + ", line " + std::to_string(line) + ": " + what
-                                  : file + ": " + what) {}
+    : std::runtime_error(line > 0
+                             ? escapedName(file) + ", line " + std::to_string(line) + ": " + what
+                             : escapedName(file) + ": " + what) {}
 
 // ---- Small text helpers -----------------------------------------------------
 
@@ -85,7 +111,7 @@ std::string shown(const std::string &text) {
             out += text[i];
         } else {
             char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", u);
+            std::snprintf(buf, sizeof buf, "\\x%02x", u);
             out += buf;
         }
     }
@@ -194,6 +220,15 @@ bool isEndLine(const std::vector<std::string> &t) {
     return !t.empty() && parseNumber(t[0], v) == NumberText::Number && v <= -1;
 }
 
+// A name whose every byte prints: no NUL, no control character (C0, DEL or
+// the C1 range of Windows code pages read as Latin-1).
+bool isPrintableName(const std::string &name) {
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || (u >= 0x7F && u < 0xA0);
+    });
+}
+
 bool isPlainFileName(const std::string &name) {
     return !name.empty() && name.find('/') == std::string::npos &&
            name.find('\\') == std::string::npos && name.find("..") == std::string::npos &&
@@ -275,20 +310,9 @@ std::string findFileNoCase(const std::string &dir, const std::string &name) {
     return matches.front();
 }
 
-TextFile readTextFile(const std::string &dir, const std::string &name) {
+TextFile textFromBytes(const std::string &name, const std::string &text) {
     TextFile f;
     f.name = name;
-    f.path = findFileNoCase(dir, name);
-    if (f.path.empty())
-        throw InputError(name, 0, "file not found in the working directory");
-    std::ifstream in(f.path, std::ios::binary);
-    if (!in)
-        throw InputError(name, 0, "the file cannot be opened for reading");
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad())
-        throw InputError(name, 0, "read error");
-    const std::string text = content.str();
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
@@ -296,11 +320,54 @@ TextFile readTextFile(const std::string &dir, const std::string &name) {
             text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        f.lines.push_back(line);
+        f.lines.push_back(std::move(line));
         if (end == std::string::npos)
             break;
         pos = end + 1;
     }
+    return f;
+}
+
+TextFile readTextFile(const std::string &dir, const std::string &name) {
+    const std::string found = findFileNoCase(dir, name);
+    if (found.empty())
+        throw InputError(name, 0, "file not found in the working directory");
+    // Only a file of the directory itself is read: a symbolic link is
+    // followed only when it ends inside the directory.
+    std::error_code ec, homeEc;
+    const fs::path real = fs::canonical(found, ec);
+    const fs::path home = fs::canonical(dir, homeEc);
+    if (ec || homeEc)
+        throw InputError(name, 0, "the file cannot be opened for reading");
+    if (real.parent_path() != home)
+        throw InputError(name, 0,
+                         "is a link to a file outside the working directory; only files of the "
+                         "working directory are read");
+    const int fd = ::open(real.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        throw InputError(name, 0, "the file cannot be opened for reading");
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw InputError(name, 0, "is not a plain file");
+    }
+    std::string text;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            throw InputError(name, 0, "read error");
+        }
+        if (n == 0)
+            break;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    TextFile f = textFromBytes(name, text);
+    f.path = real.string();
     return f;
 }
 
@@ -332,19 +399,35 @@ Experiment readLastExperiment(const TextFile &file) {
     e.year = fullYear((year[0] - '0') * 10 + (year[1] - '0'));
     e.title = trim(columns(l1, 10, 40));
 
-    e.weatherFile = trim(columns(l1, 51, 12));
-    if (e.weatherFile.empty())
-        r.fail(first, "File 1 (columns 51-62) names no weather file");
-    if (!isPlainFileName(e.weatherFile))
-        r.fail(first, "the weather file \"" + shown(e.weatherFile) +
-                          "\" must be a plain file name in the working directory");
-
-    e.initialFile = trim(columns(l2, 14, 12));
-    if (e.initialFile.empty())
-        r.fail(first + 1, "File 5 (columns 14-25) names no initial-conditions file");
-    if (!isPlainFileName(e.initialFile))
-        r.fail(first + 1, "the initial-conditions file \"" + shown(e.initialFile) +
-                              "\" must be a plain file name in the working directory");
+    // A file name of the record: blanks around it dropped; when given it must
+    // be a plain name of the working directory that prints as it is.
+    const auto fileName = [&](const std::string &line, int lineNo, int start, const char *field,
+                              const char *what, bool required) {
+        const std::string name = trim(columns(line, start, 12));
+        const std::string where = std::string(field) + " (columns " + std::to_string(start) + "-" +
+                                  std::to_string(start + 11) + ")";
+        if (name.empty()) {
+            if (required)
+                r.fail(lineNo, where + " names no " + what);
+            return name;
+        }
+        if (!isPrintableName(name))
+            r.fail(lineNo, "the " + std::string(what) + " \"" + shown(name) + "\" of " + where +
+                               " holds a character that does not print; a file name must be "
+                               "plain text");
+        if (!isPlainFileName(name))
+            r.fail(lineNo, "the " + std::string(what) + " \"" + shown(name) +
+                               "\" must be a plain file name in the working directory");
+        return name;
+    };
+    e.weatherFile = fileName(l1, first, 51, "File 1", "weather file", true);
+    e.managementFile = fileName(l1, first, 64, "File 2", "crop-management file", false);
+    e.soilFile = fileName(l2, first + 1, 1, "File 4", "soil profile", false);
+    e.initialFile = fileName(l2, first + 1, 14, "File 5", "initial-conditions file", true);
+    e.geneticsFile = fileName(l2, first + 1, 27, "File 6", "variety file", false);
+    e.nitrogenFile = fileName(l2, first + 1, 40, "File 7", "nitrogen balance file", false);
+    e.irrigationFile = fileName(l2, first + 1, 53, "File 8", "irrigation schedule", false);
+    e.fertiliserFile = fileName(l2, first + 1, 66, "File 9", "fertiliser schedule", false);
     return e;
 }
 
@@ -507,9 +590,31 @@ SoilProfile readSoilProfile(const TextFile &file) {
     // a parameter line too short to hold them leaves the defaults
     const auto parameters = tokens(file.lines[1]);
     if (parameters.size() >= 4) {
+        const double albedo = r.number(parameters[0], 2, "albedo", 0, 1);
+        if (albedo > 0)
+            p.albedo = albedo;
         p.stage1Limit = r.number(parameters[1], 2, "U (stage 1 evaporation, mm)", 0, 50);
+        // 0: a soil without a drainage coefficient drains at the default rate
+        const double drainage = r.number(parameters[2], 2, "drainage coefficient", 0, 1);
+        if (drainage > 0)
+            p.drainage = drainage;
         // 0 stands for a soil without a curve number: no runoff
         p.curveNumber = r.number(parameters[3], 2, "runoff curve number", 0, 100);
+        // the constants of root water uptake; 0 (or absent) leaves the default
+        const auto optional = [&](std::size_t i, const char *what, double lo, double hi,
+                                  double &value) {
+            if (parameters.size() <= i)
+                return;
+            const double v = r.number(parameters[i], 2, what, 0, hi);
+            if (v > 0) {
+                r.range(v, lo, hi, 2, what);
+                value = v;
+            }
+        };
+        optional(7, "root water uptake scale (value 8)", 1e-5, 0.1, p.uptakeScale);
+        optional(8, "root water uptake slope (value 9)", 1, 500, p.uptakeSlope);
+        optional(9, "root water uptake root term (value 10)", 3, 20, p.uptakeRootTerm);
+        optional(10, "largest root water uptake (value 11)", 0.001, 0.5, p.uptakeMax);
     } else {
         p.surfaceDefaults = true;
     }
@@ -531,6 +636,7 @@ SoilProfile readSoilProfile(const TextFile &file) {
         l.dul = r.number(t[2], lineNo, "DUL");
         l.sat = r.number(t[3], lineNo, "SAT");
         l.swInit = r.number(t[4], lineNo, "SWINIT");
+        l.wr = r.number(t[5], lineNo, "WR (root weighting)", 0, 1);
         l.bd = r.number(t[6], lineNo, "BD");
         r.range(l.thickness, 1, 500, lineNo, "layer depth (cm)");
         r.range(l.ll, 0, 0.9, lineNo, "LL");
@@ -553,8 +659,9 @@ SoilProfile defaultSoilProfile() {
     SoilProfile p;
     p.description = "no sprofile.sg2: default loam, 150 cm";
     const double thickness[] = {15, 15, 30, 30, 30, 30};
-    for (double t : thickness)
-        p.layers.push_back({t, 0.12, 0.28, 0.40, 0.28, 1.35});
+    const double rootWeight[] = {1.0, 0.8, 0.55, 0.35, 0.2, 0.12};
+    for (std::size_t i = 0; i < std::size(thickness); ++i)
+        p.layers.push_back({thickness[i], 0.12, 0.28, 0.40, 0.28, 1.35, rootWeight[i]});
     return p;
 }
 
@@ -671,6 +778,54 @@ std::vector<ScheduleEvent> readSchedule(const TextFile &file) {
         events.push_back(e);
     }
     return events;
+}
+
+// ---- The inputs of a run -----------------------------------------------------------------
+
+ModelInputs readInputs(const std::string &dir) {
+    ModelInputs in;
+    in.experiment = readLastExperiment(readTextFile(dir, "SGEXP.DIR"));
+    const Experiment &e = in.experiment;
+    // A file the experiment names is read under that name; one it leaves
+    // unnamed under its usual name.
+    const auto named = [](const std::string &name, const char *usual) {
+        return name.empty() ? std::string(usual) : name;
+    };
+    in.management = readCropManagement(readTextFile(dir, named(e.managementFile, "CROPMAN.sg8")));
+    in.genetics = readGenetics(readTextFile(dir, named(e.geneticsFile, "genetics.sg9")));
+
+    if (!e.soilFile.empty() || !findFileNoCase(dir, "sprofile.sg2").empty()) {
+        const std::string soilName = named(e.soilFile, "sprofile.sg2");
+        in.soil = readSoilProfile(readTextFile(dir, soilName));
+        if (in.soil.surfaceDefaults)
+            in.notes.push_back(soilName + ", line 2 gives no U and curve number: U 6 mm and "
+                                          "curve number 75 are used");
+    } else {
+        in.soil = defaultSoilProfile();
+        in.notes.push_back("no sprofile.sg2: the default soil profile is used");
+    }
+    in.initial = readInitialConditions(readTextFile(dir, e.initialFile));
+    in.weather = readWeather(readTextFile(dir, e.weatherFile));
+    if (!in.weather.hasLatitude)
+        in.notes.push_back("the weather file gives no latitude: " +
+                           std::to_string(static_cast<int>(kDefaultLatitude)) +
+                           " degrees north is used");
+
+    // Files only some options need: absent is fine while the options leave
+    // them unused.
+    if (in.management.irrigation == Irrigation::Schedule)
+        in.irrigationEvents =
+            readSchedule(readTextFile(dir, named(e.irrigationFile, "irrigate.sg6")));
+    if (in.management.nitrogen == 1) {
+        if (!e.nitrogenFile.empty())
+            readTextFile(dir, e.nitrogenFile); // must be there; its residues are not modelled
+        const std::string fert = named(e.fertiliserFile, "fert.sg7");
+        if (!e.fertiliserFile.empty() || !findFileNoCase(dir, fert).empty())
+            in.fertiliserEvents = readSchedule(readTextFile(dir, fert));
+        else
+            in.notes.push_back("no fert.sg7: no fertiliser is applied");
+    }
+    return in;
 }
 
 } // namespace sorghumsim

@@ -49,21 +49,31 @@ struct TextFile {
 // empty when there is no such file.
 std::string findFileNoCase(const std::string &dir, const std::string &name);
 
-// Reads `name` from `dir`; a missing or unreadable file throws InputError.
+// Reads `name` from `dir`; a missing or unreadable file throws InputError,
+// and so does a name that is a symbolic link leading out of `dir` (only files
+// inside the directory are read, as the application reads them).
 TextFile readTextFile(const std::string &dir, const std::string &name);
 
 // ---- SGEXP.DIR ------------------------------------------------------------------
 
 struct Experiment {
-    std::string code;        // columns 1-8 of line 1
-    std::string title;       // columns 10-49, blanks trimmed
-    std::string weatherFile; // File 1
-    std::string initialFile; // File 5
-    int year = 0;            // full year from the code's year (columns 5-6)
+    std::string code;           // columns 1-8 of line 1
+    std::string title;          // columns 10-49, blanks trimmed
+    std::string weatherFile;    // File 1 (line 1, columns 51-62)
+    std::string managementFile; // File 2 (line 1, columns 64-75); empty: not named
+    std::string soilFile;       // File 4 (line 2, columns 1-12); empty: not named
+    std::string initialFile;    // File 5 (line 2, columns 14-25)
+    std::string geneticsFile;   // File 6 (line 2, columns 27-38); empty: not named
+    std::string nitrogenFile;   // File 7 (line 2, columns 40-51); empty: not named
+    std::string irrigationFile; // File 8 (line 2, columns 53-64); empty: not named
+    std::string fertiliserFile; // File 9 (line 2, columns 66-77); empty: not named
+    int year = 0;               // full year from the code's year (columns 5-6)
 };
 
 // The last experiment of the file (records of three lines, counted from the
-// start). File names must be plain names: no directory separator, no "..".
+// start). Every file name given must be a plain name: no directory separator,
+// no "..", no ":" and no byte that does not print (a NUL, a control
+// character); such a name is refused with the name shown with escapes.
 Experiment readLastExperiment(const TextFile &file);
 
 // ---- CROPMAN.sg8 ----------------------------------------------------------------
@@ -79,7 +89,7 @@ struct CropManagement {
     Irrigation irrigation = Irrigation::None;
     int nitrogen = 0;                // 0 no nitrogen stress, 1 soil and fertiliser nitrogen
     double irrigationEfficiency = 0; // percent (a value up to 1 is a fraction)
-    double irrigationDepth = 0;      // echoed only
+    double irrigationDepth = 0;      // cm of soil automatic irrigation refills; 0: 30 cm
     double irrigationUsable = 0; // percent of available water that triggers automatic irrigation
 };
 
@@ -109,16 +119,24 @@ struct SoilLayer {
     double sat = 0;       // saturation, cm3/cm3
     double swInit = 0;    // initial water, cm3/cm3
     double bd = 0;        // bulk density, g/cm3
+    double wr = 1;        // root weighting factor, 0-1 (how readily roots grow there)
 };
 
 struct SoilProfile {
     std::string description; // header line, or the note of the default profile
     bool fromFile = false;
     // From the parameter line (line 2): albedo, the upper limit of the first
-    // stage of soil evaporation U (mm), the drainage coefficient and the runoff
-    // curve number; the model uses U and the curve number.
+    // stage of soil evaporation U (mm), the drainage coefficient, the runoff
+    // curve number, and (values 8 to 11) the constants of root water uptake.
+    // A value of 0 in the uptake constants leaves the default.
+    double albedo = 0.13;         // bare soil
     double stage1Limit = 6.0;     // mm
+    double drainage = 0.5;        // part of the water above DUL that drains in a day
     double curveNumber = 75.0;    // runoff curve number for average wetness; 0: no runoff
+    double uptakeScale = 0.00132; // cm3 of water per cm of root a day near saturation
+    double uptakeSlope = 120.0;   // per cm3/cm3 of water above LL
+    double uptakeRootTerm = 6.68; // the term the log of root length density is taken from
+    double uptakeMax = 0.03;      // cm3 of water per cm of root a day at most
     bool surfaceDefaults = false; // the parameter line held fewer than four values
     std::vector<SoilLayer> layers;
 };
@@ -171,5 +189,32 @@ struct ScheduleEvent {
 
 // Header line, event lines " ddd amount ...", end line starting with -1.
 std::vector<ScheduleEvent> readSchedule(const TextFile &file);
+
+// ---- Everything a season needs -------------------------------------------------------
+
+struct ModelInputs {
+    Experiment experiment;
+    CropManagement management;
+    Genetics genetics;
+    SoilProfile soil;
+    std::vector<InitialLayer> initial;
+    Weather weather;
+    std::vector<ScheduleEvent> irrigationEvents; // irrigation option 2
+    std::vector<ScheduleEvent> fertiliserEvents; // nitrogen option 1
+    std::vector<std::string> notes;              // said in the outputs
+};
+
+// Reads the inputs of a run from `dir`: SGEXP.DIR, then the files its last
+// experiment names (File 2 management, File 4 soil, File 5 initial
+// conditions, File 6 variety, File 1 weather, and with the options that need
+// them File 8 irrigation schedule, File 7 nitrogen balance and File 9
+// fertiliser schedule); a file the experiment leaves unnamed is looked for
+// under its usual name (CROPMAN.sg8, sprofile.sg2, genetics.sg9,
+// irrigate.sg6, fert.sg7). Throws InputError naming the file.
+ModelInputs readInputs(const std::string &dir);
+
+// The lines of `bytes` as readTextFile splits a file (for readers fed from
+// memory).
+TextFile textFromBytes(const std::string &name, const std::string &bytes);
 
 } // namespace sorghumsim

@@ -17,43 +17,6 @@
 
 using namespace sorghumsim;
 
-namespace {
-
-ModelInputs readInputs(const std::string &dir) {
-    ModelInputs in;
-    in.experiment = readLastExperiment(readTextFile(dir, "SGEXP.DIR"));
-    in.management = readCropManagement(readTextFile(dir, "CROPMAN.sg8"));
-    in.genetics = readGenetics(readTextFile(dir, "genetics.sg9"));
-
-    if (!findFileNoCase(dir, "sprofile.sg2").empty()) {
-        in.soil = readSoilProfile(readTextFile(dir, "sprofile.sg2"));
-        if (in.soil.surfaceDefaults)
-            in.notes.push_back("sprofile.sg2, line 2 gives no U and curve number: U 6 mm and "
-                               "curve number 75 are used");
-    } else {
-        in.soil = defaultSoilProfile();
-        in.notes.push_back("no sprofile.sg2: the default soil profile is used");
-    }
-    in.initial = readInitialConditions(readTextFile(dir, in.experiment.initialFile));
-    in.weather = readWeather(readTextFile(dir, in.experiment.weatherFile));
-    if (!in.weather.hasLatitude)
-        in.notes.push_back("the weather file gives no latitude: " +
-                           std::to_string(static_cast<int>(kDefaultLatitude)) +
-                           " degrees north is used");
-
-    if (in.management.irrigation == Irrigation::Schedule)
-        in.irrigationEvents = readSchedule(readTextFile(dir, "irrigate.sg6"));
-    if (in.management.nitrogen == 1) {
-        if (!findFileNoCase(dir, "fert.sg7").empty())
-            in.fertiliserEvents = readSchedule(readTextFile(dir, "fert.sg7"));
-        else
-            in.notes.push_back("no fert.sg7: no fertiliser is applied");
-    }
-    return in;
-}
-
-} // namespace
-
 int main() {
     const std::string dir = std::filesystem::current_path().string();
     try {

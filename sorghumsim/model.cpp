@@ -1,20 +1,28 @@
 // The season, one day at a time. Each day:
-//   1. the day's weather and its degree-days;
-//   2. rain runs off by the soil's curve number; the rest (and irrigation)
-//      enters the soil from the top, water above the drained upper limit
-//      drains to the layer below (and out at the bottom);
-//   3. potential evapotranspiration is split by the canopy into potential soil
-//      evaporation, which the soil delivers in two stages, and potential
-//      transpiration, which the roots supply as far as they can;
-//   4. leaves expand (slowed by water stress before growth is) and die back
-//      (with age after flowering, and sooner in a drought); biomass grows from
-//      the intercepted radiation, reduced by water (and, with the nitrogen
-//      option, nitrogen) stress, and a share of it goes to the roots;
+//   1. the day's weather, its degree-days and its photoperiod;
+//   2. water in: automatic irrigation when the management depth has dried
+//      below its threshold (refilling that depth only), scheduled irrigation,
+//      rain less its runoff by the soil's curve number; it enters at the top,
+//      each layer holds up to saturation and drains by the soil's drainage
+//      coefficient a day what it holds above its drained upper limit;
+//   3. potential evaporation (Priestley-Taylor with the albedo of soil and
+//      canopy) is split by the canopy into potential soil evaporation, which
+//      the surface delivers in two stages from the top layer while water
+//      flows up to it from below, and potential transpiration, which the
+//      roots take up layer by layer as far as their length and the water
+//      near each layer's lower limit allow;
+//   4. leaves expand within what the plants can expand and the carbon the
+//      leaves receive (slowed by water stress before growth is) and die back
+//      (with age after flowering, sooner in a drought or in the cold, at once
+//      in a frost); biomass grows from the intercepted radiation, reduced by
+//      temperature, water and (with the nitrogen option) nitrogen, and a share
+//      goes to the roots, whose length spreads down the profile by each
+//      layer's root weighting;
 //   5. the crop takes up nitrogen towards its critical concentration;
 //   6. development advances; a stage reached is recorded with that day's
 //      biomass and leaf area.
-// Stress never slows development; only a canopy killed by drought ends grain
-// filling early, and that can only lower the yield of a drier crop.
+// Stress never slows development; a canopy killed by drought or cold ends
+// grain filling early, and a frost that kills the leaves ends the season.
 #include "model.h"
 
 #include <algorithm>
@@ -48,29 +56,49 @@ double photoperiodHours(double latitude, int doy) {
 
 namespace {
 
-// Degree-days of a day: mean temperature above the base, up to the optimum,
-// falling to zero at the ceiling.
-double degreeDays(double tmean) {
-    if (tmean <= kBaseTemperature)
+// Degree-days of one temperature: above the base, up to the optimum, falling
+// linearly to zero at the ceiling.
+double degreeDaysAt(double t) {
+    if (t <= kBaseTemperature || t >= kCeilingTemperature)
         return 0;
-    if (tmean <= kOptimumTemperature)
-        return tmean - kBaseTemperature;
-    if (tmean >= kCeilingTemperature)
-        return 0;
-    return (kOptimumTemperature - kBaseTemperature) * (kCeilingTemperature - tmean) /
+    if (t <= kOptimumTemperature)
+        return t - kBaseTemperature;
+    return (kOptimumTemperature - kBaseTemperature) * (kCeilingTemperature - t) /
            (kCeilingTemperature - kOptimumTemperature);
 }
 
-// Priestley-Taylor potential evapotranspiration, mm/day, with net radiation
-// taken as a fixed part of the solar radiation.
-double potentialEt(double radiation, double tmean) {
-    const double es = 0.6108 * std::exp(17.27 * tmean / (tmean + 237.3));
-    const double slope = 4098 * es / ((tmean + 237.3) * (tmean + 237.3));
-    const double gamma = 0.066; // kPa/degC
-    const double lambda = 2.45; // MJ/kg
-    return std::max(0.0, kPriestleyTaylor * slope / (slope + gamma) * kNetRadiationFraction *
-                             radiation / lambda);
+} // namespace
+
+double degreeDays(double tmax, double tmin) {
+    // Within the straight part of the response the mean does; otherwise the
+    // day is taken as eight three-hour temperatures between the extremes.
+    if (tmin >= kBaseTemperature && tmax <= kOptimumTemperature)
+        return (tmax + tmin) / 2 - kBaseTemperature;
+    double sum = 0;
+    for (int i = 1; i <= 8; ++i) {
+        const double f = 0.931 + 0.114 * i - 0.0703 * i * i + 0.0053 * i * i * i;
+        sum += degreeDaysAt(tmin + f * (tmax - tmin));
+    }
+    return sum / 8;
 }
+
+double potentialEvaporation(double radiation, double tmax, double tmin, double soilAlbedo,
+                            double lai) {
+    const double albedo =
+        lai <= 0 ? soilAlbedo : 0.23 - (0.23 - soilAlbedo) * std::exp(-0.75 * lai);
+    const double weighted = 0.6 * tmax + 0.4 * tmin;
+    // equilibrium evaporation, mm: radiation in langleys (23.923 per MJ/m2)
+    const double equilibrium =
+        radiation * 23.923 * (2.04e-4 - 1.83e-4 * albedo) * (weighted + 29.0);
+    double eo = equilibrium * 1.1;
+    if (tmax > 35)
+        eo = equilibrium * ((tmax - 35) * 0.05 + 1.1);
+    else if (tmax < 5)
+        eo = equilibrium * 0.01 * std::exp(0.18 * (tmax + 20));
+    return std::max(eo, 1e-4);
+}
+
+namespace {
 
 // Part of the largest leaf area a plant has reached `tt` degree-days after
 // emergence: a logistic curve whose midpoint lies a fixed thermal time after
@@ -79,10 +107,29 @@ double leafCurve(double tt, double midpoint) {
     return 1.0 / (1.0 + std::exp(-(tt - midpoint) / kLeafSpread));
 }
 
-// Crowding: leaf area per plant times density, saturating towards kCanopyLaiLimit.
-double largestLai(double density) {
-    const double alone = kLeafAreaPerPlant * density;
-    return alone / (1.0 + alone / kCanopyLaiLimit);
+// Light extinction of a sorghum canopy by row spacing (m) and density: wider
+// rows and fewer plants leave more gaps, so the canopy behaves as a steeper
+// extinction per unit of leaf area.
+double extinction(double rowSpacing, double density) {
+    double row = rowSpacing;
+    if (row <= 0)
+        row = 0.75;
+    else if (row > 5) // written in cm
+        row /= 100;
+    return std::clamp(1.5 - 0.768 * std::pow(row * row * density, 0.1), 0.4, 0.9);
+}
+
+// Radiation use by temperature (0.75 Tmax + 0.25 Tmin): none at the base,
+// full from the lower to the upper optimum, none again at the ceiling.
+double growthTemperatureFactor(double tmax, double tmin) {
+    const double t = 0.75 * tmax + 0.25 * tmin;
+    if (t <= kRueBaseTemperature || t >= kRueCeiling)
+        return 0;
+    if (t < kRueLowOptimum)
+        return (t - kRueBaseTemperature) / (kRueLowOptimum - kRueBaseTemperature);
+    if (t <= kRueHighOptimum)
+        return 1;
+    return (kRueCeiling - t) / (kRueCeiling - kRueHighOptimum);
 }
 
 // Part of the day's growth that goes to the roots, by degree-days since
@@ -123,25 +170,28 @@ double dailyCurveNumber(double cn2, double wetness) {
 
 struct Layer {
     double top = 0, bottom = 0; // cm
-    double mm = 0;              // thickness in mm
-    double ll = 0, dul = 0, sat = 0, bd = 0;
-    double theta = 0; // cm3/cm3
+    double dz = 0;              // thickness, cm
+    double ll = 0, dul = 0, sat = 0, bd = 0, wr = 1;
+    double sw = 0;  // water, cm3/cm3
+    double rlv = 0; // root length density, cm/cm3
 };
 
 class Soil {
 public:
-    Soil(const SoilProfile &profile, const std::vector<InitialLayer> &initial) {
+    Soil(const SoilProfile &profile, const std::vector<InitialLayer> &initial)
+        : m_profile(profile) {
         double depth = 0;
         for (const auto &p : profile.layers) {
             Layer l;
             l.top = depth;
             l.bottom = depth + p.thickness;
-            l.mm = p.thickness * 10.0;
+            l.dz = p.thickness;
             l.ll = p.ll;
             l.dul = p.dul;
             l.sat = p.sat;
             l.bd = p.bd;
-            l.theta = p.swInit;
+            l.wr = p.wr;
+            l.sw = p.swInit;
             depth = l.bottom;
             m_layers.push_back(l);
         }
@@ -158,11 +208,11 @@ public:
                     top += initial[i].thickness;
                     ++i;
                 }
-                l.theta = i < initial.size() ? initial[i].water : initial.back().water;
+                l.sw = i < initial.size() ? initial[i].water : initial.back().water;
             }
         }
         for (auto &l : m_layers)
-            l.theta = std::clamp(l.theta, 0.0, l.sat);
+            l.sw = std::clamp(l.sw, 0.0, l.sat);
     }
 
     double depth() const { return m_layers.back().bottom; }
@@ -174,126 +224,229 @@ public:
         return m_layers.back().bd;
     }
 
-    // Water enters at the top; every layer keeps up to its drained upper limit
-    // and passes the rest down. Returns the drainage out of the profile.
+    // Part of layer `l` above `depth`.
+    static double fraction(const Layer &l, double depth) {
+        return std::clamp((depth - l.top) / l.dz, 0.0, 1.0);
+    }
+
+    // Water enters at the top: each layer holds up to saturation and passes
+    // the rest down; then every layer drains the drainage coefficient's part
+    // of what it holds above its drained upper limit into the one below.
+    // Returns the water leaving the bottom of the profile, mm.
     double infiltrate(double mm) {
-        double moving = mm;
+        double flux = std::max(0.0, mm) / 10; // cm
         for (auto &l : m_layers) {
-            l.theta += moving / l.mm;
-            moving = 0;
-            if (l.theta > l.dul) {
-                moving = (l.theta - l.dul) * l.mm;
-                l.theta = l.dul;
+            const double hold = (l.sat - l.sw) * l.dz;
+            if (flux <= hold) {
+                l.sw += flux / l.dz;
+                flux = 0;
+            } else {
+                l.sw = l.sat;
+                flux -= hold;
+            }
+            if (l.sw > l.dul) {
+                const double drain = m_profile.drainage * (l.sw - l.dul) * l.dz;
+                l.sw -= drain / l.dz;
+                flux += drain;
             }
         }
-        return moving;
+        return flux * 10;
     }
 
-    static double fraction(const Layer &l, double depth) {
-        return std::clamp((depth - l.top) / (l.bottom - l.top), 0.0, 1.0);
-    }
-
-    double extractable(double rootDepth) const {
+    // Water above LL (mm) down to `depth`.
+    double extractable(double depth) const {
         double sum = 0;
         for (const auto &l : m_layers)
-            sum += fraction(l, rootDepth) * std::max(0.0, l.theta - l.ll) * l.mm;
+            sum += fraction(l, depth) * std::max(0.0, l.sw - l.ll) * l.dz * 10;
         return sum;
     }
-
-    double capacity(double rootDepth) const {
+    // Room between LL and DUL (mm) down to `depth`.
+    double capacity(double depth) const {
         double sum = 0;
         for (const auto &l : m_layers)
-            sum += fraction(l, rootDepth) * (l.dul - l.ll) * l.mm;
+            sum += fraction(l, depth) * (l.dul - l.ll) * l.dz * 10;
         return sum;
+    }
+    // Water missing to DUL (mm) down to `depth`.
+    double deficit(double depth) const {
+        double sum = 0;
+        for (const auto &l : m_layers)
+            sum += fraction(l, depth) * std::max(0.0, l.dul - l.sw) * l.dz * 10;
+        return sum;
+    }
+    // Fills every layer down to `depth` to DUL; returns the water added, mm.
+    double fillToUpperLimit(double depth) {
+        double added = 0;
+        for (auto &l : m_layers) {
+            if (fraction(l, depth) <= 0 || l.sw >= l.dul)
+                continue;
+            added += (l.dul - l.sw) * l.dz * 10;
+            l.sw = l.dul;
+        }
+        return added;
     }
 
     // Relative wetness (0 at LL, 1 at DUL) of the soil down to `depth`.
     double wetness(double depth) const {
-        const double cap = capacity(depth);
-        if (cap <= 0)
-            return 1;
-        double water = 0;
-        for (const auto &l : m_layers)
-            water += fraction(l, depth) * (l.theta - l.ll) * l.mm;
-        return water / cap;
+        double water = 0, room = 0;
+        for (const auto &l : m_layers) {
+            const double f = fraction(l, depth);
+            water += f * (l.sw - l.ll) * l.dz;
+            room += f * (l.dul - l.ll) * l.dz;
+        }
+        return room > 0 ? water / room : 0;
     }
 
-    // Raises the layers the roots reach (all layers when rootDepth covers the
-    // profile) to their drained upper limit; returns the water added, mm.
-    double fillToUpperLimit(double rootDepth) {
-        double added = 0;
-        for (auto &l : m_layers)
-            if (fraction(l, rootDepth) > 0 && l.theta < l.dul) {
-                added += (l.dul - l.theta) * l.mm;
-                l.theta = l.dul;
-            }
-        return added;
-    }
-
-    // Takes up to `mm` of soil evaporation from the surface soil, the top layer
-    // first: the top kAirDryDepth cm can dry to air-dry (half the LL), the
-    // soil below it down to kEvaporationDepth cm to its LL. Returns what was
-    // taken.
+    // Soil evaporation comes from the top layer, which can dry below its LL
+    // to air-dry (the thinner the layer, the drier it gets). Returns the
+    // water taken, mm.
     double evaporate(double mm) {
-        const auto overlap = [](const Layer &l, double from, double to) {
-            return std::max(0.0, std::min(l.bottom, to) - std::max(l.top, from));
-        };
-        double left = mm;
-        for (auto &l : m_layers) {
-            if (left <= 0 || l.top >= kEvaporationDepth)
-                break;
-            const double airDry = overlap(l, 0, kAirDryDepth);
-            const double below = overlap(l, kAirDryDepth, kEvaporationDepth);
-            // the part of the layer that evaporation reaches, and its floor
-            const double reached = (airDry + below) / (l.bottom - l.top);
-            const double floor = (airDry * l.ll / 2 + below * l.ll) / (airDry + below);
-            const double available = std::max(0.0, l.theta - floor) * l.mm * reached;
-            const double take = std::min(left, available);
-            l.theta -= take / l.mm;
-            left -= take;
-        }
-        return mm - left;
+        if (mm <= 0)
+            return 0;
+        Layer &top = m_layers.front();
+        const double dry =
+            top.ll * std::clamp(0.9 - 0.00038 * (top.dz - 30) * (top.dz - 30), 0.5, 0.9);
+        const double taken = std::min(mm, std::max(0.0, top.sw - dry) * top.dz * 10);
+        top.sw -= taken / (top.dz * 10);
+        return taken;
     }
 
-    // Takes `mm` from the root zone in proportion to each layer's extractable water.
-    void extract(double mm, double rootDepth) {
-        const double total = extractable(rootDepth);
-        if (total <= 0 || mm <= 0)
-            return;
-        const double share = std::min(1.0, mm / total);
-        for (auto &l : m_layers) {
-            const double avail = fraction(l, rootDepth) * std::max(0.0, l.theta - l.ll) * l.mm;
-            l.theta -= share * avail / l.mm;
+    // Unsaturated flow between neighbouring layers below DUL: water moves
+    // towards the drier layer (by its water above LL) at a diffusivity that
+    // rises steeply with the water content, at most half of what would make
+    // the two alike. A drying surface is so refilled from below, and the
+    // second stage of soil evaporation draws on the deeper soil.
+    void redistribute() {
+        for (std::size_t i = 0; i + 1 < m_layers.size(); ++i) {
+            Layer &a = m_layers[i];
+            Layer &b = m_layers[i + 1];
+            const double ta = a.sw - a.ll, tb = b.sw - b.ll;
+            const double mean =
+                std::max(0.0, (std::min(ta, a.dul - a.ll) + std::min(tb, b.dul - b.ll)) / 2);
+            const double diffusivity = std::min(100.0, 0.88 * std::exp(35.4 * mean)); // cm2/day
+            double flow = diffusivity * (tb - ta) / ((a.dz + b.dz) / 2); // cm, upwards > 0
+            const double even = (tb - ta) * a.dz * b.dz / (a.dz + b.dz);
+            if (flow > 0) {
+                flow = std::min({flow, 0.5 * even, std::max(0.0, (a.dul - a.sw) * a.dz),
+                                 std::max(0.0, (b.sw - b.ll) * b.dz)});
+            } else if (flow < 0) {
+                flow = std::max({flow, 0.5 * even, -std::max(0.0, (b.dul - b.sw) * b.dz),
+                                 -std::max(0.0, (a.sw - a.ll) * a.dz)});
+            }
+            if (flow == 0)
+                continue;
+            a.sw += flow / a.dz;
+            b.sw -= flow / b.dz;
         }
+    }
+
+    // Root water uptake: each layer's roots can take
+    // scale x exp(slope x (SW - LL)) / (rootTerm - ln RLV) cm3 per cm of root
+    // a day, at most uptakeMax, and never the layer below its LL. Fills
+    // `perLayer` (cm) and returns the total, mm.
+    double uptakeCapacity(std::vector<double> &perLayer) const {
+        perLayer.assign(m_layers.size(), 0.0);
+        double total = 0;
+        for (std::size_t i = 0; i < m_layers.size(); ++i) {
+            const Layer &l = m_layers[i];
+            if (l.rlv <= 1e-6 || l.sw <= l.ll)
+                continue;
+            const double rlv = std::min(l.rlv, 5.0);
+            const double perRoot =
+                std::min(m_profile.uptakeMax,
+                         m_profile.uptakeScale *
+                             std::exp(std::min(m_profile.uptakeSlope * (l.sw - l.ll), 40.0)) /
+                             (m_profile.uptakeRootTerm - std::log(rlv)));
+            perLayer[i] = std::min(perRoot * rlv * l.dz, (l.sw - l.ll) * l.dz);
+            total += perLayer[i] * 10;
+        }
+        return total;
+    }
+    void takeUp(const std::vector<double> &perLayer, double share) {
+        for (std::size_t i = 0; i < m_layers.size(); ++i)
+            m_layers[i].sw -= share * perLayer[i] / m_layers[i].dz;
+    }
+
+    // Water factor of a layer for root growth: 1 above a quarter of its
+    // extractable range, falling to 0 at LL.
+    static double rootWaterFactor(const Layer &l) {
+        const double range = l.dul - l.ll;
+        const double rel = range > 0 ? (l.sw - l.ll) / range : 0;
+        return std::clamp(4 * rel, 0.0, 1.0);
+    }
+    double rootFrontFactor(double rootDepth) const {
+        for (const auto &l : m_layers)
+            if (rootDepth < l.bottom)
+                return rootWaterFactor(l);
+        return rootWaterFactor(m_layers.back());
+    }
+
+    // New root length `length` (cm per cm2 of ground) spread over the rooted
+    // layers in proportion to root weighting x rooted thickness x water.
+    void growRoots(double length, double rootDepth) {
+        if (length <= 0)
+            return;
+        double sum = 0;
+        for (const auto &l : m_layers)
+            sum += l.wr * fraction(l, rootDepth) * l.dz * rootWaterFactor(l);
+        if (sum <= 0)
+            return;
+        for (auto &l : m_layers) {
+            const double share = l.wr * fraction(l, rootDepth) * l.dz * rootWaterFactor(l) / sum;
+            l.rlv += length * share / l.dz;
+        }
+    }
+    // The roots of a seedling, spread evenly down to `rootDepth`.
+    void seedlingRoots(double length, double rootDepth) {
+        for (auto &l : m_layers) {
+            const double f = fraction(l, rootDepth) * l.dz;
+            if (f > 0)
+                l.rlv += length * (f / rootDepth) / l.dz;
+        }
+    }
+    void ageRoots() {
+        for (auto &l : m_layers)
+            l.rlv *= 1 - kRootLengthLoss;
     }
 
     double totalWater() const {
         double sum = 0;
         for (const auto &l : m_layers)
-            sum += l.theta * l.mm;
+            sum += l.sw * l.dz * 10;
         return sum;
     }
 
 private:
+    const SoilProfile &m_profile;
     std::vector<Layer> m_layers;
 };
 
 // Soil evaporation in two stages: while the surface is wet it evaporates at
-// the potential rate (stage 1) until U mm have gone since it was wetted; from
-// then on the surface dries and the cumulative evaporation grows with the
-// square root of the days since (stage 2).
+// the potential rate (stage 1) until U mm have gone since it was wetted; then
+// the cumulative evaporation of stage 2 grows with the square root of the
+// days since it began.
 class SurfaceDrying {
 public:
     explicit SurfaceDrying(double stage1Limit) : m_limit(stage1Limit), m_stage1(stage1Limit) {}
 
-    // Water entering the soil first makes good what stage 1 had taken; when
-    // that brings the surface back within stage 1, drying starts afresh.
+    // Water entering the soil first makes good what stage 2 took (and,
+    // when more came, what stage 1 took); enough of it starts stage 1 again.
     void wet(double mm) {
         if (mm <= 0)
             return;
-        m_stage1 = std::max(0.0, m_stage1 - mm);
-        if (m_stage1 < m_limit)
-            m_days = 0;
+        if (m_stage1 >= m_limit) {
+            if (mm >= m_stage2) {
+                const double left = mm - m_stage2;
+                m_stage1 = std::max(0.0, m_limit - left);
+                m_stage2 = 0;
+                m_days = 0;
+            } else {
+                m_stage2 -= mm;
+                m_days = (m_stage2 / kStage2Evaporation) * (m_stage2 / kStage2Evaporation);
+            }
+        } else {
+            m_stage1 = std::max(0.0, m_stage1 - mm);
+        }
     }
 
     // The evaporation the surface allows today under the potential `potential`.
@@ -301,23 +454,40 @@ public:
         if (potential <= 0)
             return 0;
         if (m_stage1 < m_limit) {
-            const double e = std::min(potential, m_limit - m_stage1);
-            m_stage1 += e;
-            if (e >= potential)
-                return e;
-            // stage 1 ends today; the rest of the day is the first of stage 2
-            m_days = 1;
-            return e + std::min(potential - e, kStage2Evaporation);
+            m_stage1 += potential;
+            if (m_stage1 <= m_limit)
+                return potential;
+            // stage 1 ends today; the rest of the day is already stage 2
+            const double over = m_stage1 - m_limit;
+            m_stage1 = m_limit;
+            m_stage2 = 0.6 * over;
+            m_days = (m_stage2 / kStage2Evaporation) * (m_stage2 / kStage2Evaporation);
+            return potential - 0.4 * over;
         }
         m_days += 1;
-        return std::min(potential,
-                        kStage2Evaporation * (std::sqrt(m_days) - std::sqrt(m_days - 1)));
+        const double e =
+            std::clamp(kStage2Evaporation * std::sqrt(m_days) - m_stage2, 0.0, potential);
+        m_stage2 += e;
+        m_days = (m_stage2 / kStage2Evaporation) * (m_stage2 / kStage2Evaporation);
+        return e;
+    }
+
+    // The soil could not give all that was asked: what it did not give does
+    // not count as evaporated.
+    void shortfall(double mm) {
+        if (mm <= 0)
+            return;
+        if (m_stage2 > 0) {
+            m_stage2 = std::max(0.0, m_stage2 - mm);
+            m_days = (m_stage2 / kStage2Evaporation) * (m_stage2 / kStage2Evaporation);
+        }
     }
 
 private:
     double m_limit;
-    double m_stage1;   // evaporated in stage 1 since the last wetting, mm
-    double m_days = 0; // days in stage 2
+    double m_stage1;     // evaporated in stage 1 since the last wetting, mm
+    double m_stage2 = 0; // evaporated in stage 2, mm
+    double m_days = 0;   // days in stage 2 (the square of m_stage2 / coefficient)
 };
 
 // A schedule day of year within the season: on or after the start day it is
@@ -341,17 +511,23 @@ SeasonResult simulate(const ModelInputs &in) {
     const CropManagement &man = in.management;
     const Genetics &gen = in.genetics;
 
+    const std::string managementFile =
+        in.experiment.managementFile.empty() ? "CROPMAN.sg8" : in.experiment.managementFile;
+    const std::string geneticsFile =
+        in.experiment.geneticsFile.empty() ? "genetics.sg9" : in.experiment.geneticsFile;
+
     SeasonResult out;
     out.start = {in.experiment.year, man.startDay};
     out.planting = {man.plantingDay >= man.startDay ? in.experiment.year : in.experiment.year + 1,
                     man.plantingDay};
     if (out.start.doy > daysInYear(out.start.year))
-        throw SimulationError("CROPMAN.sg8: the simulation start day " +
+        throw SimulationError(managementFile + ": the simulation start day " +
                               std::to_string(out.start.doy) + " does not exist in " +
                               std::to_string(out.start.year));
     if (out.planting.doy > daysInYear(out.planting.year))
-        throw SimulationError("CROPMAN.sg8: the planting day " + std::to_string(out.planting.doy) +
-                              " does not exist in " + std::to_string(out.planting.year));
+        throw SimulationError(managementFile + ": the planting day " +
+                              std::to_string(out.planting.doy) + " does not exist in " +
+                              std::to_string(out.planting.year));
     out.latitude = in.weather.hasLatitude ? in.weather.latitude : kDefaultLatitude;
 
     Soil soil(in.soil, in.initial);
@@ -364,8 +540,9 @@ SeasonResult simulate(const ModelInputs &in) {
         efficiency /= 100;
     const double usable =
         (man.irrigationUsable > 0 ? man.irrigationUsable : kDefaultUsablePercent) / 100.0;
-    const bool waterLimited =
-        man.irrigation == Irrigation::None || man.irrigation == Irrigation::Schedule;
+    const double irrigationDepth = std::min(
+        soil.depth(), man.irrigationDepth > 0 ? man.irrigationDepth : kDefaultIrrigationDepth);
+    const bool waterLimited = man.irrigation != Irrigation::NoStress;
 
     // The soil's mineral nitrogen at the start, from the initial-conditions layers.
     double soilN = 0;
@@ -378,15 +555,19 @@ SeasonResult simulate(const ModelInputs &in) {
         }
     }
 
-    const double laiMax = largestLai(man.density);
+    const double density = man.density;
+    const double k = extinction(man.rowSpacing, density);
     const double leafMidpoint = gen.juvenileDegreeDays + kLeafMidpointAfterJuvenile;
     SurfaceDrying surface(in.soil.stage1Limit);
+    std::vector<double> uptake;
     int stage = -1;             // not planted yet
     double stageDegreeDays = 0; // degree-days since the last stage
     double induction = 0;       // progress to floral initiation, 0-1
+    double toFlowering = 0;     // progress from floral initiation to flowering, 0-1
     double thermalTime = 0, leafTime = 0;
     double lai = 0, laiAtFlowering = 0, biomass = 0, roots = 0, cropN = 0;
     double rootDepth = 0, nitrogenFactor = 1;
+    double waterFactor = 1; // yesterday's, for the root front
     int dap = -1;
 
     const Date firstWeather = in.weather.days.begin()->first;
@@ -425,64 +606,90 @@ SeasonResult simulate(const ModelInputs &in) {
         }
         const bool planted = stage >= Sowing;
         const bool growing = stage >= Emergence && stage < Maturity;
-        r.degreeDays = planted ? degreeDays(tmean) : 0;
+        r.degreeDays = planted ? degreeDays(w.tmax, w.tmin) : 0;
 
-        // 2. water in: rain runs off first; irrigation is applied where it
-        // infiltrates
+        // 2. water in
+        double irrigationIn = 0; // mm reaching the soil
+        if (planted && man.irrigation == Irrigation::Schedule) {
+            const auto e = irrigationEvents.find(d);
+            if (e != irrigationEvents.end()) {
+                r.irrigation = e->second;
+                irrigationIn = e->second * efficiency;
+            }
+        } else if (planted && man.irrigation == Irrigation::Automatic) {
+            // the management depth has dried below its threshold: refill it
+            // to DUL, never more than it can hold
+            const double cap = soil.capacity(irrigationDepth);
+            if (cap > 0 && soil.extractable(irrigationDepth) < usable * cap) {
+                irrigationIn = soil.deficit(irrigationDepth);
+                r.irrigation = irrigationIn / efficiency;
+            }
+        }
         r.rain = w.rain;
         r.runoff =
             in.soil.curveNumber > 0
                 ? curveNumberRunoff(w.rain, dailyCurveNumber(in.soil.curveNumber,
                                                              soil.wetness(kRunoffWetnessDepth)))
                 : 0;
-        double net = w.rain - r.runoff;
-        if (planted && man.irrigation == Irrigation::Schedule) {
-            const auto e = irrigationEvents.find(d);
-            if (e != irrigationEvents.end()) {
-                r.irrigation = e->second;
-                net += e->second * efficiency;
-            }
+        const double entering = w.rain - r.runoff + irrigationIn;
+        r.drainage = soil.infiltrate(entering);
+        surface.wet(entering);
+        if (planted && man.irrigation == Irrigation::NoStress) {
+            r.irrigation = soil.fillToUpperLimit(soil.depth());
+            surface.wet(r.irrigation);
         }
-        r.drainage = soil.infiltrate(net);
-        double added = 0;
-        if (planted && man.irrigation == Irrigation::Automatic) {
-            const double cap = soil.capacity(rootDepth);
-            if (cap > 0 && soil.extractable(rootDepth) < usable * cap) {
-                added = soil.fillToUpperLimit(rootDepth);
-                r.irrigation = added / efficiency;
-            }
-        } else if (planted && man.irrigation == Irrigation::NoStress) {
-            added = soil.fillToUpperLimit(soil.depth());
-            r.irrigation = added;
-        }
-        surface.wet(net + added);
 
         // 3. evaporation and transpiration
-        r.potentialEt = potentialEt(w.radiation, tmean);
-        const double cover = 1 - std::exp(-kExtinction * lai);
-        const double potentialT = growing ? r.potentialEt * cover : 0;
-        r.evaporation = soil.evaporate(surface.demand(r.potentialEt * (1 - cover)));
-        const double supply = kUptakeFraction * soil.extractable(rootDepth);
-        double supplyRatio = 1; // supply / demand, at most 1 counted
-        if (potentialT > 1e-9 && waterLimited) {
-            r.transpiration = std::min(potentialT, supply);
-            r.waterStress = r.transpiration / potentialT;
-            r.leafStress = std::min(1.0, supply / (kLeafStressMargin * potentialT));
-            supplyRatio = r.waterStress;
-        } else {
-            r.transpiration = std::min(potentialT, soil.extractable(rootDepth));
+        r.potentialEt = potentialEvaporation(w.radiation, w.tmax, w.tmin, in.soil.albedo, lai);
+        const double eo = r.potentialEt;
+        const double potentialEs =
+            lai > 1 ? eo / 1.1 * std::exp(-0.4 * lai) : eo * (1 - 0.43 * lai);
+        const double asked = surface.demand(std::max(0.0, potentialEs));
+        r.evaporation = soil.evaporate(asked);
+        surface.shortfall(asked - r.evaporation);
+        soil.redistribute();
+
+        double potentialT = 0;
+        if (growing) {
+            potentialT = lai <= 3 ? eo * (1 - std::exp(-lai)) : eo;
+            potentialT = std::max(0.0, std::min(potentialT, eo - r.evaporation));
         }
-        soil.extract(r.transpiration, rootDepth);
+        if (potentialT > 1e-9) {
+            const double capacity = soil.uptakeCapacity(uptake);
+            r.transpiration = std::min(potentialT, capacity);
+            if (capacity > 0)
+                soil.takeUp(uptake, r.transpiration / capacity);
+            if (waterLimited) {
+                r.waterStress = std::min(1.0, capacity / potentialT);
+                r.leafStress = std::min(1.0, capacity / (kLeafStressMargin * potentialT));
+            }
+        }
 
         // 4. leaves, biomass and roots
+        bool frost = false, coldDeath = false;
         if (growing) {
             r.nitrogenStress = nitrogenFactor;
             const double growthFactor = std::min(r.waterStress, nitrogenFactor);
+            const double intercepted = kParFraction * w.radiation * (1 - std::exp(-k * lai));
+            const double growth = kRadiationUseEfficiency * intercepted *
+                                  growthTemperatureFactor(w.tmax, w.tmin) * growthFactor;
+            const double toRoots = stage < Flowering ? growth * rootShare(leafTime) : 0;
+            const double aboveGround = growth - toRoots;
+
             if (stage < Flowering) {
+                // what the plants could expand today, and what the carbon
+                // sent to the leaves can build
                 const double next = leafTime + r.degreeDays;
-                lai += laiMax *
-                       (leafCurve(next, leafMidpoint) - leafCurve(leafTime, leafMidpoint)) *
-                       std::min(r.leafStress, nitrogenFactor);
+                const double expansion =
+                    density * kLeafAreaPerPlant *
+                    (leafCurve(next, leafMidpoint) - leafCurve(leafTime, leafMidpoint)) *
+                    std::min(r.leafStress, nitrogenFactor);
+                const double share =
+                    stage < FloralInitiation
+                        ? kLeafShareEarly
+                        : kLeafShareEarly + (kLeafShareAtFlowering - kLeafShareEarly) *
+                                                std::min(1.0, toFlowering);
+                lai += std::min(expansion, kSpecificLeafArea * share * aboveGround);
                 leafTime = next;
             } else {
                 // ageing: kLeafSenescence of the flowering leaf area is lost
@@ -490,20 +697,28 @@ SeasonResult simulate(const ModelInputs &in) {
                 lai -= laiAtFlowering * kLeafSenescence * r.degreeDays /
                        (kFloweringToGrainFill + gen.fillDegreeDays);
             }
-            // a drought makes the oldest leaves die sooner
-            lai -= lai * kDroughtSenescence * (1 - supplyRatio);
+            // in a dense canopy the lowest leaves, shaded, die
+            if (lai > kShadedLai)
+                lai -= lai * kShadeSenescence * (lai - kShadedLai);
+            // a drought makes the oldest leaves die sooner, and so does cold
+            lai -= lai * kDroughtSenescence * (1 - r.waterStress);
+            if (tmean < kColdTemperature) {
+                const double below = kColdTemperature - tmean;
+                lai -= lai * std::min(1.0, kColdSenescence * below * below);
+                coldDeath = true;
+            }
+            if (w.tmin <= kFrostTemperature) {
+                lai = 0; // frost kills the leaves
+                frost = true;
+            }
             lai = std::max(0.0, lai);
 
-            const double intercepted =
-                kParFraction * w.radiation * (1 - std::exp(-kExtinction * lai));
-            const double temperature = std::clamp(
-                (tmean - kBaseTemperature) / (kRueFullTemperature - kBaseTemperature), 0.0, 1.0);
-            const double growth =
-                kRadiationUseEfficiency * intercepted * temperature * growthFactor;
-            const double toRoots = stage < Flowering ? growth * rootShare(leafTime) : 0;
             roots += toRoots;
-            biomass += growth - toRoots;
+            biomass += aboveGround;
+            soil.ageRoots();
+            soil.growRoots(kRootLengthPerGram * toRoots, rootDepth);
         }
+        waterFactor = r.waterStress;
 
         // 5. nitrogen
         soilN += kMineralisation;
@@ -530,12 +745,19 @@ SeasonResult simulate(const ModelInputs &in) {
             thermalTime += r.degreeDays;
             stageDegreeDays += r.degreeDays;
             if (stage >= Emergence)
-                rootDepth = std::min({soil.depth(), kMaxRootDepth,
-                                      rootDepth + kRootDepthPerDegreeDay * r.degreeDays});
+                rootDepth = std::min(
+                    {soil.depth(), kMaxRootDepth,
+                     rootDepth + kRootDepthPerDegreeDay * r.degreeDays *
+                                     std::min(2 * waterFactor, soil.rootFrontFactor(rootDepth))});
             // One stage at most per day: a day has under 30 degree-days and
             // the shortest stage needs more than 50.
             int next = stage;
-            if (stage == EndJuvenile) {
+            if (frost) {
+                // frost has killed the leaves: the season ends today
+                next = Maturity;
+                out.endedByFrost = true;
+                out.frostMinimum = std::round(w.tmin * 10) / 10 + 0.0; // never "-0.0"
+            } else if (stage == EndJuvenile) {
                 // Long days delay initiation: each hour of photoperiod above
                 // the optimum adds "speed of development" degree-days.
                 const double length =
@@ -546,17 +768,28 @@ SeasonResult simulate(const ModelInputs &in) {
                     next = FloralInitiation;
                     stageDegreeDays = 0;
                 }
+            } else if (stage == FloralInitiation) {
+                // ... and so they delay flowering: the phase takes P2R more
+                // degree-days for each hour above P2O.
+                const double length =
+                    kInitiationToFlowering +
+                    gen.photoperiodDelay * std::max(0.0, r.photoperiod - gen.optimalPhotoperiod);
+                toFlowering += r.degreeDays / length;
+                if (toFlowering >= 1) {
+                    next = Flowering;
+                    stageDegreeDays = 0;
+                }
             } else if (stage >= Flowering && lai < kDeadCanopyLai) {
-                // drought has killed the canopy: grain filling ends here
+                // drought or cold has killed the canopy: grain filling ends here
                 next = Maturity;
                 out.earlyMaturity = true;
+                out.earlyByCold = coldDeath;
             } else {
                 const double need = stage == Sowing
                                         ? kEmergenceDegreeDays + kEmergencePerCm * man.plantingDepth
-                                    : stage == Emergence        ? gen.juvenileDegreeDays
-                                    : stage == FloralInitiation ? kInitiationToFlowering
-                                    : stage == Flowering        ? kFloweringToGrainFill
-                                                                : gen.fillDegreeDays;
+                                    : stage == Emergence ? gen.juvenileDegreeDays
+                                    : stage == Flowering ? kFloweringToGrainFill
+                                                         : gen.fillDegreeDays;
                 if (stageDegreeDays >= need) {
                     next = stage + 1;
                     stageDegreeDays = next == EndJuvenile ? 0 : stageDegreeDays - need;
@@ -565,9 +798,10 @@ SeasonResult simulate(const ModelInputs &in) {
             if (next != stage) {
                 stage = next;
                 if (stage == Emergence) {
-                    lai = laiMax * leafCurve(0, leafMidpoint);
-                    biomass = kInitialBiomass;
+                    lai = density * kLeafAreaPerPlant * leafCurve(0, leafMidpoint);
+                    biomass = density * kInitialBiomassPerPlant;
                     cropN = criticalNitrogen(biomass);
+                    soil.seedlingRoots(kInitialRootLengthPerPlant * density, rootDepth);
                 }
                 if (stage == Flowering)
                     laiAtFlowering = lai;
@@ -597,7 +831,7 @@ SeasonResult simulate(const ModelInputs &in) {
             return out;
         }
         if (dap >= kMaxSeasonDays)
-            throw SimulationError("genetics.sg9: no physiological maturity within " +
+            throw SimulationError(geneticsFile + ": no physiological maturity within " +
                                   std::to_string(kMaxSeasonDays) + " days of planting; " +
                                   stageReached() + " (check the variety and the weather)");
     }

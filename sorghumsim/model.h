@@ -1,8 +1,9 @@
 #pragma once
 // The day-by-day simulation: phenology from thermal time and photoperiod, leaf
-// area from plant density and the variety's development, biomass from
-// intercepted radiation limited by the water the roots can supply, a layered
-// soil water balance with runoff and two-stage soil evaporation, and a simple
+// area from the carbon available to the leaves within what the plants can
+// expand, biomass from intercepted radiation limited by the water the roots
+// take up layer by layer, a layered soil water balance with runoff, drainage,
+// two-stage soil evaporation and upward flow, cold and frost, and a simple
 // nitrogen balance. Every constant is named below and explained, with its
 // source, in README.md.
 
@@ -16,49 +17,57 @@ namespace sorghumsim {
 
 // ---- Constants ------------------------------------------------------------------
 
-// Development (thermal time from the daily mean temperature)
+// Development (thermal time from eight three-hour temperatures of the day)
 inline constexpr double kBaseTemperature = 8.0;      // degC, no development below
 inline constexpr double kOptimumTemperature = 34.0;  // degC, fastest development
 inline constexpr double kCeilingTemperature = 44.0;  // degC, no development above
 inline constexpr double kEmergenceDegreeDays = 50.0; // plus per cm of depth:
 inline constexpr double kEmergencePerCm = 6.0;
-inline constexpr double kInductionBaseDegreeDays = 100.0; // end of juvenile to floral initiation
-inline constexpr double kInitiationToFlowering = 620.0;   // degree-days
+inline constexpr double kInductionBaseDegreeDays = 102.0; // end of juvenile to floral initiation
+inline constexpr double kInitiationToFlowering = 620.0;   // degree-days at P2O or shorter days
 inline constexpr double kFloweringToGrainFill = 130.0;    // lag before grain filling, degree-days
 inline constexpr double kTwilightAngle = -6.0;   // sun elevation ending the photoperiod, degrees
 inline constexpr double kDefaultLatitude = 45.0; // when the weather file gives none
 
 // Leaf area
-inline constexpr double kLeafAreaPerPlant = 0.62;         // m2, largest leaf area of one plant
-inline constexpr double kCanopyLaiLimit = 40.0;           // crowding: LAI the canopy tends to
-inline constexpr double kLeafMidpointAfterJuvenile = 250; // degree-days after P1 at half leaf area
+inline constexpr double kLeafAreaPerPlant = 1.5;          // m2, leaf area one plant can reach
+inline constexpr double kLeafMidpointAfterJuvenile = 250; // degree-days after P1 at half of it
 inline constexpr double kLeafSpread = 105.0;              // degree-days, pace of leaf growth
+inline constexpr double kSpecificLeafArea = 0.030;        // m2 of new leaf per g (300 cm2/g)
+inline constexpr double kLeafShareEarly = 0.50;           // part of above-ground growth to leaves
+inline constexpr double kLeafShareAtFlowering = 0.10;     // ... falling to this at flowering
 inline constexpr double kLeafSenescence = 0.6;     // part of the flowering leaf area lost by age
+inline constexpr double kShadedLai = 5.0;          // LAI above which lower leaves die of shade
+inline constexpr double kShadeSenescence = 0.008;  // part lost a day per unit of LAI above it
 inline constexpr double kDroughtSenescence = 0.05; // part of the leaf area lost a day without water
 inline constexpr double kDeadCanopyLai = 0.1;      // green LAI below which grain filling stops
+inline constexpr double kColdTemperature = 6.0;    // degC mean: leaves age faster below
+inline constexpr double kColdSenescence = 0.01;    // per degC squared below kColdTemperature
+inline constexpr double kFrostTemperature = 0.0;   // degC minimum that kills the leaves
 
 // Growth
-inline constexpr double kExtinction = 0.55;            // light extinction coefficient
-inline constexpr double kRadiationUseEfficiency = 2.5; // g dry matter per MJ of PAR
-inline constexpr double kParFraction = 0.5;            // PAR part of solar radiation
-inline constexpr double kRueFullTemperature = 20.0;    // degC, full efficiency from here on
-inline constexpr double kInitialBiomass = 1.0;         // g/m2 above ground at emergence
-inline constexpr double kRootShareAtEmergence = 0.30;  // part of the growth going to roots
-inline constexpr double kRootShareLate = 0.10;         // ... at the end of leaf growth
+inline constexpr double kRadiationUseEfficiency = 3.2;  // g dry matter per MJ of PAR
+inline constexpr double kParFraction = 0.5;             // PAR part of solar radiation
+inline constexpr double kRueBaseTemperature = 8.0;      // degC of 0.75 Tmax + 0.25 Tmin: no growth
+inline constexpr double kRueLowOptimum = 20.0;          // full efficiency from here ...
+inline constexpr double kRueHighOptimum = 40.0;         // ... to here
+inline constexpr double kRueCeiling = 50.0;             // no growth from here on
+inline constexpr double kInitialBiomassPerPlant = 0.08; // g above ground at emergence
+inline constexpr double kRootShareAtEmergence = 0.30;   // part of the growth going to roots
+inline constexpr double kRootShareLate = 0.10;          // ... at the end of leaf growth
 inline constexpr double kRootShareDecline = 1000.0; // degree-days from emergence to kRootShareLate
 
-// Water
-inline constexpr double kRootDepthPerDegreeDay = 0.15; // cm
-inline constexpr double kMaxRootDepth = 180.0;         // cm
-inline constexpr double kUptakeFraction = 0.08;  // part of the extractable water roots take per day
-inline constexpr double kLeafStressMargin = 1.5; // leaves slow down below 1.5 x demand
-inline constexpr double kNetRadiationFraction = 0.6;
-inline constexpr double kPriestleyTaylor = 1.26;
-inline constexpr double kDefaultUsablePercent = 50.0; // automatic irrigation threshold
-inline constexpr double kStage2Evaporation = 3.5;     // mm per square root of a day
-inline constexpr double kEvaporationDepth = 15.0;     // cm of soil that dries by evaporation
-inline constexpr double kAirDryDepth = 5.0;           // cm of it that can dry below the LL
-inline constexpr double kInitialAbstraction = 0.2;    // part of the retention S before runoff
+// Roots and water
+inline constexpr double kRootDepthPerDegreeDay = 0.18;    // cm
+inline constexpr double kMaxRootDepth = 180.0;            // cm
+inline constexpr double kRootLengthPerGram = 0.98;        // cm of root per cm2 for 1 g/m2 of roots
+inline constexpr double kInitialRootLengthPerPlant = 0.5; // cm per cm2 of ground per plant/m2
+inline constexpr double kRootLengthLoss = 0.005;          // part of the root length lost a day
+inline constexpr double kLeafStressMargin = 1.5;          // leaves slow down below 1.5 x demand
+inline constexpr double kDefaultUsablePercent = 50.0;     // automatic irrigation threshold
+inline constexpr double kDefaultIrrigationDepth = 30.0;   // cm, when the management file gives 0
+inline constexpr double kStage2Evaporation = 3.5;         // mm per square root of a day
+inline constexpr double kInitialAbstraction = 0.2;        // part of the retention S before runoff
 inline constexpr double kRunoffWetnessDepth =
     45.0; // cm of soil whose wetness sets the curve number
 
@@ -69,19 +78,7 @@ inline constexpr double kCriticalNSlope = -0.37; // dilution exponent
 
 inline constexpr int kMaxSeasonDays = 400; // from planting
 
-// ---- Inputs and results --------------------------------------------------------------
-
-struct ModelInputs {
-    Experiment experiment;
-    CropManagement management;
-    Genetics genetics;
-    SoilProfile soil;
-    std::vector<InitialLayer> initial;
-    Weather weather;
-    std::vector<ScheduleEvent> irrigationEvents; // irrigation option 2
-    std::vector<ScheduleEvent> fertiliserEvents; // nitrogen option 1
-    std::vector<std::string> notes;              // said in the outputs
-};
+// ---- Results ------------------------------------------------------------------------
 
 enum Stage {
     Sowing,
@@ -137,6 +134,9 @@ struct SeasonResult {
     double maturityRoots = 0;        // g/m2
     double maxLai = 0;
     bool earlyMaturity = false; // grain filling ended when drought killed the leaves
+    bool earlyByCold = false;   // ... when it was cold that killed them
+    bool endedByFrost = false;  // frost killed the leaves: the season ended that day
+    double frostMinimum = 0;    // degC, the minimum of that day
 };
 
 // The season could not be simulated to maturity (weather missing or ended).
@@ -149,5 +149,16 @@ SeasonResult simulate(const ModelInputs &in);
 
 // Hours of photoperiod at `latitude` on day `doy`.
 double photoperiodHours(double latitude, int doy);
+
+// Degree-days of a day with these extremes: the mean of eight three-hour
+// temperatures, each counted above the base, up to the optimum, and falling
+// to zero at the ceiling.
+double degreeDays(double tmax, double tmin);
+
+// Potential evapotranspiration (mm) of a day by the Priestley-Taylor form of
+// the crop model: albedo of soil and canopy, 0.6 Tmax + 0.4 Tmin, and more
+// above 35 degC (advection).
+double potentialEvaporation(double radiation, double tmax, double tmin, double soilAlbedo,
+                            double lai);
 
 } // namespace sorghumsim

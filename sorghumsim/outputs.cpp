@@ -2,9 +2,16 @@
 #include "outputs.h"
 
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/random.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -120,7 +127,13 @@ std::vector<std::vector<std::string>> buildOutputs(const ModelInputs &in, const 
                      r.maturityBiomass / 100.0, r.maturityBiomass));
     o1.push_back(fmt(" Largest leaf area index: %.2f", r.maxLai));
     o1.push_back(fmt(" Root dry biomass at maturity: %.2f t/ha", r.maturityRoots / 100.0));
-    if (r.earlyMaturity)
+    if (r.endedByFrost)
+        o1.push_back(fmt(" The season was ended by frost on %s (minimum %.1f degC): the leaves "
+                         "were killed.",
+                         isoDate(r.stages.back().date).c_str(), r.frostMinimum + 0.0));
+    else if (r.earlyMaturity && r.earlyByCold)
+        o1.push_back(" Cold killed the leaves during grain filling: the crop matured early.");
+    else if (r.earlyMaturity)
         o1.push_back(" Drought killed the leaves during grain filling: the crop matured early.");
     o1.push_back("");
     o1.push_back(" Water balance by stage (mm)");
@@ -246,27 +259,117 @@ std::vector<std::vector<std::string>> buildOutputs(const ModelInputs &in, const 
     o5.push_back(fmt(" Drainage                   %.1f mm", drainage));
     o5.push_back(fmt(" Fertiliser nitrogen        %.1f kg N/ha", fertiliser));
     o5.push_back(fmt(" Crop nitrogen at maturity  %.1f kg N/ha", r.days.back().cropN));
-    if (r.earlyMaturity)
-        o5.push_back(
-            " NOTE: drought killed the leaves during grain filling: the crop matured early");
+    if (r.endedByFrost)
+        o5.push_back(" NOTE: the season was ended by frost on " + isoDate(r.stages.back().date) +
+                     ": the leaves were killed");
+    else if (r.earlyMaturity)
+        o5.push_back(std::string(" NOTE: ") + (r.earlyByCold ? "cold" : "drought") +
+                     " killed the leaves during grain filling: the crop matured early");
     for (const auto &n : in.notes)
         o5.push_back(" NOTE: " + n);
     return files;
 }
 
+namespace {
+
+std::string lowerName(std::string name) {
+    for (char &c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+// "out1.sg" ... "out5.sg" in any case.
+bool isOutputName(const std::string &lower) {
+    return lower.size() == 7 && lower.compare(0, 3, "out") == 0 && lower[3] >= '1' &&
+           lower[3] <= '5' && lower.compare(4, 3, ".sg") == 0;
+}
+
+// A temporary output of a run that did not end: ".OUTn.SG." followed by
+// anything (the unpredictable part, or "part" of older runs), any case.
+bool isTemporaryOutputName(const std::string &lower) {
+    return lower.size() > 9 && lower[0] == '.' && isOutputName(lower.substr(1, 7)) &&
+           lower[8] == '.';
+}
+
+// Why a write failed, in words a user can act on.
+std::string writeProblem(int error) {
+    switch (error) {
+    case ENOSPC:
+        return "the disk is full";
+    case EDQUOT:
+        return "the disk quota is used up";
+    case EFBIG:
+        return "the file would exceed the largest size allowed";
+    case EROFS:
+        return "the disk is read-only";
+    case EACCES:
+    case EPERM:
+        return "permission denied";
+    default:
+        return std::strerror(error);
+    }
+}
+
+// Creates a new file in `dir` named `stem` + "." + six random characters,
+// exclusively (O_CREAT | O_EXCL): never an existing file, never through a
+// symbolic link planted at the name. Returns its descriptor; `path` receives
+// its path.
+int createTemporary(const fs::path &dir, const std::string &stem, fs::path &path) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[6] = {};
+        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+            // no entropy to be had: the clock and the process still make a
+            // name nobody can plant in advance reliably; O_EXCL does the rest
+            const auto seed = static_cast<unsigned long>(
+                                  std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                              (static_cast<unsigned long>(::getpid()) << 20);
+            for (std::size_t i = 0; i < sizeof random; ++i)
+                random[i] = static_cast<unsigned char>((seed >> (8 * i)) + attempt * 31);
+        }
+        std::string name = stem + ".";
+        for (const unsigned char r : random)
+            name += kLetters[r % (sizeof kLetters - 1)];
+        path = dir / name;
+        const int fd =
+            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool writeAll(int fd, const std::string &bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
 void removeOldOutputs(const std::string &dir) {
     std::error_code ec;
     std::vector<fs::path> old;
     for (const auto &entry : fs::directory_iterator(dir, ec)) {
-        std::string name = entry.path().filename().string();
-        for (char &c : name)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (name.size() == 7 && name.compare(0, 3, "out") == 0 && name[3] >= '1' &&
-            name[3] <= '5' && name.compare(4, 3, ".sg") == 0)
+        const std::string name = lowerName(entry.path().filename().string());
+        // the outputs of an earlier run, and the temporary files of a run
+        // that was killed before it could put them in place
+        if (isOutputName(name) || isTemporaryOutputName(name))
             old.push_back(entry.path());
     }
     for (const auto &p : old) {
-        fs::remove(p, ec);
+        fs::remove(p, ec); // a link is removed itself, never what it leads to
         if (ec)
             throw std::runtime_error(
                 p.filename().string() +
@@ -276,11 +379,6 @@ void removeOldOutputs(const std::string &dir) {
 
 void writeOutputs(const std::string &dir, const std::vector<std::vector<std::string>> &files) {
     std::vector<fs::path> temps, finals;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::string name = "OUT" + std::to_string(i + 1) + ".SG";
-        finals.push_back(fs::path(dir) / name);
-        temps.push_back(fs::path(dir) / ("." + name + ".part"));
-    }
     const auto discard = [&] {
         std::error_code ec;
         for (const auto &p : temps)
@@ -289,24 +387,40 @@ void writeOutputs(const std::string &dir, const std::vector<std::vector<std::str
             fs::remove(p, ec);
     };
     for (std::size_t i = 0; i < files.size(); ++i) {
-        std::ofstream out(temps[i], std::ios::binary | std::ios::trunc);
+        const std::string name = "OUT" + std::to_string(i + 1) + ".SG";
+        finals.push_back(fs::path(dir) / name);
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        std::string bytes;
         for (const auto &line : files[i])
-            out << line << "\r\n";
-        out.flush();
-        out.close();
-        if (!out) {
+            bytes += line + "\r\n";
+        fs::path temp;
+        const int fd = createTemporary(dir, "." + finals[i].filename().string(), temp);
+        if (fd < 0) {
+            const int error = errno;
             discard();
-            throw std::runtime_error(finals[i].filename().string() + ": cannot be written");
+            throw std::runtime_error(finals[i].filename().string() +
+                                     ": cannot be written: " + writeProblem(error));
+        }
+        temps.push_back(temp);
+        const bool written = writeAll(fd, bytes);
+        const int error = errno;
+        if (::close(fd) != 0 || !written) {
+            const int closeError = written ? errno : error;
+            discard();
+            throw std::runtime_error(finals[i].filename().string() +
+                                     ": cannot be written: " + writeProblem(closeError));
         }
     }
-    // OUT1.SG last: a reader that finds it finds the others complete.
+    // OUT1.SG last: a reader that finds it finds the others complete. A
+    // rename replaces whatever is at the final name (a link too) and never
+    // writes through it.
     for (std::size_t k = files.size(); k-- > 0;) {
-        std::error_code ec;
-        fs::rename(temps[k], finals[k], ec);
-        if (ec) {
+        if (::rename(temps[k].c_str(), finals[k].c_str()) != 0) {
+            const int error = errno;
             discard();
             throw std::runtime_error(finals[k].filename().string() +
-                                     ": cannot be written: " + ec.message());
+                                     ": cannot be written: " + writeProblem(error));
         }
     }
 }

@@ -70,6 +70,10 @@ struct MillRequirements {
     double dailyHPSteam = 0;      // gDailyHPSteam
     double dailySteamBagasse = 0; // gDailySteamBagasse, also the bagasse panel
     double dailyBagasseGJ = 0;    // energy of that bagasse at 7 GJ/t
+    // The same bagasse and its energy per working hour (daily / 8), as the
+    // calculation window's "Requirements" shows them beside the HP steam.
+    double hourlySteamBagasse() const { return dailySteamBagasse / kDayFactor; }
+    double hourlyBagasseGJ() const { return dailyBagasseGJ / kDayFactor; }
 };
 MillRequirements millRequirements(double crushRate);
 

@@ -477,58 +477,33 @@ SeasonOutcome ReadSeasonOutcome(const QString &scratchDir, int sourceYear, int l
 SeasonChain LoadSeasonChain(const QString &databasePath, const SharedState &state,
                             const QString &variety) {
     db::Database database = db::Database::open(databasePath);
-    SeasonChain chain;
-    chain.variety = variety;
-    const std::optional<VarietyValues> v = findVariety(database, variety);
-    if (!v)
+    if (!findVariety(database, variety))
         seasonalError(QStringLiteral("The variety %1 is not in table Variety of %2.")
                           .arg(printable(variety), databasePath));
-    chain.sugarPercent = v->sugarPercent;
-    chain.fibrePercent = v->fibrePercent;
-    chain.moisturePercent = v->moisturePercent;
+    SeasonChain chain;
+    chain.variety = variety;
+    SeasonSetting setting;
+    setting.calculation = state.gCalculationsStored;
+    setting.currency = state.gCurrencyType;
+    setting.variety = variety;
+    setting.steamBagasseRatio = state.gSteamBagasseRatio;
+    setting.moistBagasseEnergy = state.gMoistBagasseEnergy;
+    chain.data = ReadSeasonData(database, setting);
     if (const auto land = findLand(database, state.gLandName))
         chain.landArea = land->area;
-    chain.steamBagasseRatio = state.gSteamBagasseRatio != 0 ? state.gSteamBagasseRatio
-                                                            : steamBagasseRatioFromSlots(database);
-    chain.moistBagasseEnergy =
-        state.gMoistBagasseEnergy > 0 ? state.gMoistBagasseEnergy : kDefaultMoistBagasseEnergy;
-    chain.ethanolPrice = findEnergyCost(database, kEthanolDescription).value_or(0);
-    chain.electricityPrice = findEnergyCost(database, kElectricityDescription).value_or(0);
-    if (state.gCalculationsStored != 0) {
-        const CostTotals totals = costTotals(database, state.gCalculationsStored);
-        chain.labourCost = totals.labour;
-        chain.energyCost = totals.energy;
-    }
     database.close();
     return chain;
 }
 
 SeasonProducts CarrySeason(const SeasonChain &chain, double biomass) {
-    ProductInputs in;
-    in.yieldPerHectare = biomass;
-    in.landArea = chain.landArea;
-    in.sugarPercent = chain.sugarPercent;
-    in.fibrePercent = chain.fibrePercent;
-    in.moisturePercent = chain.moisturePercent;
-    in.steamBagasseRatio = chain.steamBagasseRatio;
-    if (chain.moistBagasseEnergy > 0)
-        in.moistBagasseEnergy = chain.moistBagasseEnergy;
-    const Products p = products(in);
-    RevenueInputs r;
-    r.ethanolPrice = chain.ethanolPrice;
-    r.electricityPrice = chain.electricityPrice;
-    r.ethanolLitres = p.ethanolLitres;
-    r.electricityMWh = p.electricityMWh;
-    r.labourCostTotal = chain.labourCost;
-    r.energyCostTotal = chain.energyCost;
-    const Revenue rev = revenue(r);
+    const Season season = CostSeason(chain.data, biomass, chain.landArea);
     SeasonProducts out;
-    out.dryYield = p.landYield;
-    out.ethanolLitres = p.ethanolLitres;
-    out.electricityMWh = p.electricityMWh;
-    out.revenue = rev.gross;
-    out.costs = chain.labourCost + chain.energyCost;
-    out.balance = rev.balance;
+    out.dryYield = season.products.landYield;
+    out.ethanolLitres = season.products.ethanolLitres;
+    out.electricityMWh = season.products.electricityMWh;
+    out.revenue = season.gross;
+    out.costs = season.processLabour + season.processEnergy;
+    out.balance = season.calculationBalance;
     return out;
 }
 

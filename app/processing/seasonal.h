@@ -21,6 +21,7 @@
 #include "cropmodel/editors.h"
 #include "cropmodel/experiments.h"
 #include "cropmodel/weathergen.h"
+#include "processing/economics.h"
 #include "shell/sharedstate.h"
 
 #include <QDate>
@@ -138,19 +139,12 @@ struct SeasonOutcome {
 SeasonOutcome ReadSeasonOutcome(const QString &scratchDir, int sourceYear, int labelYear,
                                 int exitCode, bool crashed, const QString &errorOutput);
 
-// The processing chain of the current calculation, for one variety.
+// The processing chain of the current calculation, for one variety: what the
+// season economics read once, and the area of the default land.
 struct SeasonChain {
     QString variety;
     double landArea = 0; // ha
-    double sugarPercent = 0;
-    double fibrePercent = 0;
-    double moisturePercent = 0;
-    double steamBagasseRatio = 0;
-    double moistBagasseEnergy = 0;
-    double ethanolPrice = 0;     // per litre
-    double electricityPrice = 0; // per kWh
-    double labourCost = 0;       // the calculation's process-cost totals
-    double energyCost = 0;
+    SeasonData data;
 };
 
 struct SeasonProducts {
@@ -162,15 +156,15 @@ struct SeasonProducts {
     double balance = 0;
 };
 
-// The chain of `variety` as the calculation window loads it: the variety's
-// sugar, fibre and moisture, the area of the default land, the steam-to-
-// bagasse ratio and bagasse energy, the prices of ethanol and electricity in
-// table Energy, and the process-cost totals of the current calculation. A
-// variety missing from table Variety is a UserError naming it.
+// The chain of `variety` as the calculation window loads it (the season
+// economics' ReadSeasonData for the current calculation) and the area of the
+// default land. A variety missing from table Variety is a UserError naming it.
 SeasonChain LoadSeasonChain(const QString &databasePath, const SharedState &state,
                             const QString &variety);
 
-// The calculation's own arithmetic on a biomass in t/ha.
+// The calculation's own arithmetic on a biomass in t/ha (CostSeason): its
+// products, gross revenue, the calculation's process costs and the balance the
+// calculation window shows.
 SeasonProducts CarrySeason(const SeasonChain &chain, double biomass);
 
 // ---- the analysis ----------------------------------------------------------------------

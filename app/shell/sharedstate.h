@@ -95,6 +95,10 @@ struct SharedState {
     std::int16_t gSelectedUnit = 0; // 1..10, slot last chosen in a configuration window
     double gLabourCostTotal = 0;
     double gEnergyCostTotal = 0;
+    // The calculation (its Number) whose records the two totals were last
+    // computed from; -1 before they ever were. The calculation window computes
+    // them again when this is not the current calculation, gCalculationsStored.
+    int gCostTotalsCalculation = -1;
 };
 
 // The one instance, shared by every window.

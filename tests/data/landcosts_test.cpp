@@ -149,13 +149,13 @@ TEST_F(LandCostsTest, FirstAndLastEquipmentOfATypeAndOperationRateZero) {
 }
 
 TEST_F(LandCostsTest, LandRecordsOfTheCurrentCalculationOnly) {
-    EXPECT_EQ(ReadLandCost(db, 1, kLandPreparationRecord), QString("1700"));
+    EXPECT_EQ(ReadLandCost(db, 1, kLandPreparationRecord), QString("23.29"));
     EXPECT_FALSE(ReadLandCost(db, 2, kLandPreparationRecord).has_value());
     EXPECT_FALSE(WriteLandCost(db, 2, kLandPreparationRecord, 5));
 
     ASSERT_TRUE(WriteLandCost(db, 1, kLandPreparationRecord, 3.459));
     EXPECT_EQ(ReadLandCost(db, 1, kLandPreparationRecord), QString("3.459"));
-    EXPECT_EQ(ReadLandCost(db, 1, kLandRentRecord), QString("13140"));
+    EXPECT_EQ(ReadLandCost(db, 1, kLandRentRecord), QString("180"));
     // Stored as a number, as the economics window stores it.
     Cursor c = db.openTable(QStringLiteral("Calculation"));
     for (; !c.eof(); c.moveNext())

@@ -35,7 +35,8 @@ struct SeasonBundle {
     SharedState state() const {
         SharedState s;
         s.gLandName = "Home Farm North";
-        s.gCalculationsStored = 0;
+        s.gCalculationsStored = 1; // the sample calculation
+        s.gCurrencyType = "$";
         return s;
     }
     SeasonalPlan plan(const QList<Treatment> &treatments, int years, bool useStored = false) {
@@ -266,16 +267,27 @@ TEST(SeasonalAnalysis, SeasonsRunThroughTheModelAndTheChainAndAreStored) {
             continue;
         const double biomass = row[header.indexOf("biomass (t/ha)")].toDouble();
         const SeasonProducts again = CarrySeason(plan.chains[0], biomass);
+        // The calculation's own steps, from the exported biomass.
+        const SeasonData &data = plan.chains[0].data;
         ProductInputs in;
         in.yieldPerHectare = biomass;
         in.landArea = plan.chains[0].landArea;
-        in.sugarPercent = plan.chains[0].sugarPercent;
-        in.fibrePercent = plan.chains[0].fibrePercent;
-        in.moisturePercent = plan.chains[0].moisturePercent;
-        in.steamBagasseRatio = plan.chains[0].steamBagasseRatio;
-        in.moistBagasseEnergy = plan.chains[0].moistBagasseEnergy;
+        in.sugarPercent = data.variety.sugarPercent;
+        in.fibrePercent = data.variety.fibrePercent;
+        in.moisturePercent = data.variety.moisturePercent;
+        in.steamBagasseRatio = data.steamBagasseRatio;
+        in.moistBagasseEnergy = data.moistBagasseEnergy;
+        const Products p = products(in);
+        RevenueInputs r;
+        r.ethanolPrice = data.ethanolPrice;
+        r.electricityPrice = data.electricityPrice;
+        r.ethanolLitres = p.ethanolLitres;
+        r.electricityMWh = p.electricityMWh;
+        r.labourCostTotal = again.costs; // the calculation's process totals
+        EXPECT_EQ(cropmodel::csvNumber(revenue(r).balance), row[header.indexOf("balance")]);
         EXPECT_EQ(products(in).ethanolLitres, row[header.indexOf("ethanol (l)")].toDouble());
         EXPECT_EQ(cropmodel::csvNumber(again.balance), row[header.indexOf("balance")]);
+        EXPECT_EQ(again.costs, row[header.indexOf("costs")].toDouble());
     }
 }
 

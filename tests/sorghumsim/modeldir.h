@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -100,6 +101,30 @@ public:
         f.write(content);
     }
 
+    // The value after `label` on the OUT5.SG line that starts with it.
+    double summary(const QString &label) const {
+        for (const QString &line : lines("OUT5.SG"))
+            if (line.trimmed().startsWith(label))
+                return line.mid(line.indexOf(label) + label.size())
+                    .trimmed()
+                    .section(' ', 0, 0)
+                    .toDouble();
+        ADD_FAILURE() << "no " << label.toStdString() << " in OUT5.SG";
+        return -1;
+    }
+
+    // Columns of the daily lines of `name` (OUT2.SG, OUT3.SG) whose date
+    // starts with a day number, split at blanks: [0] day, [1] month, [2] day
+    // of year, [3] days after planting, then the file's own columns.
+    QList<QStringList> dailyRows(const QString &name) const {
+        QList<QStringList> rows;
+        static const QRegularExpression day(R"(^\d\d [A-Z]{3}  +\d+ +(-|\d+) +-?\d)");
+        for (const QString &line : lines(name))
+            if (day.match(line).hasMatch())
+                rows << line.split(' ', Qt::SkipEmptyParts);
+        return rows;
+    }
+
     // No output of any run, whole or partial.
     bool hasNoOutputs() const {
         return QDir(path())
@@ -110,6 +135,32 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// One day of made-up weather.
+struct MadeDay {
+    double radiation = 20, tmax = 30, tmin = 20, rain = 0;
+};
+
+// A daily weather file of `code` at `latitude` for days `first` to `last` of
+// 1996 (a leap year), in the layout the application writes: day of year run
+// straight into the radiation.
+inline QStringList madeWeather(const QString &code, double latitude, int first, int last,
+                               const std::function<MadeDay(int doy)> &day) {
+    QStringList lines{QString("%1 %2 0.00").arg(code).arg(latitude, 0, 'f', 2)};
+    const auto number = [](double v, int width, int decimals) {
+        return (v < 0 ? "-" : "") + QString::number(std::abs(v), 'f', decimals)
+                                        .rightJustified(width - (v < 0 ? 1 : 0), '0');
+    };
+    for (int doy = first; doy <= last; ++doy) {
+        const MadeDay d = day(doy);
+        lines << QString("%1 96 %2%3 %4 %5 %6")
+                     .arg(code)
+                     .arg(doy)
+                     .arg(number(d.radiation, 6, 2), number(d.tmax, 5, 1), number(d.tmin, 5, 1),
+                          number(d.rain, 5, 1));
+    }
+    return lines;
+}
 
 // The yield in t/ha as the run-result window reads it (ScanModelOutput), after
 // checking that the calculation window's rule reads the same number.

@@ -36,6 +36,7 @@ void zarnCalcValues::load() {
     m_newRecord = false;
     m_current.reset();
     m_totals = processing::CostTotals{};
+    m_totalsComputed = false;
     const SharedState &s = shared();
     ui.zarnCalcValueCalcNumber->setText(QString::number(s.gCalculationsStored));
     guarded([&] {
@@ -255,6 +256,8 @@ void zarnCalcValues::on_zarnCalcValuesCalculateTotalProcessCostsButton_clicked()
     SharedState &s = shared();
     s.gLabourCostTotal = m_totals.labour;
     s.gEnergyCostTotal = m_totals.energy;
+    s.gCostTotalsCalculation = calculationNumber();
+    m_totalsComputed = true;
     ui.zarnCalcValueCalcResult->setText(
         processing::currencyAmountText(s.gCurrencyType, m_totals.sum()));
 }
@@ -290,6 +293,13 @@ void zarnCalcValues::on_zarnCalcValueEnergy2cbo_activated(int) {
 // The totals go to the calculation window, which is loaded again (or anew)
 // so that its balance takes them in.
 void zarnCalcValues::on_zarnCalcValuesOKButton_clicked() {
+    // Totals not worked out in this visit are worked out now: confirming
+    // never hands zeros for costs that exist.
+    if (!m_totalsComputed) {
+        on_zarnCalcValuesCalculateTotalProcessCostsButton_clicked();
+        if (!m_totalsComputed)
+            return; // the failure was shown; the window stays open
+    }
     SharedState &s = shared();
     s.gLabourCostTotal = m_totals.labour;
     s.gEnergyCostTotal = m_totals.energy;

@@ -48,6 +48,7 @@ private:
     std::optional<int> m_current;
     bool m_newRecord = false;
     processing::CostTotals m_totals;
+    bool m_totalsComputed = false; // in this visit of the window
 };
 
 } // namespace zarn

@@ -1,15 +1,21 @@
 #include "processing/windows/zarnCalculationForm.h"
 #include "shell/defaults.h"
 
+#include "cropmodel/csvfile.h"
 #include "cropmodel/modeloutput.h"
 #include "cropmodel/numbers.h"
 #include "data/database.h"
+#include "processing/costaccounts.h"
 #include "shell/messages.h"
 #include "shell/sharedstate.h"
+#include "shell/windows/routes.h"
+#include "shell/windows/savefile.h"
 #include "shell/windows/windowregistry.h"
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -38,11 +44,65 @@ QString constraintText(const QString &code) {
     return QString();
 }
 
+const Route kRoutes[] = {
+    {"zarnCalcSeasonEconomicsButton", "zarnSeasonEconomicsForm"},
+};
+
+// What a shown value is, for the export: a number, a money amount (the
+// currency symbol in front) or a text.
+enum class Shown { Number, Money, Text };
+
+struct ExportedValue {
+    const char *frame;
+    const char *caption;
+    const char *control;
+    const char *unit; // "$" stands for the currency
+    Shown kind;
+};
+
+// Every value the window shows, with its caption and unit, in screen order.
+const ExportedValue kExported[] = {
+    {"", "Calculation Constraint", "zarnCalcHeadType", "", Shown::Text},
+    {"", "Ceres Yield (Total Above Ground Biomass)", "zarnCalcYieldTonnes", "odt/ha",
+     Shown::Number},
+    {"", "Area", "zarnCalcAreaPlantedLabel", "", Shown::Text},
+    {"", "Land Area Planted", "zarnCalcLandUsed", "ha", Shown::Number},
+    {"", "Energy", "zarnCalcEnergy", "$", Shown::Money},
+    {"", "Manpower", "zarnCalcManpower", "persons", Shown::Number},
+    {"", "Manpower cost", "zarnCalcManpowerCost", "$", Shown::Money},
+    {"", "Total Yield", "zarnCalcLandYield", "dry tonnes", Shown::Number},
+    {"", "Ethanol Total", "zarnCalcEtOH", "litres", Shown::Number},
+    {"", "Electricity Total", "zarnCalcElectricity", "GJ", Shown::Number},
+    {"", "Electricity Total", "zarnCalcMWatt", "MWh", Shown::Number},
+    {"Requirements", "Crush Rate", "zarnCalcCrushRate", "t/h", Shown::Number},
+    {"Requirements", "HP Steam", "zarnCalcHPSteam", "t/h", Shown::Number},
+    {"Requirements", "Bagasse", "zarnCalcBagasse", "t/h", Shown::Number},
+    {"Requirements", "Bagasse energy", "zarnCalcBagasseGJ", "GJ/h", Shown::Number},
+    {"Output", "Ethanol: steam used", "zarnCalcEtOHSteam", "t", Shown::Number},
+    {"Output", "Ethanol: bagasse used", "zarnCalcOutEtOHBagasse", "t", Shown::Number},
+    {"Output", "Electricity: steam used", "zarnCalcOutElecSteam", "t", Shown::Number},
+    {"Output", "Electricity: bagasse used", "zarnCalcOutElecBagasse", "t", Shown::Number},
+    {"Output", "Total bagasse", "zarnCalcTotBag", "t", Shown::Number},
+    {"Revenue", "Ethanol", "zarnCalcEtOHVal", "$", Shown::Money},
+    {"Revenue", "Electricity", "zarnCalcElecVal", "$", Shown::Money},
+    {"Revenue", "Gross Revenue", "zarnCalcGrossRevLbl", "$", Shown::Money},
+    {"Revenue", "Balance", "zarnCalcBalanceLbl", "$", Shown::Money},
+};
+
+QString shownText(const QWidget *window, const char *control) {
+    if (const auto *field = window->findChild<QLineEdit *>(QLatin1String(control)))
+        return field->text();
+    if (const auto *panel = window->findChild<QLabel *>(QLatin1String(control)))
+        return panel->text();
+    return QString();
+}
+
 } // namespace
 
 zarnCalculationForm::zarnCalculationForm() {
     ui.setupUi(this);
     ui.zarnCalcLandUsed->installEventFilter(this);
+    connectRoutes(this, kRoutes);
 }
 
 void zarnCalculationForm::load() {
@@ -58,7 +118,8 @@ void zarnCalculationForm::load() {
         return;
     }
     s.gYieldPerHectare = s.gCeresYield / processing::kYieldScaling;
-    ui.zarnCalcYieldTonnes->setText(FormatNumber(s.gYieldPerHectare, QStringLiteral("###.#")));
+    // One decimal always: "3.0" for 2.96, "0.0" for nothing (the value stays as read).
+    ui.zarnCalcYieldTonnes->setText(QString::number(s.gYieldPerHectare, 'f', 1));
 
     // Every other failure names its file, table or field; the load stops there
     // and the window keeps what it has shown so far.
@@ -93,14 +154,27 @@ void zarnCalculationForm::loadSteps() {
     s.gDailySteamBagasse = mill.dailySteamBagasse;
 
     setLandText(QStringLiteral("0"));
-    // The bagasse panels show daily amounts, the HP-steam panel the hourly one.
+    // Every panel of "Requirements" is an hourly figure, as its units say; the
+    // shared values above stay daily.
     ui.zarnCalcHPSteam->setText(cropmodel::PlainDecimal(mill.hourlyHPSteam));
-    ui.zarnCalcBagasseGJ->setText(FormatNumber(mill.dailyBagasseGJ, QStringLiteral("####.#")));
-    ui.zarnCalcBagasse->setText(FormatNumber(mill.dailySteamBagasse, QStringLiteral("####.#")));
+    ui.zarnCalcBagasseGJ->setText(FormatNumber(mill.hourlyBagasseGJ(), QStringLiteral("####.#")));
+    ui.zarnCalcBagasse->setText(FormatNumber(mill.hourlySteamBagasse(), QStringLiteral("####.#")));
     ui.zarnCalcCrushRate->setText(cropmodel::PlainDecimal(s.gCrushRate));
 
     if (s.gSteamBagasseRatio == 0)
         s.gSteamBagasseRatio = processing::steamBagasseRatioFromSlots(db);
+
+    // The balance never leaves out the process costs of the current
+    // calculation: totals not yet worked out for it are worked out now, by the
+    // rule of "Calculate Total Process Costs".
+    if (s.gCostTotalsCalculation != s.gCalculationsStored) {
+        const processing::CostTotals totals =
+            s.gCalculationsStored == 0 ? processing::CostTotals{}
+                                       : processing::costTotals(db, s.gCalculationsStored);
+        s.gLabourCostTotal = totals.labour;
+        s.gEnergyCostTotal = totals.energy;
+        s.gCostTotalsCalculation = s.gCalculationsStored;
+    }
 
     if (const auto land = processing::findLand(db, s.gLandName)) {
         setLandText(cropmodel::PlainDecimal(land->area));
@@ -111,9 +185,9 @@ void zarnCalculationForm::loadSteps() {
     ui.zarnCalcHeadType->setText(constraintText(s.gSystemConstraint));
     ui.zarnCalcManpower->setText(
         QString::number(m_harvest.personnelRequirements + m_crushing.labourRequirements));
-    ui.zarnCalcManpowerCost->setText(processing::currencyAmountText(
-        s.gCurrencyType, m_crushing.labourCost + m_harvest.personnelCost));
-    ui.zarnCalcEnergy->setText(s.gCurrencyType + u' ');
+    ui.zarnCalcManpowerCost->setText(
+        processing::currencyAmountText(s.gCurrencyType, s.gLabourCostTotal));
+    ui.zarnCalcEnergy->setText(processing::currencyAmountText(s.gCurrencyType, s.gEnergyCostTotal));
     CalculateRevenue();
 }
 
@@ -252,6 +326,47 @@ void zarnCalculationForm::on_zarnCalcValueButton_clicked() {
 
 void zarnCalculationForm::on_ZarnCalcProcessVariablesButton_clicked() {
     WindowRegistry::show(QStringLiteral("ZARNCalcProcessVariablesForm"));
+}
+
+QList<QStringList> zarnCalculationForm::exportRows() const {
+    const QString currency = shared().gCurrencyType;
+    QList<QStringList> rows;
+    for (const ExportedValue &v : kExported) {
+        const QString shown = shownText(this, v.control);
+        QString value;
+        switch (v.kind) {
+        case Shown::Number:
+            value =
+                shown.trimmed().isEmpty() ? QString() : cropmodel::csvNumber(LeadingNumber(shown));
+            break;
+        case Shown::Money:
+            value = cropmodel::csvNumber(processing::amountOfMoneyText(shown, currency));
+            break;
+        case Shown::Text:
+            value = shown.trimmed();
+            if (value.startsWith(QLatin1String("Area: ")))
+                value = value.mid(6);
+            break;
+        }
+        const QString unit =
+            QLatin1String(v.unit) == QLatin1String("$") ? currency : QString::fromUtf8(v.unit);
+        rows << QStringList{QString::fromUtf8(v.frame), QString::fromUtf8(v.caption), value, unit};
+    }
+    return rows;
+}
+
+void zarnCalculationForm::on_zarnCalcExportCSVButton_clicked() {
+    const QString path = chooseSaveFile(this, QStringLiteral("Export CSV"),
+                                        shared().gSystemPath + QStringLiteral("calculation.csv"),
+                                        QStringLiteral("CSV files (*.csv)"));
+    if (path.isEmpty())
+        return;
+    guarded([&] {
+        cropmodel::writeCsv(path,
+                            {QStringLiteral("Frame"), QStringLiteral("Caption"),
+                             QStringLiteral("Value"), QStringLiteral("Unit")},
+                            exportRows());
+    });
 }
 
 void zarnCalculationForm::on_zarnCalcExit_clicked() {

@@ -23,6 +23,10 @@ public:
     // Revenue and balance from the products shown and the process costs.
     void CalculateRevenue();
 
+    // Every value shown, one row each: frame, caption, value (a plain number,
+    // or the text shown), unit. "Export CSV..." writes them under a header row.
+    QList<QStringList> exportRows() const;
+
     Ui::zarnCalculationForm ui;
 
 protected:
@@ -33,6 +37,7 @@ private slots:
     void on_zarnCalcValueButton_clicked();
     void on_ZarnCalcProcessVariablesButton_clicked();
     void on_zarnCalcExit_clicked();
+    void on_zarnCalcExportCSVButton_clicked();
 
 private:
     void loadSteps();

@@ -10,6 +10,7 @@ namespace {
 // Each menu entry and the window it opens.
 const Route kRoutes[] = {
     {"mdiCalculate", "zarnCalculationForm"},
+    {"mdiSeasonEconomics", "zarnSeasonEconomicsForm"},
     {"mdiReports", "zarnReportOfYields"},
     {"mdiDefaults", "ZarnDefaultForm"},
     {"mdiCropInputs", "zarnModCropForm"},

@@ -27,6 +27,7 @@ const Route kRoutes[] = {
     {"mnuBiogasModule", "zarnModBioGasForm"},
     {"ZarnCalculateButton", "zarnCalculationForm"},
     {"mnuCalculate", "zarnCalculationForm"},
+    {"mnuSeasonEconomics", "zarnSeasonEconomicsForm"},
     {"ZarnReportButton", "zarnReportOfYields"},
     {"mnuReports", "zarnReportOfYields"},
     {"mnuSeasonalAnalysis", "zarnSeasonalAnalysis"},

@@ -1,24 +1,24 @@
 #pragma once
-// "Save as" for exports (CSV tables, chart pictures): every window asks
-// through chooseSaveFile(), so tests can answer with a path of their own
-// (setSaveFileChooser) instead of a file dialog.
+// The one way a window asks where to save a file. The program asks through
+// the file dialog; tests install a chooser that answers by script, so no test
+// waits on a dialog.
 
 #include <QString>
+#include <QWidget>
 #include <functional>
-
-class QWidget;
 
 namespace zarn {
 
-// Returns the chosen path, or an empty string when the user cancels.
+// Returns the chosen path, or an empty text when the user cancelled.
 using SaveFileChooser = std::function<QString(QWidget *parent, const QString &caption,
                                               const QString &suggestedPath, const QString &filter)>;
 
+// Replaces the chooser; returns the previous one. An empty function restores
+// the file dialog.
+SaveFileChooser setSaveFileChooser(SaveFileChooser chooser);
+
+// Asks for a file to save to; "" when cancelled.
 QString chooseSaveFile(QWidget *parent, const QString &caption, const QString &suggestedPath,
                        const QString &filter);
-
-// Replaces the chooser (an empty function restores the file dialog); returns
-// the one that was in place.
-SaveFileChooser setSaveFileChooser(SaveFileChooser chooser);
 
 } // namespace zarn

@@ -28,11 +28,11 @@ protected:
 TEST_F(LandCostWindowsTest, SummaryShowsTheCurrentCalculationsRecords) {
     ASSERT_EQ(shared().gCalculationsStored, 1);
     open("ResCropManagementForm");
-    EXPECT_EQ(panel("ResCropManagementForm", "LandRentPnl"), "13140");
-    EXPECT_EQ(panel("ResCropManagementForm", "LandPrepPnl"), "1700");
-    EXPECT_EQ(panel("ResCropManagementForm", "LandCMPnl"), "7920");
-    EXPECT_EQ(panel("ResCropManagementForm", "ResLandManLMTotCostPnl"), "22760.");
-    EXPECT_EQ(shared().gLandPrepCost, 1700);
+    EXPECT_EQ(panel("ResCropManagementForm", "LandRentPnl"), "180");
+    EXPECT_EQ(panel("ResCropManagementForm", "LandPrepPnl"), "23.29");
+    EXPECT_EQ(panel("ResCropManagementForm", "LandCMPnl"), "108.49");
+    EXPECT_EQ(panel("ResCropManagementForm", "ResLandManLMTotCostPnl"), "311.78");
+    EXPECT_EQ(shared().gLandPrepCost, 23.29);
     press("ResCropManagementForm", "ResCropManagementOKButton");
 
     // A second calculation: its own records, not the first one's.
@@ -84,7 +84,7 @@ TEST_F(LandCostWindowsTest, PreparationRecomputesAndStoresItsTotal) {
     EXPECT_FALSE(isOpen(w));
     EXPECT_NEAR(shared().gLandPrepCost, 5.1709, 1e-4);
     EXPECT_EQ(panel("ResCropManagementForm", "LandPrepPnl"), "5.171");
-    EXPECT_EQ(panel("ResCropManagementForm", "ResLandManLMTotCostPnl"), "21065.17");
+    EXPECT_EQ(panel("ResCropManagementForm", "ResLandManLMTotCostPnl"), "293.66");
     EXPECT_EQ(landCost(1, db::kLandPreparationRecord), "5.171");
     EXPECT_TRUE(messages->shown().empty());
 }
@@ -131,7 +131,7 @@ TEST_F(LandCostWindowsTest, OkWithoutALandRecordSaysSo) {
     EXPECT_TRUE(messages->shown()[0].text.contains("Land Preparation"));
     EXPECT_FALSE(isOpen("ResLandPrepForm"));
     EXPECT_EQ(panel("ResCropManagementForm", "LandPrepPnl"), "0.959");
-    EXPECT_EQ(landCost(1, db::kLandPreparationRecord), "1700");
+    EXPECT_EQ(landCost(1, db::kLandPreparationRecord), "23.29");
 }
 
 TEST_F(LandCostWindowsTest, LandCostWindowShowsMirrorsAndChoosesSites) {
@@ -183,7 +183,7 @@ TEST_F(LandCostWindowsTest, NewLeavesTheShownLandAndSaveAppendsIt) {
     EXPECT_EQ(after.mid(0, before.size()), before);
     EXPECT_EQ(after.last(), "East Paddock|12|75|" + QString(60, u'r'));
     EXPECT_EQ(defaultLand(), "East Paddock");
-    EXPECT_EQ(landCost(1, db::kLandRentRecord), "13140"); // a new land is no calculation's yet
+    EXPECT_EQ(landCost(1, db::kLandRentRecord), "180"); // a new land is no calculation's yet
     EXPECT_EQ(position(w), "6 of 6");
     EXPECT_TRUE(messages->shown().empty());
 }
@@ -214,7 +214,7 @@ TEST_F(LandCostWindowsTest, DeleteKeepsTheCurrentLandAndOkMakesTheShownOneCurren
     EXPECT_EQ(defaultLand(), "Home Farm South");
     EXPECT_EQ(shared().gLandRentCost, 165);
     EXPECT_EQ(panel("ResCropManagementForm", "LandRentPnl"), "165");
-    EXPECT_EQ(panel("ResCropManagementForm", "ResLandManLMTotCostPnl"), "9785.");
+    EXPECT_EQ(panel("ResCropManagementForm", "ResLandManLMTotCostPnl"), "296.78");
 }
 
 } // namespace

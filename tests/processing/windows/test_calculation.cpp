@@ -4,8 +4,10 @@
 
 #include "processing/calculation.h"
 #include "shell/messages.h"
+#include "shell/windows/savefile.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace zarn;
@@ -55,19 +57,20 @@ TEST_F(Calculation, LoadShowsMillProductsRevenueAndBalance) {
         {"zarnCalcOutEtOHBagasse", "409"},
         // The Four-Roller Mill Tandem crushes 100 t/h.
         {"zarnCalcCrushRate", "100"},
+        // Every requirement per hour: 33 t of HP steam burn 15.6 t of bagasse.
         {"zarnCalcHPSteam", "33"},
-        {"zarnCalcBagasse", "124.9"},
-        {"zarnCalcBagasseGJ", "874.5"},
+        {"zarnCalcBagasse", "15.6"},
+        {"zarnCalcBagasseGJ", "109.3"},
         {"zarnCalcHeadType", "Ethanol"},
-        // Harvest 3 + mill 24 people; 1500 + 15600 of labour.
+        // Harvest 3 + mill 24 people; the process costs of calculation 1.
         {"zarnCalcManpower", "27"},
-        {"zarnCalcManpowerCost", "$  17100"},
-        {"zarnCalcEnergy", "$ "},
+        {"zarnCalcManpowerCost", "$  21480"},
+        {"zarnCalcEnergy", "$  13610"},
         // 0.55 a litre, 0.08 a kWh.
         {"zarnCalcEtOHVal", "$ 117497"},
         {"zarnCalcElecVal", "$ 63520"},
         {"zarnCalcGrossRevLbl", "$ 181017"},
-        {"zarnCalcBalanceLbl", "$ 181017"},
+        {"zarnCalcBalanceLbl", "$ 145927"},
     };
     for (const auto &[name, value] : expected)
         EXPECT_EQ(text(kCalc, name), value) << name;
@@ -85,7 +88,7 @@ TEST_F(Calculation, BagasseEnergyOfTheDefaultsScalesOnlyTheElectricity) {
     EXPECT_EQ(text(kCalc, "zarnCalcMWatt"), "908"); // exact, not 907
     EXPECT_EQ(text(kCalc, "zarnCalcOutElecSteam"), "6208");
     EXPECT_EQ(text(kCalc, "zarnCalcEtOH"), "213630");
-    EXPECT_EQ(text(kCalc, "zarnCalcBagasseGJ"), "874.5");
+    EXPECT_EQ(text(kCalc, "zarnCalcBagasseGJ"), "109.3");
 }
 
 TEST_F(Calculation, YieldIsReadFromColumnsAfterTheMaturityLabel) {
@@ -99,6 +102,7 @@ TEST_F(Calculation, LandAreaTypedKeystrokeByKeystroke) {
     example();
     shared().gLabourCostTotal = 100;
     shared().gEnergyCostTotal = 50;
+    shared().gCostTotalsCalculation = shared().gCalculationsStored; // totals already worked out
     open(kCalc);
 
     clearLand();
@@ -122,6 +126,77 @@ TEST_F(Calculation, LandAreaTypedKeystrokeByKeystroke) {
     EXPECT_EQ(land()->text(), "73");
     EXPECT_EQ(text(kCalc, "zarnCalcLandYield"), "839");
     EXPECT_EQ(text(kCalc, "zarnCalcBalanceLbl"), "$ 180867");
+    EXPECT_TRUE(messages->shown().empty());
+}
+
+// The yield field shows one decimal whatever the yield; the value read stays.
+TEST_F(Calculation, YieldShowsOneDecimalAlways) {
+    for (const auto &[digits, shown] : {std::pair{"296", "3.0"}, {"0", "0.0"}, {"1150", "11.5"}}) {
+        SCOPED_TRACE(digits);
+        writeOut1(digits);
+        open(kCalc);
+        EXPECT_EQ(text(kCalc, "zarnCalcYieldTonnes"), shown);
+        EXPECT_DOUBLE_EQ(shared().gYieldPerHectare, QString(digits).toDouble() / 100);
+        WindowRegistry::closeAll();
+        flush();
+    }
+}
+
+// The balance holds the process costs of the current calculation whether or
+// not the economics window was opened; a new calculation brings its own.
+TEST_F(Calculation, BalanceIsTheSameWithOrWithoutTheEconomicsWindow) {
+    example();
+    open(kCalc);
+    const QString balance = text(kCalc, "zarnCalcBalanceLbl");
+    EXPECT_EQ(balance, "$ 145927");
+
+    // Opened and confirmed without "Calculate Total Process Costs".
+    press(kCalc, "zarnCalcValueButton");
+    press("zarnCalcValues", "zarnCalcValuesOKButton");
+    ASSERT_TRUE(isOpen(kCalc));
+    EXPECT_EQ(text(kCalc, "zarnCalcBalanceLbl"), balance);
+    EXPECT_EQ(text(kCalc, "zarnCalcEnergy"), "$  13610");
+    EXPECT_EQ(text(kCalc, "zarnCalcManpowerCost"), "$  21480");
+
+    // A new calculation, all steps at 0: its own totals, not the last ones.
+    WindowRegistry::closeAll();
+    flush();
+    open("zarnCalcValues");
+    press("zarnCalcValues", "zarnCalcValuesCreateCalculationButton");
+    press("zarnCalcValues", "zarnCalcValuesCancelButton");
+    open(kCalc);
+    EXPECT_EQ(text(kCalc, "zarnCalcBalanceLbl"), text(kCalc, "zarnCalcGrossRevLbl"));
+    EXPECT_EQ(text(kCalc, "zarnCalcEnergy"), "$  0");
+    EXPECT_TRUE(messages->shown().empty());
+}
+
+// "Export CSV..." writes every value shown with its caption and unit; a
+// cancelled choice writes nothing.
+TEST_F(Calculation, ExportWritesEveryValueShownWithCaptionAndUnit) {
+    example();
+    open(kCalc);
+    QTemporaryDir dir;
+    QString chosen;
+    const SaveFileChooser previous = setSaveFileChooser(
+        [&](QWidget *, const QString &, const QString &, const QString &) { return chosen; });
+    press(kCalc, "zarnCalcExportCSVButton"); // cancelled
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+
+    chosen = dir.filePath("calc.csv");
+    press(kCalc, "zarnCalcExportCSVButton");
+    setSaveFileChooser(previous);
+    QFile f(chosen);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 25);
+    EXPECT_EQ(lines[0], "Frame,Caption,Value,Unit");
+    for (const char *row : {",Calculation Constraint,Ethanol,", ",Area,Home Farm North,",
+                            ",Ceres Yield (Total Above Ground Biomass),11.5,odt/ha",
+                            ",Energy,13610,$", ",Ethanol Total,213630,litres",
+                            ",Electricity Total,794,MWh", "Requirements,Bagasse,15.6,t/h",
+                            "Requirements,Bagasse energy,109.3,GJ/h", "Output,Total bagasse,681,t",
+                            "Revenue,Gross Revenue,181017,$", "Revenue,Balance,145927,$"})
+        EXPECT_TRUE(lines.contains(row)) << row;
     EXPECT_TRUE(messages->shown().empty());
 }
 

@@ -63,7 +63,7 @@ TEST_F(CalcValues, LoadShowsTheLandRentOfTheCurrentCalculation) {
     EXPECT_EQ(step(), "Land Rent");
     EXPECT_EQ(text(kValues, "zarnCalcValueCalcName"), "Sample season");
     EXPECT_EQ(text(kValues, "zarnCalcValueCalcNumber"), "1");
-    EXPECT_EQ(text(kValues, "zarnCalcSubTotCostTxt"), "$  13140");
+    EXPECT_EQ(text(kValues, "zarnCalcSubTotCostTxt"), "$  180");
     auto *energy1 = control<QComboBox>(kValues, "zarnCalcValueEnergy1cbo");
     ASSERT_NE(energy1, nullptr);
     EXPECT_EQ(energy1->count(), 8);

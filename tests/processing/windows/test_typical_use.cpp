@@ -45,14 +45,16 @@ TEST_F(TypicalUse, ModelRunCalculationAndEconomicsGiveABalance) {
     EXPECT_GT(text(calc, "zarnCalcMWatt").toDouble(), 0);
     const double gross = amount(text(calc, "zarnCalcGrossRevLbl"));
     EXPECT_GT(gross, 0);
-    EXPECT_EQ(text(calc, "zarnCalcBalanceLbl"), text(calc, "zarnCalcGrossRevLbl"));
+    // The process costs of the current calculation are in the balance from the start.
+    const QString balance = text(calc, "zarnCalcBalanceLbl");
+    EXPECT_EQ(amount(balance), gross - 35090);
 
     press(calc, "zarnCalcValueButton");
     press("zarnCalcValues", "zarnCalcValuesCalculateTotalProcessCostsButton");
     EXPECT_EQ(text("zarnCalcValues", "zarnCalcValueCalcResult"), "$  35090");
     press("zarnCalcValues", "zarnCalcValuesOKButton");
     ASSERT_TRUE(isOpen(calc));
-    EXPECT_EQ(amount(text(calc, "zarnCalcBalanceLbl")), gross - 35090);
+    EXPECT_EQ(text(calc, "zarnCalcBalanceLbl"), balance);
     EXPECT_EQ(text(calc, "zarnCalcEnergy"), "$  13610");
     EXPECT_EQ(text(calc, "zarnCalcManpowerCost"), "$  21480");
     std::printf("typical use: yield %s odt/ha, %s l ethanol, %s MWh, gross %s, balance %s\n",

@@ -35,6 +35,7 @@ const Route kMainRoutes[] = {
     {"mnuBiogasModule", "zarnModBioGasForm"},
     {"ZarnCalculateButton", "zarnCalculationForm"},
     {"mnuCalculate", "zarnCalculationForm"},
+    {"mnuSeasonEconomics", "zarnSeasonEconomicsForm"},
     {"ZarnReportButton", "zarnReportOfYields"},
     {"mnuReports", "zarnReportOfYields"},
     {"ResVarietyButton", "resVarietyForm"},
@@ -105,6 +106,7 @@ const Route kSetupRoutes[] = {
 // The legacy frame's menu entries.
 const Route kFrameRoutes[] = {
     {"mdiCalculate", "zarnCalculationForm"},
+    {"mdiSeasonEconomics", "zarnSeasonEconomicsForm"},
     {"mdiReports", "zarnReportOfYields"},
     {"mdiDefaults", "ZarnDefaultForm"},
     {"mdiCropInputs", "zarnModCropForm"},

@@ -1,0 +1,66 @@
+#pragma once
+// "Season Economics": every cost of the current calculation's season
+// itemised with a tick to include it, the revenues, the calculation window's
+// balance beside the full-cost balance, the indicators (costs per tonne, per
+// litre and per MWh, margin per hectare, NPV, IRR, payback over a horizon of
+// seasons) and a tornado of the NPV's sensitivity; "Export CSV..." writes
+// the table and the indicators.
+#include "processing/economics.h"
+#include "shell/windows/zarnwindow.h"
+#include "ui_zarnSeasonEconomicsForm.h"
+
+#include <memory>
+
+class QBarCategoryAxis;
+class QBarSet;
+class QValueAxis;
+
+namespace zarn {
+
+class SeasonItemsModel;
+
+class zarnSeasonEconomicsForm : public ZarnWindow {
+    Q_OBJECT
+public:
+    zarnSeasonEconomicsForm();
+    ~zarnSeasonEconomicsForm() override;
+    // Reads the current calculation, the yield of the crop model and the land
+    // area (the calculation window's, when it is open) and prices the season.
+    void load() override;
+
+    // The season on display, its ticks and its indicators.
+    const processing::Season &season() const { return m_season; }
+    const std::vector<bool> &included() const { return m_included; }
+    const processing::Indicators &indicators() const { return m_indicators; }
+    const std::vector<processing::TornadoBar> &tornado() const { return m_tornado; }
+    // Sets the tick of a row (as clicking it does) and recomputes.
+    void setIncluded(int row, bool included);
+    // Works out the NPV's sensitivity and redraws the tornado.
+    void RecomputeTornado();
+
+    Ui::zarnSeasonEconomicsForm ui;
+
+private slots:
+    void on_zarnSeasonEconomicsExportButton_clicked();
+    void on_zarnSeasonEconomicsCloseButton_clicked();
+
+private:
+    processing::EconomicsOptions options() const;
+    void priceSeason();
+    void recompute();
+    void showIndicators();
+    void setupTornado();
+
+    processing::SeasonData m_data;
+    processing::Season m_season;
+    std::vector<bool> m_included;
+    processing::Indicators m_indicators;
+    std::vector<processing::TornadoBar> m_tornado;
+    SeasonItemsModel *m_model = nullptr;
+    QBarSet *m_lowSet = nullptr;
+    QBarSet *m_highSet = nullptr;
+    QBarCategoryAxis *m_factorAxis = nullptr;
+    QValueAxis *m_npvAxis = nullptr;
+};
+
+} // namespace zarn

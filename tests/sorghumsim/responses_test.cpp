@@ -1,0 +1,311 @@
+// How the stand-in crop model answers one factor at a time, on small
+// fixtures: plant density with water ample, day length, a wet season on a
+// shallow soil, the automatic irrigation depth, evaporation from clay and
+// sand in a long dry spell, and frost.
+#include "modeldir.h"
+
+#include <cmath>
+
+using namespace sorghumsim_test;
+
+namespace {
+
+const QString kReferenceInputs = QStringLiteral(ZARN_TEST_DATA_DIR "/sorghumsim/dadn9601/");
+
+// A growth-stage row of OUT1.SG: its date ("21 MAY") and degree-days since sowing.
+struct StageRow {
+    QString date;
+    int doy = 0;
+    double thermalTime = -1;
+};
+
+StageRow stageRow(const ModelDir &dir, const QString &stage) {
+    for (const QString &line : dir.lines("OUT1.SG"))
+        if (line.mid(13).startsWith(stage)) {
+            const QStringList f = line.split(' ', Qt::SkipEmptyParts);
+            return {f[0] + ' ' + f[1], f[2].toInt(), f.last().toDouble()};
+        }
+    ADD_FAILURE() << "no " << stage.toStdString() << " row in OUT1.SG";
+    return {};
+}
+
+// The soil profile lines of a soil: one parameter line, layers of
+// thickness (cm), LL, DUL, SAT and root weighting, starting at DUL.
+struct LayerSpec {
+    int thickness;
+    double ll, dul, sat, wr;
+};
+QStringList profileLines(const QString &name, const std::vector<LayerSpec> &layers,
+                         const QString &drainage = "000.50") {
+    QStringList lines{" 9 TESTSOIL0009 " + name,
+                      " 00.15 06.00 " + drainage +
+                          " 075.00 026.0 003.0 0.6 .1320E-02 0120.0 06.68 00.03 0.90"};
+    for (const LayerSpec &l : layers)
+        lines << QString(" %1. %2 %3 %4 %3 %5 01.45 00.50 001.0 003.0")
+                     .arg(l.thickness, 4, 10, QChar('0'))
+                     .arg(l.ll, 6, 'f', 3, QChar('0'))
+                     .arg(l.dul, 6, 'f', 3, QChar('0'))
+                     .arg(l.sat, 6, 'f', 3, QChar('0'))
+                     .arg(l.wr, 6, 'f', 3, QChar('0'));
+    lines << " -001.";
+    return lines;
+}
+
+// Initial conditions with every layer at `water`.
+QStringList initialLines(const std::vector<LayerSpec> &layers, double water) {
+    QStringList lines{"frau9601 INITIAL SOIL CONDITIONS"};
+    for (const LayerSpec &l : layers)
+        lines << QString("    %1  %2  0.1  0.1  6.0")
+                     .arg(l.thickness, 2, 10, QChar('0'))
+                     .arg(water < 0 ? l.dul : water, 0, 'f', 3);
+    lines << "   -1. -1.0   -1.0 -1.0 -1.0";
+    return lines;
+}
+
+// The season fixture with made-up weather at `latitude` from day `first`
+// (the fixture starts on day 100) to 366.
+void useWeather(const ModelDir &dir, double latitude, const std::function<MadeDay(int doy)> &day,
+                int first = 100) {
+    dir.write(kSeasonWeather, madeWeather("frau", latitude, first, 366, day));
+}
+
+} // namespace
+
+// With water ample, doubling the density from 6 to 12 plants/m2 changes the
+// biomass by less than 5 %: the leaves of fewer plants grow larger, and the
+// canopy of either reaches a large leaf area.
+TEST(SorghumSimResponses, DensityHardlyChangesAWellWateredCrop) {
+    for (const char *planting : {"075", "120"}) {
+        SCOPED_TRACE(planting);
+        double biomass[2] = {}, lai[2] = {};
+        const char *densities[] = {"006.00", "012.00"};
+        for (int i = 0; i < 2; ++i) {
+            ModelDir dir(kReferenceInputs);
+            dir.setManagement(6, 3, planting);
+            dir.setManagement(10, 6, densities[i]);
+            dir.setIrrigation(4);
+            biomass[i] = runYield(dir);
+            lai[i] = dir.summary("Largest leaf area index");
+        }
+        EXPECT_LT(std::abs(biomass[1] / biomass[0] - 1), 0.05) << biomass[0] << " " << biomass[1];
+        EXPECT_GT(lai[0], 6.0);
+        EXPECT_GT(lai[1], 6.0);
+        EXPECT_LT(lai[1], 9.5);
+    }
+}
+
+// From floral initiation to flowering takes 620 degree-days, and P2R more for
+// each hour of day length above P2O: the farther from the equator in summer,
+// the later the flowering.
+TEST(SorghumSimResponses, LongerDaysDelayFloweringByP2RPerHour) {
+    struct Case {
+        double latitude;
+        const char *p2r;
+    };
+    const Case cases[] = {
+        {0, "000.00"}, {0, "150.00"}, {30, "150.00"}, {45, "000.00"}, {45, "150.00"}};
+    int previousFlowering = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString("latitude %1, P2R %2").arg(c.latitude).arg(c.p2r).toStdString());
+        ModelDir dir(kSeason);
+        dir.setIrrigation(4);
+        dir.write("genetics.sg9", {QString("  1 Keller300.012.00 %1 400.00 00.0 0.00").arg(c.p2r)});
+        useWeather(dir, c.latitude, [](int) { return MadeDay{20, 30, 20, 0}; }); // 17 Cd a day
+        ASSERT_GT(runYield(dir), 0);
+
+        const StageRow initiation = stageRow(dir, "FLORAL INITIATION");
+        const StageRow flowering = stageRow(dir, "FLOWERING");
+        double excess = 0;
+        int days = 0;
+        for (const QStringList &row : dir.dailyRows("OUT2.SG"))
+            if (row[2].toInt() > initiation.doy && row[2].toInt() <= flowering.doy) {
+                excess += std::max(0.0, row[6].toDouble() - 12.0);
+                ++days;
+            }
+        ASSERT_GT(days, 0);
+        const double expected = 620 + QString(c.p2r).toDouble() * excess / days;
+        // within a day and a half of the day's 17 degree-days (the stage is reached
+        // on the day the sum passes 1)
+        EXPECT_NEAR(flowering.thermalTime - initiation.thermalTime, expected, 25.0);
+        if (QString(c.p2r) == "150.00") {
+            // the same variety flowers later the longer the days
+            EXPECT_GT(flowering.doy, previousFlowering);
+            previousFlowering = flowering.doy;
+        }
+    }
+}
+
+// A wet monsoon on 50 cm of sandy loam (about 60 mm of extractable water):
+// the roots meet a demand of 5-6 mm a day from a soil refilled every few
+// days, so the crop feels no water stress at all.
+TEST(SorghumSimResponses, AWetSeasonOnAShallowSandyLoamGivesNoWaterStress) {
+    const std::vector<LayerSpec> soil = {
+        {10, 0.08, 0.20, 0.40, 1.0}, {20, 0.08, 0.20, 0.40, 0.7}, {20, 0.09, 0.21, 0.40, 0.5}};
+    ModelDir dir(kSeason);
+    dir.setIrrigation(1);
+    dir.write("sprofile.sg2", profileLines("shallow sandy loam, 50 cm", soil));
+    dir.write("frau9601.sg3", initialLines(soil, -1));
+    useWeather(dir, 15, [](int doy) { return MadeDay{21, 32, 23, doy % 3 == 0 ? 18.0 : 0.0}; });
+    ASSERT_GT(runYield(dir), 10.0);
+
+    int growingDays = 0;
+    for (const QStringList &row : dir.dailyRows("OUT2.SG")) {
+        if (row[13] == "SOWN")
+            continue;
+        ++growingDays;
+        EXPECT_GE(row[10].toDouble(), 0.99) << row.join(' ').toStdString();
+        EXPECT_GE(row[11].toDouble(), 0.99) << row.join(' ').toStdString();
+    }
+    EXPECT_GT(growingDays, 60);
+}
+
+// Automatic irrigation refills the management file's depth to its drained
+// upper limit when half its water has gone: an application never brings
+// more (after the efficiency) than that depth can hold, and a deeper
+// management depth waters less often.
+TEST(SorghumSimResponses, AutomaticIrrigationNeverAppliesMoreThanTheManagementDepthHolds) {
+    // DUL - LL and LL of the fixture's soil, by layer: thickness in cm
+    const QStringList profile = ModelDir(kReferenceInputs).lines("sprofile.sg2");
+    int previousEvents = 1 << 30;
+    for (const char *depth : {"15.00", "30.00", "60.00"}) {
+        SCOPED_TRACE(depth);
+        ModelDir dir(kReferenceInputs);
+        dir.setManagement(6, 3, "120");
+        dir.setIrrigation(3);
+        dir.setManagement(43, 5, depth);
+        ASSERT_GT(runYield(dir), 0);
+
+        // what the depth holds at DUL above the driest the soil gets (the
+        // surface can dry below LL)
+        double holds = 0, top = 0;
+        for (qsizetype i = 2; i < profile.size() && !profile[i].trimmed().startsWith("-"); ++i) {
+            const QStringList f = profile[i].split(' ', Qt::SkipEmptyParts);
+            const double thickness = f[0].toDouble();
+            const double inside = std::clamp(QString(depth).toDouble() - top, 0.0, thickness);
+            holds += inside * 10 * (f[2].toDouble() - 0.5 * f[1].toDouble());
+            top += thickness;
+        }
+        const double efficiency = 0.8; // 080.00 in the fixture
+        int events = 0;
+        for (const QStringList &row : dir.dailyRows("OUT3.SG")) {
+            const double applied = row[5].toDouble();
+            if (applied <= 0)
+                continue;
+            ++events;
+            EXPECT_LE(applied * efficiency, holds + 0.1) << row.join(' ').toStdString();
+        }
+        EXPECT_GT(events, 0);
+        EXPECT_LE(events, previousEvents);
+        previousEvents = events;
+    }
+}
+
+// Seven months without rain on bare soil: stage 2 of soil evaporation goes on
+// drawing water that flows up from below, so a deep clay loses more than its
+// top 15 cm could give even dried to half their LL; a sand, whose water above
+// LL is small and conducts little, loses less than the clay.
+TEST(SorghumSimResponses, TheSecondStageOfEvaporationDrawsOnTheDeeperSoil) {
+    const std::vector<LayerSpec> clay = {{15, 0.25, 0.42, 0.50, 1.0}, {15, 0.25, 0.42, 0.50, 0.8},
+                                         {30, 0.26, 0.42, 0.50, 0.5}, {30, 0.26, 0.42, 0.50, 0.3},
+                                         {30, 0.27, 0.42, 0.50, 0.2}, {30, 0.27, 0.42, 0.50, 0.1}};
+    const std::vector<LayerSpec> sand = {{15, 0.05, 0.12, 0.38, 1.0}, {15, 0.05, 0.12, 0.38, 0.8},
+                                         {30, 0.05, 0.12, 0.38, 0.5}, {30, 0.05, 0.12, 0.38, 0.3},
+                                         {30, 0.05, 0.12, 0.38, 0.2}, {30, 0.05, 0.12, 0.38, 0.1}};
+    double evaporated[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const auto &soil = i == 0 ? clay : sand;
+        SCOPED_TRACE(i == 0 ? "clay" : "sand");
+        ModelDir dir(kSeason);
+        dir.setIrrigation(1);
+        dir.setManagement(2, 3, "001");
+        dir.setManagement(6, 3, "230"); // bare and dry from day 1 to 229
+        dir.write("sprofile.sg2", profileLines("deep test soil", soil));
+        dir.write("frau9601.sg3", initialLines(soil, -1));
+        useWeather(
+            dir, 15,
+            [](int doy) {
+                return MadeDay{24, 35, 21, doy >= 230 ? 10.0 : 0.0};
+            },
+            1);
+        ASSERT_GT(runYield(dir), 0);
+        for (const QStringList &row : dir.dailyRows("OUT3.SG"))
+            if (row[2].toInt() < 230)
+                evaporated[i] += row[8].toDouble();
+    }
+    const double topClay = 150 * (0.42 - 0.5 * 0.25);
+    EXPECT_GT(evaporated[0], topClay) << evaporated[0];
+    EXPECT_LT(evaporated[1], evaporated[0]) << evaporated[1];
+}
+
+// A frost that kills the leaves ends the season that day: the maturity row
+// carries the day, OUT1.SG says so in words, and the application reads the
+// biomass reached. Without frost the same variety runs out of weather, and
+// the run is refused with no OUT1.SG.
+TEST(SorghumSimResponses, FrostEndsTheSeasonOnItsDay) {
+    struct Case {
+        const char *what;
+        int frostDay; // 0: none
+    };
+    for (const Case c : {Case{"frost on day 290", 290}, Case{"no frost", 0}}) {
+        SCOPED_TRACE(c.what);
+        ModelDir dir(kSeason);
+        dir.setIrrigation(4);
+        // a late variety at 43.5 degrees north
+        dir.write("genetics.sg9", {"  1 Keller450.013.50 120.00 900.00 00.0 0.00"});
+        useWeather(dir, 43.5, [&](int doy) {
+            if (doy == c.frostDay)
+                return MadeDay{8, 9, -2.0, 0};
+            return doy < 270 ? MadeDay{22, 29, 16, doy % 5 == 0 ? 12.0 : 0.0}
+                             : MadeDay{9, 14, 7, 0};
+        });
+        const ModelRun run = dir.run();
+        if (c.frostDay == 0) {
+            EXPECT_EQ(run.exitCode, 2) << run.errors.toStdString();
+            EXPECT_TRUE(run.errors.contains("before physiological maturity"));
+            EXPECT_TRUE(dir.hasNoOutputs());
+            continue;
+        }
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        const auto out = zarn::cropmodel::ScanModelOutput(dir.path(), "OUT1.SG");
+        EXPECT_EQ(out.maturityDate, "16 OCT"); // day 290 of 1996
+        EXPECT_GT(out.yield, 1.0);
+        EXPECT_TRUE(dir.lines("OUT1.SG").filter("ended by frost on 1996-10-16").size() == 1);
+    }
+}
+
+// Water above DUL drains by the soil's drainage coefficient a day, not at
+// once: after a storm on a wet sand, a slow-draining soil lets less through on
+// the day and goes on draining for many more days.
+TEST(SorghumSimResponses, DrainageFollowsTheSoilsDrainageCoefficient) {
+    const std::vector<LayerSpec> sand = {
+        {15, 0.05, 0.12, 0.38, 1.0}, {30, 0.05, 0.12, 0.38, 0.5}, {45, 0.05, 0.12, 0.38, 0.2}};
+    double onTheDay[2] = {}, total[2] = {};
+    int drainingDays[2] = {};
+    const char *coefficients[] = {"000.20", "000.80"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(coefficients[i]);
+        ModelDir dir(kSeason);
+        dir.setIrrigation(1);
+        dir.setManagement(6, 3, "180"); // bare until day 180
+        dir.write("sprofile.sg2", profileLines("wet sand", sand, coefficients[i]));
+        dir.write("frau9601.sg3", initialLines(sand, -1));
+        useWeather(dir, 15, [](int doy) {
+            return MadeDay{12, 25, 15, doy == 110 ? 80.0 : doy >= 180 && doy % 3 == 0 ? 15.0 : 0.0};
+        });
+        ASSERT_GT(runYield(dir), 0);
+        for (const QStringList &row : dir.dailyRows("OUT3.SG")) {
+            const int doy = row[2].toInt();
+            const double drained = row[10].toDouble();
+            if (doy == 110)
+                onTheDay[i] = drained;
+            if (doy >= 110 && doy < 150) {
+                total[i] += drained;
+                drainingDays[i] += drained >= 0.1;
+            }
+        }
+    }
+    EXPECT_LT(onTheDay[0], 0.5 * onTheDay[1]);
+    EXPECT_GT(drainingDays[0], 2 * drainingDays[1]);
+    EXPECT_GT(total[0], 10.0);
+    EXPECT_GT(total[1], 30.0);
+}
