@@ -261,7 +261,7 @@ StationDays readStationDays(const QString &path, int startYear, bool yearChange)
         year = twoDigits(year - 1);
     const auto bad = [&](int line, const QString &text) {
         if (++out.badLineCount <= kMaxBadLinesListed)
-            out.badLines << QStringLiteral("%1:%2: %3").arg(name).arg(line).arg(text);
+            out.badLines << QStringLiteral("%1, line %2: %3").arg(name).arg(line).arg(text);
     };
 
     int lineNumber = 0;
@@ -275,40 +275,34 @@ StationDays readStationDays(const QString &path, int startYear, bool yearChange)
         const int bLine = ++lineNumber;
         int day = 0, hour = 0;
         double radiation = 0, temperature = 0, rainfall = 0;
-        bool ok = true;
-        if (a.size < 58) {
-            bad(aLine, QStringLiteral("the A line is %1 characters long; its columns run to 58")
-                           .arg(a.size));
-            ok = false;
-        }
-        if (!wholeNumber(a, 13, 6, day) || day < 1 || day > 366) {
-            bad(aLine, QStringLiteral("the day \"%1\" (columns 13-18) is not a day of the year "
+        // Every fault of a line goes into its one entry.
+        QStringList aFaults, bFaults;
+        if (a.size < 58)
+            aFaults << QStringLiteral("the A line is %1 characters long; its columns run to 58")
+                           .arg(a.size);
+        if (!wholeNumber(a, 13, 6, day) || day < 1 || day > 366)
+            aFaults << QStringLiteral("the day \"%1\" (columns 13-18) is not a day of the year "
                                       "1 to 366")
-                           .arg(fieldText(a, 13, 6)));
-            ok = false;
-        }
-        if (!wholeNumber(a, 24, 6, hour) || hour > 2300 || hour % 100 != 0) {
-            bad(aLine, QStringLiteral("the hour \"%1\" (columns 24-29) is not an hour 0, 100, "
+                           .arg(fieldText(a, 13, 6));
+        if (!wholeNumber(a, 24, 6, hour) || hour > 2300 || hour % 100 != 0)
+            aFaults << QStringLiteral("the hour \"%1\" (columns 24-29) is not an hour 0, 100, "
                                       "... 2300")
-                           .arg(fieldText(a, 24, 6)));
-            ok = false;
-        }
-        if (a.size >= 58 && !plainNumber(a, 33, 6, radiation)) {
-            bad(aLine, QStringLiteral("the radiation \"%1\" (columns 33-38) is not a number")
-                           .arg(fieldText(a, 33, 6)));
-            ok = false;
-        }
-        if (a.size >= 58 && !plainNumber(a, 54, 5, temperature)) {
-            bad(aLine, QStringLiteral("the temperature \"%1\" (columns 54-58) is not a number")
-                           .arg(fieldText(a, 54, 5)));
-            ok = false;
-        }
-        if (b.size < 38 || !plainNumber(b, 33, 6, rainfall)) {
-            bad(bLine, QStringLiteral("the rainfall \"%1\" (columns 33-38 of the B line) is not "
+                           .arg(fieldText(a, 24, 6));
+        if (a.size >= 58 && !plainNumber(a, 33, 6, radiation))
+            aFaults << QStringLiteral("the radiation \"%1\" (columns 33-38) is not a number")
+                           .arg(fieldText(a, 33, 6));
+        if (a.size >= 58 && !plainNumber(a, 54, 5, temperature))
+            aFaults << QStringLiteral("the temperature \"%1\" (columns 54-58) is not a number")
+                           .arg(fieldText(a, 54, 5));
+        if (b.size < 38 || !plainNumber(b, 33, 6, rainfall))
+            bFaults << QStringLiteral("the rainfall \"%1\" (columns 33-38 of the B line) is not "
                                       "a number")
-                           .arg(fieldText(b, 33, 6)));
-            ok = false;
-        }
+                           .arg(fieldText(b, 33, 6));
+        if (!aFaults.isEmpty())
+            bad(aLine, aFaults.join(QStringLiteral("; ")));
+        if (!bFaults.isEmpty())
+            bad(bLine, bFaults.join(QStringLiteral("; ")));
+        const bool ok = aFaults.isEmpty() && bFaults.isEmpty();
         if (!ok)
             continue;
         StationDay *today = out.days.empty() ? nullptr : &out.days.back();
@@ -400,7 +394,7 @@ QStringList qualityFindings(std::vector<StationDay> &days, const QString &name,
                             const StationImportOptions &options, WeatherImportResult &r) {
     QStringList found;
     const auto at = [&](int line, const QString &text) {
-        found << QStringLiteral("%1:%2: %3").arg(name).arg(line).arg(text);
+        found << QStringLiteral("%1, line %2: %3").arg(name).arg(line).arg(text);
     };
 
     // The hours of the file as one sequence of slots, broken where a day is
@@ -791,7 +785,8 @@ WeatherImportResult ImportStationFile(const QString &stationPath, const QString 
         throw StationFileRefused(kFileErrorTitle, text, lines);
     }
 
-    const QStringList findings = qualityFindings(read.days, name, options, result);
+    const QStringList findings =
+        options.qualityReport ? qualityFindings(read.days, name, options, result) : QStringList();
     std::vector<CompleteDay> complete;
     complete.reserve(read.days.size());
     for (const StationDay &d : read.days) {
@@ -856,7 +851,8 @@ WeatherImportResult ImportStationFile(const QString &stationPath, const QString 
     }
     insert.finish();
     transaction.commit();
-    writeReport(reportLines(stationPath, read.days, findings, result, options));
+    if (options.qualityReport)
+        writeReport(reportLines(stationPath, read.days, findings, result, options));
     return result;
 }
 
@@ -1002,6 +998,20 @@ YearCheck CheckWeatherYear(const QString &databasePath, const QString &dir,
     return check;
 }
 
+std::optional<double> SiteLatitude(const QString &databasePath, const QString &site) {
+    const db::Database database = db::Database::open(databasePath);
+    const std::optional<db::Record> row =
+        db::lastMatch(database, QStringLiteral("Sites"), QStringLiteral("ShortSite"), site);
+    if (!row)
+        return std::nullopt;
+    const QVariant v = row->value(QStringLiteral("Latitude"));
+    bool ok = false;
+    const double latitude = v.isNull() ? 0 : v.toDouble(&ok);
+    if (!ok || !std::isfinite(latitude) || latitude < -90 || latitude > 90)
+        return std::nullopt;
+    return latitude;
+}
+
 WeatherSite ReadWeatherSite(const QString &databasePath) {
     const db::Database database = db::Database::open(databasePath);
     const db::Cursor d = db::openLastDefaults(database);
@@ -1089,7 +1099,11 @@ QList<DailyWeather> ReadDailyWeather(const QString &databasePath, const QString 
 }
 
 QList<DailyWeather> ReadDailyWeatherFile(const QString &path) {
-    const QStringList lines = readLinesAt(path, QStringLiteral("reading the weather file"));
+    return DailyWeatherFromLines(readLinesAt(path, QStringLiteral("reading the weather file")),
+                                 path);
+}
+
+QList<DailyWeather> DailyWeatherFromLines(const QStringList &lines, const QString &path) {
     QList<DailyWeather> out;
     out.reserve(lines.size());
     for (qsizetype i = 1; i < lines.size(); ++i) {

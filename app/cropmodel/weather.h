@@ -68,10 +68,13 @@ struct StationImportOptions {
     // The site's latitude in degrees north, for the clear-sky radiation check;
     // without it the check is left out (and the report says so).
     std::optional<double> latitude;
+    // Without the report (and its checks and filling) the import stores the
+    // days complete as read: the cost of the report can be measured.
+    bool qualityReport = true;
 };
 
 // The quality report of a station file: one line per finding, each naming the
-// file and line ("HCHFWS97.W03:1847: ..."), after a few summary lines. It is
+// file and line ("HCHFWS97.W03, line 1847: ..."), after a few summary lines. It is
 // written beside the station file under QualityReportPath().
 QString QualityReportPath(const QString &stationPath);
 
@@ -103,7 +106,7 @@ struct WeatherImportResult {
     double minimum = 0;
     double radiation = 0; // mean hourly radiation of the last day closed
     double rainfall = 0;  // rainfall sum of the last day closed
-    // The radiation of the last day closed as it is stored: MJ/m2/day.
+    // The radiation of the last complete day as it is stored: MJ/m2/day.
     double dayRadiation = 0;
     int hoursMissing = 0; // hours absent inside the days of the file
     int hoursFilled = 0;  // of those, filled by interpolation
@@ -234,6 +237,13 @@ QList<DailyWeather> ReadDailyWeather(const QString &databasePath, const QString 
 // maximum, minimum, rainfall. A line that cannot be read throws UserError
 // naming the file and line.
 QList<DailyWeather> ReadDailyWeatherFile(const QString &path);
+// The same for lines already read (`path` names the file in messages).
+QList<DailyWeather> DailyWeatherFromLines(const QStringList &lines, const QString &path);
+
+// The latitude (degrees north) of the last Sites row whose ShortSite is
+// `site`; nothing when there is no such row or its latitude is empty or not
+// within -90..90.
+std::optional<double> SiteLatitude(const QString &databasePath, const QString &site);
 
 // The institute and site of the last Defaults row of `databasePath`
 // (columns Institute, Inst, Site, ShortSite), which the import stores its

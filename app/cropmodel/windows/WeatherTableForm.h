@@ -1,0 +1,52 @@
+#pragma once
+// Daily weather of a site and period (table CeresWeather) or of a daily
+// weather file, as a table with headings and units and a chart of each
+// variable; "Export CSV..." writes the table.
+#include "cropmodel/weathertable.h"
+#include "shell/windows/zarnwindow.h"
+#include "ui_WeatherTableForm.h"
+
+#include <QDate>
+#include <functional>
+
+class QChartView;
+class QLineSeries;
+
+namespace zarn {
+
+class WeatherTableForm : public ZarnWindow {
+    Q_OBJECT
+public:
+    WeatherTableForm();
+
+    // Shows the stored days of (institute, site) from `from` to `to`.
+    void showStored(const QString &institute, const QString &site, const QDate &from,
+                    const QDate &to);
+    // Shows the days of a daily weather file.
+    void showFile(const QString &path);
+
+    const cropmodel::WeatherTableModel &model() const { return m_model; }
+    // The points the chart shows: x is the day (ms since the epoch), y the value.
+    QList<QPointF> chartPoints() const;
+
+    // Asks where "Export CSV..." writes, given a suggested path; an empty
+    // answer cancels. A file dialog unless replaced (tests).
+    std::function<QString(const QString &suggested)> askSavePath;
+
+    Ui::WeatherTableForm ui;
+
+private slots:
+    void on_WeatherTableVariable_currentIndexChanged(int index);
+    void on_WeatherTableExportButton_clicked();
+    void on_WeatherTableCloseButton_clicked();
+
+private:
+    void setDays(QList<cropmodel::DailyWeather> days, const QString &source);
+    void drawChart();
+
+    cropmodel::WeatherTableModel m_model;
+    QChartView *m_chartView = nullptr;
+    QString m_suggestedName;
+};
+
+} // namespace zarn

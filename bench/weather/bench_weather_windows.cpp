@@ -1,0 +1,150 @@
+// Times, offscreen, on a copy of the program directory:
+//  - the weather-file viewer opening on a ten-year daily weather file, against
+//    the same viewer on the shipped nine-month file and against a plain list
+//    of the same ten years of lines laid out line by line;
+//  - the weather table and chart of one stored year, against a bare window.
+//   bench_weather_windows [REPEATS]   (QT_QPA_PLATFORM=offscreen)
+#include "cropmodel/experiments.h"
+#include "cropmodel/textfiles.h"
+#include "cropmodel/weather.h"
+#include "cropmodel/windows/WeatherTableForm.h"
+#include "shell/defaults.h"
+#include "shell/sharedstate.h"
+#include "shell/startup.h"
+#include "shell/usererror.h"
+#include "shell/windows/windowregistry.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListWidget>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+bool copyTree(const QString &from, const QString &to) {
+    QDir().mkpath(to);
+    for (const QFileInfo &fi : QDir(from).entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries)) {
+        const QString target = to + "/" + fi.fileName();
+        if (fi.isDir() ? !copyTree(fi.filePath(), target) : !QFile::copy(fi.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
+// Shows `w` and lets it paint.
+void showAndPaint(QWidget *w) {
+    w->show();
+    QCoreApplication::processEvents();
+    w->grab();
+}
+
+void closeWindows() {
+    zarn::WindowRegistry::closeAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Median of `repeats` runs of `run` (ms), windows closed after each.
+double medianMs(int repeats, const std::function<void()> &run) {
+    std::vector<double> ms;
+    for (int i = 0; i < repeats; ++i) {
+        QElapsedTimer t;
+        t.start();
+        run();
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        closeWindows();
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+// Ten years of day lines in the weather-file form.
+QStringList tenYears() {
+    QStringList lines{QStringLiteral("HCHF 51.55 -0.78")};
+    for (QDate d(1996, 1, 1); d <= QDate(2005, 12, 31); d = d.addDays(1))
+        lines << QStringLiteral("HCHF %1 %2%3 %4 %5 %6")
+                     .arg(d.year() % 100)
+                     .arg(d.dayOfYear())
+                     .arg(zarn::cropmodel::FormatNumber(5 + d.dayOfYear() % 20, "000.00"))
+                     .arg(zarn::cropmodel::FormatNumber(20 + d.day() % 7, "000.0"))
+                     .arg(zarn::cropmodel::FormatNumber(8 + d.day() % 5, "000.0"))
+                     .arg(zarn::cropmodel::FormatNumber(d.day() % 3, "000.0"));
+    return lines;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    QTemporaryDir dir;
+    const QString program = dir.path() + "/";
+    if (!copyTree(QStringLiteral(ZARN_BUNDLE_DIR), dir.path()))
+        return 1;
+    zarn::setProgramDirectory(program);
+    QDir::setCurrent(program);
+    zarn::loadStartupDefaults(program, 2026);
+    zarn::SharedState &s = zarn::shared();
+    try {
+        const QString database = zarn::referenceDatabase(program);
+        zarn::cropmodel::ImportStationFile(program + "HCHFWS96.W01", database, s.gInst,
+                                           s.gShortSite, 96, false);
+        const QString weatherName = zarn::cropmodel::WeatherFileName(s.gCeresPath);
+
+        // The viewer on the shipped file, then on ten years.
+        const auto viewer = [] {
+            showAndPaint(zarn::WindowRegistry::get(QStringLiteral("crswthfileviewform")));
+        };
+        const double shippedMs = medianMs(repeats, viewer);
+        const QStringList ten = tenYears();
+        zarn::cropmodel::writeLines(s.gCeresPath, weatherName, ten);
+        const double tenYearsMs = medianMs(repeats, viewer);
+        // A plain list of the same lines, each line laid out.
+        const double plainListMs = medianMs(repeats, [&] {
+            QListWidget list;
+            list.resize(580, 220);
+            list.addItems(ten.mid(1));
+            showAndPaint(&list);
+        });
+
+        // One stored year as a table and chart, against a bare window.
+        const double bareMs = medianMs(repeats, [] {
+            QWidget bare;
+            bare.resize(980, 560);
+            showAndPaint(&bare);
+        });
+        const double tableMs = medianMs(repeats, [&] {
+            auto *t = zarn::WindowRegistry::get<zarn::WeatherTableForm>(
+                QStringLiteral("WeatherTableForm"));
+            t->showStored(s.gInst, s.gShortSite, QDate(1996, 1, 1), QDate(1996, 12, 31));
+            showAndPaint(t);
+            if (t->model().rowCount() != 366)
+                std::fprintf(stderr, "the table shows %d days\n", t->model().rowCount());
+        });
+
+        std::printf("median of %d runs, offscreen:\n", repeats);
+        std::printf("  weather viewer, shipped file (%s)     %8.1f ms\n", qPrintable(weatherName),
+                    shippedMs);
+        std::printf("  weather viewer, ten-year file (%lld lines) %8.1f ms (target: under 50)\n",
+                    qlonglong(ten.size() - 1), tenYearsMs);
+        std::printf("  ten years / shipped                      %8.2f\n", tenYearsMs / shippedMs);
+        std::printf("  plain list of the ten years, every line laid out %8.1f ms (%.2f x the "
+                    "viewer)\n",
+                    plainListMs, plainListMs / tenYearsMs);
+        std::printf("  bare window                              %8.1f ms\n", bareMs);
+        std::printf("  table and chart of 1996 (366 days)       %8.1f ms (target: under 100; "
+                    "%.1f x the bare window)\n",
+                    tableMs, tableMs / bareMs);
+    } catch (const zarn::UserError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+        return 1;
+    }
+    return 0;
+}
