@@ -492,8 +492,9 @@ TEST(StationImport, GapsAreFilledOnlyUpToTheLimitAskedFor) {
         EXPECT_EQ(r.report.filter("1996-01-12 (day 12) has 22 of 24 hours").size(),
                   c.fill >= 2 ? 0 : 1);
         EXPECT_EQ(readLinesAt(r.reportPath), r.report);
-        if (c.fill >= 1) // 13:00 is 16 degC and 0.75 mm: the day's rain is 2.25
+        if (c.fill >= 1) { // 13:00 is 16 degC and 0.75 mm: the day's rain is 2.25
             EXPECT_EQ(w.rows().at({96, 11}), (WeatherRow{"021.60", "017.0", "015.0", "002.3"}));
+        }
     }
 }
 
