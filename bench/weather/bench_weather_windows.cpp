@@ -7,7 +7,6 @@
 #include "cropmodel/experiments.h"
 #include "cropmodel/textfiles.h"
 #include "cropmodel/weather.h"
-#include "cropmodel/windows/WeatherTableForm.h"
 #include "shell/defaults.h"
 #include "shell/sharedstate.h"
 #include "shell/startup.h"
@@ -19,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -121,12 +121,15 @@ int main(int argc, char **argv) {
             showAndPaint(&bare);
         });
         const double tableMs = medianMs(repeats, [&] {
-            auto *t = zarn::WindowRegistry::get<zarn::WeatherTableForm>(
-                QStringLiteral("WeatherTableForm"));
-            t->showStored(s.gInst, s.gShortSite, QDate(1996, 1, 1), QDate(1996, 12, 31));
+            QWidget *t = zarn::WindowRegistry::get(QStringLiteral("WeatherTableForm"));
+            QMetaObject::invokeMethod(t, "showStored", Q_ARG(QString, s.gInst),
+                                      Q_ARG(QString, s.gShortSite), Q_ARG(QDate, QDate(1996, 1, 1)),
+                                      Q_ARG(QDate, QDate(1996, 12, 31)));
             showAndPaint(t);
-            if (t->model().rowCount() != 366)
-                std::fprintf(stderr, "the table shows %d days\n", t->model().rowCount());
+            const int rows =
+                t->findChild<QTableView *>(QStringLiteral("WeatherTableView"))->model()->rowCount();
+            if (rows != 366)
+                std::fprintf(stderr, "the table shows %d days\n", rows);
         });
 
         std::printf("median of %d runs, offscreen:\n", repeats);

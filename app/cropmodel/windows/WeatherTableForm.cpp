@@ -4,13 +4,13 @@
 #include "shell/defaults.h"
 #include "shell/messages.h"
 #include "shell/sharedstate.h"
+#include "shell/windows/savedialog.h"
 #include "shell/windows/windowregistry.h"
 
 #include <QChart>
 #include <QChartView>
 #include <QDateTimeAxis>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineSeries>
@@ -45,10 +45,6 @@ WeatherTableForm::WeatherTableForm() {
     const QSignalBlocker block(ui.WeatherTableVariable);
     for (WeatherColumn c : kCharted)
         ui.WeatherTableVariable->addItem(cropmodel::WeatherHeading(c));
-    askSavePath = [this](const QString &suggested) {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Export CSV"), suggested,
-                                            QStringLiteral("CSV files (*.csv)"));
-    };
 }
 
 void WeatherTableForm::showStored(const QString &institute, const QString &site, const QDate &from,
@@ -130,14 +126,6 @@ void WeatherTableForm::drawChart() {
     delete old;
 }
 
-QList<QPointF> WeatherTableForm::chartPoints() const {
-    const QChart *chart = m_chartView->chart();
-    if (!chart || chart->series().isEmpty())
-        return {};
-    const auto *series = qobject_cast<const QLineSeries *>(chart->series().first());
-    return series ? series->points() : QList<QPointF>{};
-}
-
 void WeatherTableForm::on_WeatherTableVariable_currentIndexChanged(int) {
     drawChart();
 }
@@ -145,7 +133,8 @@ void WeatherTableForm::on_WeatherTableVariable_currentIndexChanged(int) {
 void WeatherTableForm::on_WeatherTableExportButton_clicked() {
     guarded([&] {
         const QString suggested = QDir(shared().gSystemPath).filePath(m_suggestedName);
-        const QString path = askSavePath ? askSavePath(suggested) : QString();
+        const QString path = askSavePath(SaveRequest{this, QStringLiteral("Export CSV"), suggested,
+                                                     QStringLiteral("CSV files (*.csv)")});
         if (path.isEmpty())
             return;
         cropmodel::writeCsv(path, cropmodel::WeatherCsvHeader(),

@@ -7,7 +7,6 @@
 #include "ui_WeatherTableForm.h"
 
 #include <QDate>
-#include <functional>
 
 class QChartView;
 class QLineSeries;
@@ -20,18 +19,10 @@ public:
     WeatherTableForm();
 
     // Shows the stored days of (institute, site) from `from` to `to`.
-    void showStored(const QString &institute, const QString &site, const QDate &from,
-                    const QDate &to);
+    Q_INVOKABLE void showStored(const QString &institute, const QString &site, const QDate &from,
+                                const QDate &to);
     // Shows the days of a daily weather file.
-    void showFile(const QString &path);
-
-    const cropmodel::WeatherTableModel &model() const { return m_model; }
-    // The points the chart shows: x is the day (ms since the epoch), y the value.
-    QList<QPointF> chartPoints() const;
-
-    // Asks where "Export CSV..." writes, given a suggested path; an empty
-    // answer cancels. A file dialog unless replaced (tests).
-    std::function<QString(const QString &suggested)> askSavePath;
+    Q_INVOKABLE void showFile(const QString &path);
 
     Ui::WeatherTableForm ui;
 

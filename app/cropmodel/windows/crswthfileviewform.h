@@ -15,8 +15,6 @@ public:
     crswthfileviewform();
     void load() override;
 
-    const cropmodel::WeatherTableModel &tableModel() const { return m_table; }
-
     Ui::crswthfileviewform ui;
 
 private slots:

@@ -5,14 +5,14 @@
 #include "cropmodel/printing.h"
 #include "cropmodel/textfiles.h"
 #include "cropmodel/weather.h"
-#include "cropmodel/windows/WeatherTableForm.h"
-#include "cropmodel/windows/crswthfileviewform.h"
 #include "data/database.h"
 #include "shell/sharedstate.h"
+#include "shell/windows/savedialog.h"
 #include "shell/windows/windowregistry.h"
 #include "support/fixtures.h"
 
 #include <QAbstractButton>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -20,9 +20,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTableView>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -354,6 +356,15 @@ TEST_F(WeatherWindows, ImportWindowShowsTheQualityReportAndFillsOnlyWhenAsked) {
     EXPECT_EQ(weatherRows(96), 0);
 }
 
+// The points of the weather table window's chart.
+QList<QPointF> chartPoints(QWidget *table) {
+    auto *view = ctl<QChartView>(table, "WeatherTableChart");
+    if (!view || !view->chart() || view->chart()->series().isEmpty())
+        return {};
+    auto *series = qobject_cast<QLineSeries *>(view->chart()->series().first());
+    return series ? series->points() : QList<QPointF>{};
+}
+
 TEST_F(WeatherWindows, YearCheckCountsTheMissingDaysAndTheTableShowsTheYear) {
     QWidget *in = importWindow();
     goUp(in);
@@ -380,29 +391,30 @@ TEST_F(WeatherWindows, YearCheckCountsTheMissingDaysAndTheTableShowsTheYear) {
     pick(31, 12, 1996);
     ctl<QAbstractButton>(w, "CeresWInSelectEndDateButton")->click();
     ctl<QAbstractButton>(w, "CeresWInSelectTableButton")->click();
-    auto *t = WindowRegistry::find<WeatherTableForm>("WeatherTableForm");
+    QWidget *t = WindowRegistry::find("WeatherTableForm");
     ASSERT_NE(t, nullptr);
     EXPECT_TRUE(m_boxes.shown().empty());
-    const auto &model = t->model();
+    const QAbstractItemModel &model = *ctl<QTableView>(t, "WeatherTableView")->model();
     ASSERT_EQ(model.rowCount(), 366);
     EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QString::fromUtf8("Tmax (°C)"));
     EXPECT_EQ(model.headerData(4, Qt::Horizontal).toString(),
               QString::fromUtf8("Solar radiation (MJ/m²/day)"));
     EXPECT_EQ(model.data(model.index(0, 0)).toString(), "1996-01-01");
     EXPECT_TRUE(ctl<QLabel>(t, "WeatherTableSource")->text().contains("366 of 366 days"));
-    EXPECT_EQ(t->chartPoints().size(), 366);
+    EXPECT_EQ(chartPoints(t).size(), 366);
     ctl<QComboBox>(t, "WeatherTableVariable")->setCurrentIndex(3); // radiation
-    const QList<QPointF> points = t->chartPoints();
+    const QList<QPointF> points = chartPoints(t);
     ASSERT_EQ(points.size(), 366);
-    EXPECT_DOUBLE_EQ(points[10].y(), model.days()[10].radiation);
+    EXPECT_EQ(QString::number(points[10].y(), 'f', 2), model.data(model.index(10, 4)).toString());
 
     const QString csv = m_bundle->file("year.csv");
     QString suggested;
-    t->askSavePath = [&](const QString &s) {
-        suggested = s;
+    const SavePathAsker previous = setSavePathAsker([&](const SaveRequest &r) {
+        suggested = r.suggested;
         return csv;
-    };
+    });
     ctl<QAbstractButton>(t, "WeatherTableExportButton")->click();
+    setSavePathAsker(previous);
     EXPECT_TRUE(suggested.endsWith("HCHF19960101-19961231.csv")) << suggested.toStdString();
     const QList<QByteArray> lines = bytesOf(csv).split('\n');
     ASSERT_EQ(lines.size(), 1 + 366 + 1); // a line end after the last row
@@ -413,17 +425,19 @@ TEST_F(WeatherWindows, YearCheckCountsTheMissingDaysAndTheTableShowsTheYear) {
 }
 
 TEST_F(WeatherWindows, ViewerShowsTheWeatherFileAsATableBesideItsLines) {
-    auto *v = qobject_cast<crswthfileviewform *>(WindowRegistry::show("crswthfileviewform"));
+    QWidget *v = WindowRegistry::show("crswthfileviewform");
     ASSERT_NE(v, nullptr);
     auto *list = ctl<QListWidget>(v, "crswthfileviewWeatherList");
     EXPECT_TRUE(list->uniformItemSizes());
-    ASSERT_EQ(v->tableModel().rowCount(), list->count());
-    EXPECT_EQ(v->tableModel().data(v->tableModel().index(0, 0)).toString(), "1996-04-01");
+    const QAbstractItemModel &table = *ctl<QTableView>(v, "crswthfileviewWeatherTable")->model();
+    ASSERT_EQ(table.rowCount(), list->count());
+    EXPECT_EQ(table.data(table.index(0, 0)).toString(), "1996-04-01");
+    EXPECT_EQ(table.data(table.index(0, 4)).toString(), "10.40");
     ctl<QAbstractButton>(v, "crswthfileviewChartsButton")->click();
-    auto *t = WindowRegistry::find<WeatherTableForm>("WeatherTableForm");
+    QWidget *t = WindowRegistry::find("WeatherTableForm");
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->model().rowCount(), list->count());
-    EXPECT_EQ(t->chartPoints().size(), list->count());
+    EXPECT_EQ(ctl<QTableView>(t, "WeatherTableView")->model()->rowCount(), list->count());
+    EXPECT_EQ(chartPoints(t).size(), list->count());
     EXPECT_TRUE(m_boxes.shown().empty());
 }
 
