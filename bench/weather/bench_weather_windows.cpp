@@ -5,6 +5,7 @@
 //  - the weather table and chart of one stored year, against a bare window.
 //   bench_weather_windows [REPEATS]   (QT_QPA_PLATFORM=offscreen)
 #include "cropmodel/experiments.h"
+#include "cropmodel/numbers.h"
 #include "cropmodel/textfiles.h"
 #include "cropmodel/weather.h"
 #include "shell/defaults.h"

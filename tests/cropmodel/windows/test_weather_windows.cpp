@@ -415,7 +415,7 @@ TEST_F(WeatherWindows, YearCheckCountsTheMissingDaysAndTheTableShowsTheYear) {
     });
     ctl<QAbstractButton>(t, "WeatherTableExportButton")->click();
     setSavePathAsker(previous);
-    EXPECT_TRUE(suggested.endsWith("HCHF19960101-19961231.csv")) << suggested.toStdString();
+    EXPECT_TRUE(suggested.endsWith("/HCHF-19960101-19961231.csv")) << suggested.toStdString();
     const QList<QByteArray> lines = bytesOf(csv).split('\n');
     ASSERT_EQ(lines.size(), 1 + 366 + 1); // a line end after the last row
     EXPECT_EQ(lines[0],
