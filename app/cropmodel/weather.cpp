@@ -625,6 +625,11 @@ QString checkedWeatherFileName(const QString &fileName, const QString &ceresDir)
 // are first opened through the cursor layer, so a missing table or index gives
 // its usual message.
 void requireWeatherTable(const db::Database &database) {
+    // Asked of the schema first: a cursor lists every row of the table, and
+    // the reads below must not cost more as the stored years grow.
+    if (database.hasTable(kWeatherTable) &&
+        database.indexNames(kWeatherTable).contains(kWeatherIndex, Qt::CaseInsensitive))
+        return;
     db::Cursor table = database.openTableCursor(kWeatherTable);
     table.setIndex(kWeatherIndex);
 }
@@ -1106,8 +1111,22 @@ QList<DailyWeather> ReadDailyWeatherFile(const QString &path) {
 QList<DailyWeather> DailyWeatherFromLines(const QStringList &lines, const QString &path) {
     QList<DailyWeather> out;
     out.reserve(lines.size());
+    // Tokens as views into the line: a ten-year file is read without a
+    // string made per value.
+    QList<QStringView> t;
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QStringList t = lines[i].split(u' ', Qt::SkipEmptyParts);
+        t.clear();
+        const QStringView line(lines[i]);
+        for (qsizetype p = 0; p < line.size();) {
+            while (p < line.size() && line[p] == u' ')
+                ++p;
+            qsizetype q = p;
+            while (q < line.size() && line[q] != u' ')
+                ++q;
+            if (q > p)
+                t << line.mid(p, q - p);
+            p = q;
+        }
         if (t.isEmpty())
             continue;
         const auto refuse = [&](const QString &why) {
@@ -1118,7 +1137,7 @@ QList<DailyWeather> DailyWeatherFromLines(const QStringList &lines, const QStrin
         if (t.size() != 6)
             refuse(QStringLiteral("does not hold code, year, day and radiation, maximum, "
                                   "minimum and rainfall"));
-        const QString &glued = t[2];
+        const QStringView glued = t[2];
         const qsizetype point = glued.indexOf(u'.');
         if (point < 4)
             refuse(QStringLiteral("has no day of the year followed by the radiation"));
@@ -1131,7 +1150,7 @@ QList<DailyWeather> DailyWeatherFromLines(const QStringList &lines, const QStrin
         if (date.year() != FullYear(year))
             refuse(QStringLiteral("gives a day the year does not have"));
         double values[4];
-        const QString texts[4] = {glued.mid(point - 3), t[3], t[4], t[5]};
+        const QStringView texts[4] = {glued.mid(point - 3), t[3], t[4], t[5]};
         for (int k = 0; k < 4; ++k) {
             bool ok = false;
             values[k] = texts[k].toDouble(&ok);

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -130,15 +131,27 @@ int main(int argc, char **argv) {
 
         // One-year generation with the site's 10 stored years against 50
         // (40 more years of another period added under the same site).
+        // Elapsed and CPU ms (the CPU time leaves out waiting for a core and
+        // for the disk).
         const auto oneYear = [&] {
-            return medianMs(
-                repeats, [] {},
-                [&] {
-                    GenerateWeatherFile(db, ceres, "HCHF0111.W96", "HC", "HF", {1, 1, 1996},
-                                        {31, 12, 1996});
-                });
+            std::vector<double> wall, cpu;
+            for (int i = 0; i < repeats; ++i) {
+                timespec c0{}, c1{};
+                clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
+                QElapsedTimer t;
+                t.start();
+                GenerateWeatherFile(db, ceres, "HCHF0111.W96", "HC", "HF", {1, 1, 1996},
+                                    {31, 12, 1996});
+                wall.push_back(double(t.nsecsElapsed()) / 1e6);
+                clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c1);
+                cpu.push_back(double(c1.tv_sec - c0.tv_sec) * 1e3 +
+                              double(c1.tv_nsec - c0.tv_nsec) / 1e6);
+            }
+            std::sort(wall.begin(), wall.end());
+            std::sort(cpu.begin(), cpu.end());
+            return std::pair<double, double>{wall[wall.size() / 2], cpu[cpu.size() / 2]};
         };
-        const double tenYearsMs = oneYear();
+        const auto [tenYearsMs, tenYearsCpu] = oneYear();
         {
             QSqlDatabase grow = QSqlDatabase::addDatabase("QSQLITE", "grow");
             grow.setDatabaseName(db);
@@ -155,7 +168,7 @@ int main(int argc, char **argv) {
             grow.close();
         }
         QSqlDatabase::removeDatabase("grow");
-        const double fiftyYearsMs = oneYear();
+        const auto [fiftyYearsMs, fiftyYearsCpu] = oneYear();
 
         std::printf("station file: %d lines, %d complete days, %d stored\n", lines,
                     result.daysComplete, result.daysAdded);
@@ -175,11 +188,14 @@ int main(int argc, char **argv) {
         std::printf("  added by the report                %8.1f %% (target: under 20 %%)\n",
                     100.0 * (reportMs / plainMs - 1));
         std::printf("one-year weather file by stored years of the site:\n");
-        std::printf("  10 stored years                    %8.2f ms\n", tenYearsMs);
-        std::printf("  50 stored years                    %8.2f ms (target: under 10)\n",
-                    fiftyYearsMs);
-        std::printf("  50 / 10                            %8.2f (target: flat, about 1)\n",
-                    fiftyYearsMs / tenYearsMs);
+        std::printf("  10 stored years                    %8.2f ms (CPU %.2f ms)\n", tenYearsMs,
+                    tenYearsCpu);
+        std::printf(
+            "  50 stored years                    %8.2f ms (CPU %.2f ms; target: under 10)\n",
+            fiftyYearsMs, fiftyYearsCpu);
+        std::printf(
+            "  50 / 10                            %8.2f (CPU %.2f; target: flat, about 1)\n",
+            fiftyYearsMs / tenYearsMs, fiftyYearsCpu / tenYearsCpu);
     } catch (const zarn::UserError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 1;

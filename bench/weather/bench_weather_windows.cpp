@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -51,18 +52,34 @@ void closeWindows() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// Median of `repeats` runs of `run` (ms), windows closed after each.
-double medianMs(int repeats, const std::function<void()> &run) {
-    std::vector<double> ms;
+// The process's CPU time in ms: on a loaded machine it shows the work done
+// apart from the time spent waiting for a core.
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Medians of `repeats` runs of `run`, windows closed after each: elapsed and
+// CPU ms.
+struct Timing {
+    double wall;
+    double cpu;
+};
+Timing medianMs(int repeats, const std::function<void()> &run) {
+    std::vector<double> wall, cpu;
     for (int i = 0; i < repeats; ++i) {
         QElapsedTimer t;
+        const double c0 = cpuMs();
         t.start();
         run();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        wall.push_back(double(t.nsecsElapsed()) / 1e6);
+        cpu.push_back(cpuMs() - c0);
         closeWindows();
     }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
 }
 
 // Ten years of day lines in the weather-file form.
@@ -103,12 +120,12 @@ int main(int argc, char **argv) {
         const auto viewer = [] {
             showAndPaint(zarn::WindowRegistry::get(QStringLiteral("crswthfileviewform")));
         };
-        const double shippedMs = medianMs(repeats, viewer);
+        const Timing shipped = medianMs(repeats, viewer);
         const QStringList ten = tenYears();
         zarn::cropmodel::writeLines(s.gCeresPath, weatherName, ten);
-        const double tenYearsMs = medianMs(repeats, viewer);
+        const Timing tenYears = medianMs(repeats, viewer);
         // A plain list of the same lines, each line laid out.
-        const double plainListMs = medianMs(repeats, [&] {
+        const Timing plainList = medianMs(repeats, [&] {
             QListWidget list;
             list.resize(580, 220);
             list.addItems(ten.mid(1));
@@ -116,12 +133,12 @@ int main(int argc, char **argv) {
         });
 
         // One stored year as a table and chart, against a bare window.
-        const double bareMs = medianMs(repeats, [] {
+        const Timing bare = medianMs(repeats, [] {
             QWidget bare;
             bare.resize(980, 560);
             showAndPaint(&bare);
         });
-        const double tableMs = medianMs(repeats, [&] {
+        const Timing table = medianMs(repeats, [&] {
             QWidget *t = zarn::WindowRegistry::get(QStringLiteral("WeatherTableForm"));
             QMetaObject::invokeMethod(t, "showStored", Q_ARG(QString, s.gInst),
                                       Q_ARG(QString, s.gShortSite), Q_ARG(QDate, QDate(1996, 1, 1)),
@@ -133,19 +150,19 @@ int main(int argc, char **argv) {
                 std::fprintf(stderr, "the table shows %d days\n", rows);
         });
 
-        std::printf("median of %d runs, offscreen:\n", repeats);
-        std::printf("  weather viewer, shipped file (%s)     %8.1f ms\n", qPrintable(weatherName),
-                    shippedMs);
-        std::printf("  weather viewer, ten-year file (%lld lines) %8.1f ms (target: under 50)\n",
-                    qlonglong(ten.size() - 1), tenYearsMs);
-        std::printf("  ten years / shipped                      %8.2f\n", tenYearsMs / shippedMs);
-        std::printf("  plain list of the ten years, every line laid out %8.1f ms (%.2f x the "
-                    "viewer)\n",
-                    plainListMs, plainListMs / tenYearsMs);
-        std::printf("  bare window                              %8.1f ms\n", bareMs);
-        std::printf("  table and chart of 1996 (366 days)       %8.1f ms (target: under 100; "
-                    "%.1f x the bare window)\n",
-                    tableMs, tableMs / bareMs);
+        std::printf("median of %d runs, offscreen, elapsed / CPU ms:\n", repeats);
+        const auto row = [](const char *what, const Timing &t, const char *note) {
+            std::printf("  %-44s %7.1f / %6.1f  %s\n", what, t.wall, t.cpu, note);
+        };
+        row(qPrintable("weather viewer, shipped file " + weatherName), shipped, "");
+        row("weather viewer, ten-year file (3653 days)", tenYears, "(target: under 50)");
+        row("plain list of the ten years, lines laid out", plainList, "");
+        row("bare window", bare, "");
+        row("table and chart of 1996 (366 days)", table, "(target: under 100)");
+        std::printf("  ten years / shipped viewer: %.2f elapsed, %.2f CPU\n",
+                    tenYears.wall / shipped.wall, tenYears.cpu / shipped.cpu);
+        std::printf("  table and chart / bare window: %.1f elapsed, %.1f CPU\n",
+                    table.wall / bare.wall, table.cpu / bare.cpu);
     } catch (const zarn::UserError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 1;

@@ -21,8 +21,10 @@ crswthfileviewform::crswthfileviewform() {
     ui.crswthfileviewWeatherTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ui.crswthfileviewWeatherTable->verticalHeader()->setDefaultSectionSize(
         ui.crswthfileviewWeatherTable->fontMetrics().height() + 6);
+    // Columns sized to the view, not to their contents: sizing to contents
+    // would measure every day of a long file.
     ui.crswthfileviewWeatherTable->horizontalHeader()->setSectionResizeMode(
-        QHeaderView::ResizeToContents);
+        QHeaderView::Stretch);
 }
 
 void crswthfileviewform::load() {
