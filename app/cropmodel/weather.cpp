@@ -392,9 +392,9 @@ bool follows(const StationDay &d, const StationDay &next) {
 // days' `filled` hours.
 QStringList qualityFindings(std::vector<StationDay> &days, const QString &name,
                             const StationImportOptions &options, WeatherImportResult &r) {
-    QStringList found;
+    std::vector<std::pair<int, QString>> found; // in the order of the file's lines
     const auto at = [&](int line, const QString &text) {
-        found << QStringLiteral("%1, line %2: %3").arg(name).arg(line).arg(text);
+        found.emplace_back(line, QStringLiteral("%1, line %2: %3").arg(name).arg(line).arg(text));
     };
 
     // The hours of the file as one sequence of slots, broken where a day is
@@ -462,7 +462,9 @@ QStringList qualityFindings(std::vector<StationDay> &days, const QString &name,
                                 .arg(numberText(slot.radiation), numberText(slot.temperature),
                                      numberText(slot.rainfall));
                 } else if (inside) {
-                    text += QStringLiteral("; not filled (a gap of %1 hours)").arg(length);
+                    text += length == 1
+                                ? QStringLiteral("; not filled (a gap of 1 hour)")
+                                : QStringLiteral("; not filled (a gap of %1 hours)").arg(length);
                 } else {
                     text += QStringLiteral("; not filled (no hour after it in the file)");
                     if (k == 0)
@@ -564,7 +566,13 @@ QStringList qualityFindings(std::vector<StationDay> &days, const QString &name,
             }
         close();
     }
-    return found;
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList lines;
+    lines.reserve(qsizetype(found.size()));
+    for (auto &f : found)
+        lines << std::move(f.second);
+    return lines;
 }
 
 // The quality report: summary lines, then the findings.

@@ -93,7 +93,9 @@ QVariant WeatherTableModel::headerData(int section, Qt::Orientation orientation,
         return section + 1;
     if (section < 0 || section >= kWeatherColumns)
         return {};
-    return WeatherHeading(WeatherColumn(section));
+    // The unit on a line of its own, so narrow columns show it whole.
+    return WeatherHeading(WeatherColumn(section))
+        .replace(QStringLiteral(" ("), QStringLiteral("\n("));
 }
 
 } // namespace zarn::cropmodel

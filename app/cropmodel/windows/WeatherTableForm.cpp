@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineSeries>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <cmath>
@@ -29,13 +30,25 @@ constexpr WeatherColumn kCharted[] = {WeatherColumn::Maximum, WeatherColumn::Min
 
 } // namespace
 
+void setUpWeatherTableView(QTableView *view) {
+    const QFontMetrics metrics = view->fontMetrics();
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(metrics.height() + 6);
+    QHeaderView *columns = view->horizontalHeader();
+    columns->setSectionResizeMode(QHeaderView::Interactive);
+    columns->setStretchLastSection(true);
+    const int date = metrics.horizontalAdvance(QStringLiteral("0000-00-00")) + 16;
+    const int value = metrics.horizontalAdvance(QStringLiteral("radiation")) + 16;
+    columns->resizeSection(0, date);
+    for (int c = 1; c < cropmodel::kWeatherColumns; ++c)
+        columns->resizeSection(c, value);
+}
+
 WeatherTableForm::WeatherTableForm() {
     ui.setupUi(this);
     ui.WeatherTableView->setModel(&m_model);
-    ui.WeatherTableView->verticalHeader()->setDefaultSectionSize(
-        ui.WeatherTableView->fontMetrics().height() + 6);
-    ui.WeatherTableView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    ui.WeatherTableView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    setUpWeatherTableView(ui.WeatherTableView);
     m_chartView = new QChartView(ui.WeatherTableChartArea);
     m_chartView->setObjectName(QStringLiteral("WeatherTableChart"));
     auto *layout = new QVBoxLayout(ui.WeatherTableChartArea);
@@ -108,7 +121,7 @@ void WeatherTableForm::drawChart() {
     chart->setTitle(cropmodel::WeatherHeading(column));
     chart->addSeries(series);
     auto *x = new QDateTimeAxis;
-    x->setFormat(QStringLiteral("dd MMM yy"));
+    x->setFormat(QStringLiteral("MMM yy"));
     x->setTickCount(6);
     if (!m_model.days().isEmpty())
         x->setRange(m_model.days().first().date.startOfDay(Qt::UTC),

@@ -9,9 +9,13 @@
 #include <QDate>
 
 class QChartView;
-class QLineSeries;
+class QTableView;
 
 namespace zarn {
+
+// Lays out a table view of days: fixed row heights, no row numbers, columns
+// as wide as a date and a value (measured once, never over every row).
+void setUpWeatherTableView(QTableView *view);
 
 class WeatherTableForm : public ZarnWindow {
     Q_OBJECT

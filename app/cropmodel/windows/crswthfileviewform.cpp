@@ -7,8 +7,6 @@
 #include "shell/sharedstate.h"
 #include "shell/windows/windowregistry.h"
 
-#include <QHeaderView>
-
 namespace zarn {
 
 crswthfileviewform::crswthfileviewform() {
@@ -18,13 +16,7 @@ crswthfileviewform::crswthfileviewform() {
     ui.crswthfileviewWeatherList->setUniformItemSizes(true);
     ui.crswthfileviewExperimentList->setUniformItemSizes(true);
     ui.crswthfileviewWeatherTable->setModel(&m_table);
-    ui.crswthfileviewWeatherTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    ui.crswthfileviewWeatherTable->verticalHeader()->setDefaultSectionSize(
-        ui.crswthfileviewWeatherTable->fontMetrics().height() + 6);
-    // Columns sized to the view, not to their contents: sizing to contents
-    // would measure every day of a long file.
-    ui.crswthfileviewWeatherTable->horizontalHeader()->setSectionResizeMode(
-        QHeaderView::Stretch);
+    setUpWeatherTableView(ui.crswthfileviewWeatherTable);
 }
 
 void crswthfileviewform::load() {
