@@ -95,7 +95,8 @@ QVariant WeatherTableModel::headerData(int section, Qt::Orientation orientation,
         return {};
     // The unit on a line of its own, so narrow columns show it whole.
     return WeatherHeading(WeatherColumn(section))
-        .replace(QStringLiteral(" ("), QStringLiteral("\n("));
+        .replace(QStringLiteral(" ("), QStringLiteral("\n("))
+        .replace(QStringLiteral("Solar "), QStringLiteral("Solar\n"));
 }
 
 } // namespace zarn::cropmodel

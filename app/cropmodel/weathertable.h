@@ -27,8 +27,8 @@ double WeatherValue(const DailyWeather &day, WeatherColumn column);
 QStringList WeatherCsvHeader();
 QList<QStringList> WeatherCsvRows(const QList<DailyWeather> &days);
 
-// A read-only table of days: one row per day, headings with their units on
-// a second line, numbers
+// A read-only table of days: one row per day, headings broken into short
+// lines with the unit on the last, numbers
 // with one decimal (two for radiation), right-aligned.
 class WeatherTableModel : public QAbstractTableModel {
     Q_OBJECT

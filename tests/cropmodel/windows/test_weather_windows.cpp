@@ -398,7 +398,7 @@ TEST_F(WeatherWindows, YearCheckCountsTheMissingDaysAndTheTableShowsTheYear) {
     ASSERT_EQ(model.rowCount(), 366);
     EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QString::fromUtf8("Tmax\n(°C)"));
     EXPECT_EQ(model.headerData(4, Qt::Horizontal).toString(),
-              QString::fromUtf8("Solar radiation\n(MJ/m²/day)"));
+              QString::fromUtf8("Solar\nradiation\n(MJ/m²/day)"));
     EXPECT_EQ(model.data(model.index(0, 0)).toString(), "1996-01-01");
     EXPECT_TRUE(ctl<QLabel>(t, "WeatherTableSource")->text().contains("366 of 366 days"));
     EXPECT_EQ(chartPoints(t).size(), 366);
