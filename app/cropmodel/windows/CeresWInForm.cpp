@@ -142,7 +142,13 @@ void CeresWInForm::on_CeresWInFileProcess_clicked() {
         const int year = cropmodel::StationFileYear(m_file);
         cropmodel::StationImportOptions options;
         options.fillGapsUpTo = ui.CeresWInFillGaps->isChecked() ? ui.CeresWInFillHours->value() : 0;
-        options.latitude = cropmodel::SiteLatitude(databasePath(), s.gShortSite);
+        // The latitude only adds the clear-sky check: a database that cannot
+        // give it still imports, and the report says the check was left out.
+        try {
+            options.latitude = cropmodel::SiteLatitude(databasePath(), s.gShortSite);
+        } catch (const UserError &) {
+            options.latitude.reset();
+        }
         cropmodel::WeatherImportResult r;
         try {
             r = cropmodel::ImportStationFile(m_file, databasePath(), s.gInst, s.gShortSite, year,
