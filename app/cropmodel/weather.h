@@ -122,14 +122,12 @@ struct WeatherImportResult {
 // days before the first day 1 belong to the year before it. The year advances
 // each time a day 1 begins. Every day with all 24 hours is stored (the last
 // day of the file too) when its key is not in the table yet; a day with a
-// missing hour is left out. Radiation is stored as the day's total
-// (sum of the hourly means x 3600 / 1 000 000).
+// missing hour is left out unless its gaps are filled (StationImportOptions).
+// Radiation is stored as the day's total (sum of the hourly means x 3600 /
+// 1 000 000).
 //
 // All or nothing: the whole file is checked before anything is written, and
-// the rows go in one transaction. An empty file, a last A line without its B
-// line, an hour outside 0-2300 or not a whole hundred, or a day outside 1-366
-// throw UserError naming the file (and the line); the table is then as it was.
-//
+// the rows go in one transaction. An empty file throws UserError naming it.
 // Every line of the file is checked and every bad line is listed: an A line
 // without its B line, a line too short for its columns, a day that is not a
 // whole number 1-366 or an hour that is not a whole number 0-2300 in steps of
