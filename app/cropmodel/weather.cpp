@@ -11,9 +11,11 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -153,13 +155,83 @@ QString fieldText(const ByteLine &line, int start, int width) {
     return column(lineText(line), start, width).trimmed();
 }
 
-// The sums of the day in progress.
-struct DayInProgress {
-    std::bitset<24> hoursSeen;
-    double maximum = -std::numeric_limits<double>::infinity();
-    double minimum = std::numeric_limits<double>::infinity();
-    double radiation = 0;
-    double rainfall = 0;
+// A plain decimal number between blanks in the field of `width` bytes from
+// 1-based column `start` (" -12.5 ", "300", ".5"); false for anything else:
+// a blank or missing field, letters, an exponent, NUL bytes.
+bool plainNumber(const ByteLine &line, int start, int width, double &value) {
+    const qsizetype begin = start - 1;
+    if (begin >= line.size)
+        return false;
+    const qsizetype end = qMin(line.size, begin + width);
+    const char *s = line.data;
+    qsizetype i = begin;
+    while (i < end && s[i] == ' ')
+        ++i;
+    qsizetype j = end;
+    while (j > i && s[j - 1] == ' ')
+        --j;
+    qsizetype k = i;
+    if (k < j && (s[k] == '-' || s[k] == '+'))
+        ++k;
+    int digits = 0;
+    bool point = false;
+    for (qsizetype m = k; m < j; ++m) {
+        if (s[m] >= '0' && s[m] <= '9')
+            ++digits;
+        else if (s[m] == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    if (digits == 0)
+        return false;
+    const char *from = (k > i && s[i] == '+') ? s + k : s + i;
+    const auto r = std::from_chars(from, s + j, value);
+    return r.ec == std::errc() && r.ptr == s + j;
+}
+
+// A whole number written in its field (blanks around it, digits only): the
+// day and hour fields.
+bool wholeNumber(const ByteLine &line, int start, int width, int &value) {
+    const qsizetype begin = start - 1;
+    if (begin + width > line.size)
+        return false; // cut before the end of the field
+    qsizetype i = begin, j = begin + width;
+    while (i < j && line.data[i] == ' ')
+        ++i;
+    while (j > i && line.data[j - 1] == ' ')
+        --j;
+    if (i == j || j - i > 6)
+        return false;
+    int v = 0;
+    for (qsizetype m = i; m < j; ++m) {
+        const char c = line.data[m];
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+    }
+    value = v;
+    return true;
+}
+
+// One hour as read, with the A line it came from.
+struct HourSlot {
+    double radiation = 0; // W/m2, mean of the hour
+    double temperature = 0;
+    double rainfall = 0; // mm
+    int line = 0;
+};
+
+// One day of the file, in the order the file gives the days.
+struct StationDay {
+    int year = 0; // two digits
+    int day = 0;
+    int firstLine = 0;
+    int lastLine = 0;
+    std::array<HourSlot, 24> hours{};
+    std::bitset<24> present;
+    std::bitset<24> filled;
+    bool complete() const { return (present | filled).all(); }
 };
 
 // A complete day, ready to be stored.
@@ -170,90 +242,368 @@ struct CompleteDay {
 };
 
 struct StationDays {
-    std::vector<CompleteDay> days;
+    std::vector<StationDay> days;
+    QStringList badLines; // the first kMaxBadLinesListed
+    int badLineCount = 0;
     WeatherImportResult shown; // the counters of the table are left at 0
 };
 
-// Reads the whole station file and closes its days, so that every check comes
-// before anything is stored: a day ends where an A line has another day; a
-// day with all 24 hours is complete; the year advances when a day 1 begins;
-// the last day of the file is closed by the same rule.
+// Reads the whole station file into its days, checking every line, so that
+// every check comes before anything is stored: a day ends where an A line has
+// another day; the year advances when a day 1 begins.
 StationDays readStationDays(const QString &path, int startYear, bool yearChange) {
     StationBytes file(path);
     StationDays out;
     WeatherImportResult &r = out.shown;
+    const QString name = baseName(path);
     int year = twoDigits(startYear);
     if (yearChange)
         year = twoDigits(year - 1);
-    DayInProgress today;
-    int currentDay = 0; // unset
-    const auto closeDay = [&] {
-        r.radiation = today.radiation / 24.0;
-        r.rainfall = today.rainfall;
-        if (!today.hoursSeen.all())
-            return;
-        ++r.daysComplete;
-        out.days.push_back(CompleteDay{
-            year, currentDay,
-            FormatNumber(today.radiation * 3600.0 / 1000000.0, QStringLiteral("000.00")),
-            FormatNumber(today.maximum, QStringLiteral("000.0")),
-            FormatNumber(today.minimum, QStringLiteral("000.0")),
-            FormatNumber(today.rainfall, QStringLiteral("000.0"))});
+    const auto bad = [&](int line, const QString &text) {
+        if (++out.badLineCount <= kMaxBadLinesListed)
+            out.badLines << QStringLiteral("%1, line %2: %3").arg(name).arg(line).arg(text);
     };
 
     int lineNumber = 0;
     ByteLine a{}, b{};
     while (file.next(a)) {
-        ++lineNumber;
-        if (!file.next(b))
-            fileError(QStringLiteral("The station file %1 ends with an A line (line %2) without "
-                                     "its B line; nothing was stored.")
-                          .arg(path)
-                          .arg(lineNumber));
-        const double day = fieldNumber(a, 13, 6);
-        const double hour = fieldNumber(a, 24, 6);
-        if (day < 1 || day > 366 || day != static_cast<int>(day))
-            fileError(QStringLiteral("Line %1 of the station file %2 gives the day \"%3\" "
-                                     "(columns 13-18); a day of the year is 1 to 366. Nothing was "
-                                     "stored.")
-                          .arg(lineNumber)
-                          .arg(path, fieldText(a, 13, 6)));
-        if (hour < 0 || hour > 2300 || hour != static_cast<int>(hour) ||
-            static_cast<int>(hour) % 100 != 0)
-            fileError(QStringLiteral("Line %1 of the station file %2 gives the hour \"%3\" "
-                                     "(columns 24-29); an hour is 0, 100, ... 2300. Nothing was "
-                                     "stored.")
-                          .arg(lineNumber)
-                          .arg(path, fieldText(a, 24, 6)));
-        ++lineNumber;
-        const int d = static_cast<int>(day);
-        if (currentDay == 0)
-            currentDay = d;
-        if (d != currentDay) {
-            closeDay();
-            if (d == 1)
-                year = twoDigits(year + 1);
-            today = DayInProgress();
-            currentDay = d;
+        const int aLine = ++lineNumber;
+        if (!file.next(b)) {
+            bad(aLine, QStringLiteral("an A line without its B line at the end of the file"));
+            break;
         }
-        const double temperature = fieldNumber(a, 54, 5);
-        today.hoursSeen.set(size_t(static_cast<int>(hour) / 100));
-        if (temperature > today.maximum)
-            today.maximum = temperature;
-        if (temperature < today.minimum)
-            today.minimum = temperature;
-        today.radiation += fieldNumber(a, 33, 6);
-        today.rainfall += fieldNumber(b, 33, 6);
-        r.lastDay = d;
-        r.lastHour = static_cast<int>(hour);
-        r.maximum = today.maximum;
-        r.minimum = today.minimum;
+        const int bLine = ++lineNumber;
+        int day = 0, hour = 0;
+        double radiation = 0, temperature = 0, rainfall = 0;
+        // Every fault of a line goes into its one entry.
+        QStringList aFaults, bFaults;
+        if (a.size < 58)
+            aFaults << QStringLiteral("the A line is %1 characters long; its columns run to 58")
+                           .arg(a.size);
+        if (!wholeNumber(a, 13, 6, day) || day < 1 || day > 366)
+            aFaults << QStringLiteral("the day \"%1\" (columns 13-18) is not a day of the year "
+                                      "1 to 366")
+                           .arg(fieldText(a, 13, 6));
+        if (!wholeNumber(a, 24, 6, hour) || hour > 2300 || hour % 100 != 0)
+            aFaults << QStringLiteral("the hour \"%1\" (columns 24-29) is not an hour 0, 100, "
+                                      "... 2300")
+                           .arg(fieldText(a, 24, 6));
+        if (a.size >= 58 && !plainNumber(a, 33, 6, radiation))
+            aFaults << QStringLiteral("the radiation \"%1\" (columns 33-38) is not a number")
+                           .arg(fieldText(a, 33, 6));
+        if (a.size >= 58 && !plainNumber(a, 54, 5, temperature))
+            aFaults << QStringLiteral("the temperature \"%1\" (columns 54-58) is not a number")
+                           .arg(fieldText(a, 54, 5));
+        if (b.size < 38 || !plainNumber(b, 33, 6, rainfall))
+            bFaults << QStringLiteral("the rainfall \"%1\" (columns 33-38 of the B line) is not "
+                                      "a number")
+                           .arg(fieldText(b, 33, 6));
+        if (!aFaults.isEmpty())
+            bad(aLine, aFaults.join(QStringLiteral("; ")));
+        if (!bFaults.isEmpty())
+            bad(bLine, bFaults.join(QStringLiteral("; ")));
+        const bool ok = aFaults.isEmpty() && bFaults.isEmpty();
+        if (!ok)
+            continue;
+        StationDay *today = out.days.empty() ? nullptr : &out.days.back();
+        if (today && day != today->day) {
+            if (day < today->day && day != 1) {
+                bad(aLine, QStringLiteral("day %1 follows day %2: the dates go backwards")
+                               .arg(day)
+                               .arg(today->day));
+                continue;
+            }
+            if (day == 1)
+                year = twoDigits(year + 1);
+            today = nullptr;
+        }
+        if (!today) {
+            out.days.push_back(StationDay{});
+            today = &out.days.back();
+            today->year = year;
+            today->day = day;
+            today->firstLine = aLine;
+        }
+        const size_t h = size_t(hour / 100);
+        if (today->present.test(h)) {
+            bad(aLine, QStringLiteral("hour %1 of day %2 is given again (first on line %3)")
+                           .arg(hour)
+                           .arg(day)
+                           .arg(today->hours[h].line));
+            continue;
+        }
+        today->present.set(h);
+        today->hours[h] = HourSlot{radiation, temperature, rainfall, aLine};
+        today->lastLine = bLine;
+        // The running values of the day in progress, as the window shows them.
+        if (r.lastDay != day) {
+            r.maximum = temperature;
+            r.minimum = temperature;
+        }
+        r.maximum = qMax(r.maximum, temperature);
+        r.minimum = qMin(r.minimum, temperature);
+        r.lastDay = day;
+        r.lastHour = hour;
     }
     if (lineNumber == 0)
         fileError(QStringLiteral("The station file %1 is empty; nothing was stored.").arg(path));
-    closeDay();
+    if (!out.days.empty()) {
+        const StationDay &last = out.days.back();
+        double radiation = 0;
+        r.rainfall = 0;
+        for (size_t h = 0; h < 24; ++h)
+            if (last.present.test(h)) {
+                radiation += last.hours[h].radiation;
+                r.rainfall += last.hours[h].rainfall;
+            }
+        r.radiation = radiation / 24.0;
+    }
     r.year = year;
     return out;
+}
+
+QString hourText(int hour) {
+    return QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0'));
+}
+
+QDate dateOf(int year, int day) {
+    return QDate(FullYear(year), 1, 1).addDays(day - 1);
+}
+
+QString dayText(const StationDay &d) {
+    return QStringLiteral("%1 (day %2)")
+        .arg(dateOf(d.year, d.day).toString(Qt::ISODate))
+        .arg(d.day);
+}
+
+QString numberText(double value) {
+    return QString::number(value, 'f', 1);
+}
+
+// Whether `next` is the day after `d` in the file's calendar.
+bool follows(const StationDay &d, const StationDay &next) {
+    if (next.year == d.year)
+        return next.day == d.day + 1;
+    return next.day == 1 && d.day >= 365;
+}
+
+// The checks and gap filling of the quality report, on the days as read.
+// Returns the finding lines (each naming the file and a line) and fills the
+// days' `filled` hours.
+QStringList qualityFindings(std::vector<StationDay> &days, const QString &name,
+                            const StationImportOptions &options, WeatherImportResult &r) {
+    std::vector<std::pair<int, QString>> found; // in the order of the file's lines
+    const auto at = [&](int line, const QString &text) {
+        found.emplace_back(line, QStringLiteral("%1, line %2: %3").arg(name).arg(line).arg(text));
+    };
+
+    // The hours of the file as one sequence of slots, broken where a day is
+    // missing: gaps are found and filled within each unbroken stretch.
+    struct Slot {
+        StationDay *day;
+        int hour;
+    };
+    std::vector<std::vector<Slot>> stretches;
+    for (size_t i = 0; i < days.size(); ++i) {
+        if (i == 0 || !follows(days[i - 1], days[i])) {
+            stretches.emplace_back();
+            if (i > 0) {
+                const StationDay &p = days[i - 1];
+                at(days[i].firstLine,
+                   QStringLiteral("no hour between %1 and %2: the days between are missing")
+                       .arg(dayText(p), dayText(days[i])));
+            }
+        }
+        for (int h = 0; h < 24; ++h)
+            stretches.back().push_back(Slot{&days[i], h});
+    }
+    for (std::vector<Slot> &stretch : stretches) {
+        const auto present = [&](size_t k) {
+            return stretch[k].day->present.test(size_t(stretch[k].hour));
+        };
+        size_t k = 0;
+        while (k < stretch.size()) {
+            if (present(k)) {
+                ++k;
+                continue;
+            }
+            size_t e = k;
+            while (e < stretch.size() && !present(e))
+                ++e;
+            const bool inside = k > 0 && e < stretch.size();
+            const int length = int(e - k);
+            const bool fill = inside && length <= options.fillGapsUpTo;
+            r.hoursMissing += length;
+            const HourSlot *before =
+                inside ? &stretch[k - 1].day->hours[size_t(stretch[k - 1].hour)] : nullptr;
+            const HourSlot *after =
+                inside ? &stretch[e].day->hours[size_t(stretch[e].hour)] : nullptr;
+            for (size_t m = k; m < e; ++m) {
+                StationDay &d = *stretch[m].day;
+                const int h = stretch[m].hour;
+                const int line =
+                    after ? after->line : (k > 0 ? stretch[k - 1].day->lastLine : d.firstLine);
+                QString text = QStringLiteral("%1 %2 is missing")
+                                   .arg(dateOf(d.year, d.day).toString(Qt::ISODate), hourText(h));
+                if (fill) {
+                    const double t = double(m - k + 1) / double(length + 1);
+                    HourSlot &slot = d.hours[size_t(h)];
+                    slot.radiation = before->radiation + t * (after->radiation - before->radiation);
+                    slot.temperature =
+                        before->temperature + t * (after->temperature - before->temperature);
+                    slot.rainfall = before->rainfall + t * (after->rainfall - before->rainfall);
+                    slot.line = line;
+                    d.filled.set(size_t(h));
+                    ++r.hoursFilled;
+                    text += QStringLiteral("; filled by linear interpolation between lines %1 "
+                                           "and %2: %3 W/m2, %4 degC, %5 mm")
+                                .arg(before->line)
+                                .arg(after->line)
+                                .arg(numberText(slot.radiation), numberText(slot.temperature),
+                                     numberText(slot.rainfall));
+                } else if (inside) {
+                    text += length == 1
+                                ? QStringLiteral("; not filled (a gap of 1 hour)")
+                                : QStringLiteral("; not filled (a gap of %1 hours)").arg(length);
+                } else {
+                    text += QStringLiteral("; not filled (no hour after it in the file)");
+                    if (k == 0)
+                        text = QStringLiteral("%1 %2 is missing; not filled (no hour before it "
+                                              "in the file)")
+                                   .arg(dateOf(d.year, d.day).toString(Qt::ISODate), hourText(h));
+                }
+                at(line, text);
+            }
+            k = e;
+        }
+    }
+
+    // Days, bounds and the clear sky.
+    for (const StationDay &d : days) {
+        const size_t hours = (d.present | d.filled).count();
+        if (hours < 24)
+            at(d.firstLine, QStringLiteral("%1 has %2 of 24 hours; it is not stored")
+                                .arg(dayText(d))
+                                .arg(hours));
+        double radiation = 0, rainfall = 0;
+        for (size_t h = 0; h < 24; ++h) {
+            if (!d.present.test(h))
+                continue;
+            const HourSlot &s = d.hours[h];
+            radiation += s.radiation;
+            rainfall += s.rainfall;
+            if (s.temperature < -60 || s.temperature > 60)
+                at(s.line, QStringLiteral("the temperature %1 degC at %2 %3 is outside -60 to 60 "
+                                          "degC")
+                               .arg(numberText(s.temperature),
+                                    dateOf(d.year, d.day).toString(Qt::ISODate), hourText(int(h))));
+            if (s.radiation < 0)
+                at(s.line, QStringLiteral("the radiation %1 W/m2 at %2 %3 is below 0")
+                               .arg(numberText(s.radiation),
+                                    dateOf(d.year, d.day).toString(Qt::ISODate), hourText(int(h))));
+            if (s.rainfall < 0)
+                at(s.line + 1,
+                   QStringLiteral("the rainfall %1 mm at %2 %3 is below 0")
+                       .arg(numberText(s.rainfall), dateOf(d.year, d.day).toString(Qt::ISODate),
+                            hourText(int(h))));
+        }
+        if (rainfall > 500)
+            at(d.firstLine, QStringLiteral("the rainfall of %1, %2 mm, is above 500 mm a day")
+                                .arg(dayText(d), numberText(rainfall)));
+        if (options.latitude && hours == 24) {
+            const double total = radiation * 3600.0 / 1000000.0;
+            const double clear = ClearSkyRadiation(*options.latitude, d.day);
+            if (total > clear)
+                at(d.firstLine,
+                   QStringLiteral("the radiation of %1, %2 MJ/m2/day, is above the clear-sky "
+                                  "maximum of %3 MJ/m2/day for latitude %4")
+                       .arg(dayText(d), QString::number(total, 'f', 2),
+                            QString::number(clear, 'f', 2), QString::number(*options.latitude)));
+        }
+    }
+
+    // Runs of one value over 24 hours or more, hour after hour as read.
+    struct Run {
+        const char *what;
+        const char *unit;
+        double HourSlot::*field;
+        bool zeroCounts;
+    };
+    const Run runs[] = {{"temperature", "degC", &HourSlot::temperature, true},
+                        {"radiation", "W/m2", &HourSlot::radiation, false},
+                        {"rainfall", "mm", &HourSlot::rainfall, false}};
+    for (const Run &run : runs) {
+        const HourSlot *first = nullptr;
+        const HourSlot *last = nullptr;
+        int length = 0;
+        const auto close = [&] {
+            if (length >= 24)
+                at(first->line, QStringLiteral("the %1 stays %2 %3 for %4 hours, to line %5")
+                                    .arg(QLatin1String(run.what), numberText(first->*run.field),
+                                         QLatin1String(run.unit))
+                                    .arg(length)
+                                    .arg(last->line));
+            first = nullptr;
+            length = 0;
+        };
+        for (const StationDay &d : days)
+            for (size_t h = 0; h < 24; ++h) {
+                if (!d.present.test(h)) {
+                    close();
+                    continue;
+                }
+                const HourSlot &s = d.hours[h];
+                if (first && s.*run.field == first->*run.field) {
+                    ++length;
+                    last = &s;
+                    continue;
+                }
+                close();
+                if (run.zeroCounts || s.*run.field != 0) {
+                    first = last = &s;
+                    length = 1;
+                }
+            }
+        close();
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList lines;
+    lines.reserve(qsizetype(found.size()));
+    for (auto &f : found)
+        lines << std::move(f.second);
+    return lines;
+}
+
+// The quality report: summary lines, then the findings.
+QStringList reportLines(const QString &path, const std::vector<StationDay> &days,
+                        const QStringList &findings, const WeatherImportResult &r,
+                        const StationImportOptions &options) {
+    QStringList lines;
+    lines << QStringLiteral("Quality report of the station file %1").arg(path);
+    lines << QStringLiteral("Units taken: radiation W/m2 (mean of each hour), temperature degC, "
+                            "rainfall mm in the hour. Stored per day: radiation MJ/m2/day (sum "
+                            "of the hours x 3600 / 1 000 000), maximum and minimum temperature "
+                            "degC, rainfall mm.");
+    if (!days.empty())
+        lines << QStringLiteral("Period: %1 to %2, %3 days in the file")
+                     .arg(dayText(days.front()), dayText(days.back()))
+                     .arg(days.size());
+    lines << QStringLiteral("Days complete: %1 of %2").arg(r.daysComplete).arg(days.size());
+    lines << QStringLiteral("Hours missing inside the file's days: %1; filled: %2 (%3)")
+                 .arg(r.hoursMissing)
+                 .arg(r.hoursFilled)
+                 .arg(
+                     options.fillGapsUpTo > 0
+                         ? QStringLiteral("gaps of up to %1 hours filled").arg(options.fillGapsUpTo)
+                         : QStringLiteral("gap filling not asked for"));
+    if (!options.latitude)
+        lines << QStringLiteral("The site has no latitude: radiation is not checked against the "
+                                "clear sky.");
+    lines << (findings.isEmpty() ? QStringLiteral("No findings.")
+                                 : QStringLiteral("Findings: %1").arg(findings.size()));
+    lines << findings;
+    return lines;
 }
 
 QString checkedWeatherFileName(const QString &fileName, const QString &ceresDir) {
@@ -283,6 +633,11 @@ QString checkedWeatherFileName(const QString &fileName, const QString &ceresDir)
 // are first opened through the cursor layer, so a missing table or index gives
 // its usual message.
 void requireWeatherTable(const db::Database &database) {
+    // Asked of the schema first: a cursor lists every row of the table, and
+    // the reads below must not cost more as the stored years grow.
+    if (database.hasTable(kWeatherTable) &&
+        database.indexNames(kWeatherTable).contains(kWeatherIndex, Qt::CaseInsensitive))
+        return;
     db::Cursor table = database.openTableCursor(kWeatherTable);
     table.setIndex(kWeatherIndex);
 }
@@ -307,6 +662,32 @@ const QString kSiteRows =
 
 qint64 dayKey(qint64 year, qint64 day) {
     return year * 1000 + day;
+}
+
+// Runs `row` on every stored row of (institute, site) from `from` to `to`:
+// one range query per calendar year of the period, on the table's index
+// (institute and site without regard to case, year, day), rows of a year in
+// table order. Columns: InstituteCode, SiteCode, Year, JulianDay,
+// DayTotalSolarRadiation, MaximumTemperature, MinimumTemperature, Rainfall.
+template <class Row>
+void forEachStoredDay(const db::Database &database, const QString &institute, const QString &site,
+                      const QDate &from, const QDate &to, Row &&row) {
+    for (int y = from.year(); y <= to.year(); ++y) {
+        const int first = y == from.year() ? from.dayOfYear() : 1;
+        const int last = y == to.year() ? to.dayOfYear() : QDate(y, 12, 31).dayOfYear();
+        QSqlQuery rows = weatherQuery(
+            database,
+            QStringLiteral("SELECT \"InstituteCode\", \"SiteCode\", \"Year\", \"JulianDay\", "
+                           "\"DayTotalSolarRadiation\", \"MaximumTemperature\", "
+                           "\"MinimumTemperature\", \"Rainfall\"") +
+                kSiteRows +
+                QStringLiteral(
+                    " AND \"Year\" = ? AND \"JulianDay\" BETWEEN ? AND ? ORDER BY rowid"),
+            {institute, site, twoDigits(y), first, last},
+            QStringLiteral("Reading the days of the site"));
+        while (rows.next())
+            row(rows);
+    }
 }
 
 } // namespace
@@ -353,12 +734,95 @@ StationPreview PreviewStationFile(const QString &stationPath) {
     return preview;
 }
 
+QString QualityReportPath(const QString &stationPath) {
+    return stationPath + QStringLiteral(".report.txt");
+}
+
+int FullYear(int twoDigitYear) {
+    const int y = twoDigits(twoDigitYear);
+    return y < 50 ? 2000 + y : 1900 + y;
+}
+
+double ClearSkyRadiation(double latitude, int dayOfYear) {
+    constexpr double kPi = 3.14159265358979323846;
+    constexpr double kSolarConstant = 0.0820; // MJ/m2/min
+    const double phi = latitude * kPi / 180.0;
+    const double dr = 1 + 0.033 * std::cos(2 * kPi * dayOfYear / 365.0);
+    const double decl = 0.409 * std::sin(2 * kPi * dayOfYear / 365.0 - 1.39);
+    const double x = std::clamp(-std::tan(phi) * std::tan(decl), -1.0, 1.0);
+    const double ws = std::acos(x); // sunset hour angle; 0 in polar night, pi in polar day
+    const double ra =
+        24 * 60 / kPi * kSolarConstant * dr *
+        (ws * std::sin(phi) * std::sin(decl) + std::cos(phi) * std::cos(decl) * std::sin(ws));
+    return 0.75 * qMax(0.0, ra);
+}
+
 WeatherImportResult ImportStationFile(const QString &stationPath, const QString &databasePath,
                                       const QString &institute, const QString &site, int startYear,
-                                      bool yearChange) {
-    const StationDays read = readStationDays(stationPath, startYear, yearChange);
+                                      bool yearChange, const StationImportOptions &options) {
+    StationDays read = readStationDays(stationPath, startYear, yearChange);
     WeatherImportResult result = read.shown;
+    const QString name = baseName(stationPath);
+    const QString reportPath = QualityReportPath(stationPath);
+    const auto writeReport = [&](const QStringList &lines) {
+        result.report = lines;
+        result.reportPath = reportPath;
+        try {
+            writeLinesAt(reportPath, lines, QStringLiteral("writing the quality report"));
+        } catch (const UserError &e) {
+            result.reportError = e.text();
+        }
+    };
 
+    if (read.badLineCount > 0) {
+        QStringList lines;
+        lines << QStringLiteral("Quality report of the station file %1").arg(stationPath);
+        lines << QStringLiteral("Bad lines: %1; the file was refused and nothing was stored.")
+                     .arg(read.badLineCount);
+        lines << read.badLines;
+        if (read.badLineCount > read.badLines.size())
+            lines << QStringLiteral("... and %1 more bad lines")
+                         .arg(read.badLineCount - read.badLines.size());
+        writeReport(lines);
+        QString text = QStringLiteral("The station file %1 has %2 bad lines; nothing was stored.")
+                           .arg(stationPath)
+                           .arg(read.badLineCount);
+        constexpr int kShownInMessage = 10;
+        for (int i = 0; i < qMin<qsizetype>(kShownInMessage, read.badLines.size()); ++i)
+            text += u'\n' + read.badLines[i];
+        if (read.badLineCount > kShownInMessage)
+            text += QStringLiteral("\n... and %1 more").arg(read.badLineCount - kShownInMessage);
+        text += result.reportError.isEmpty()
+                    ? QStringLiteral("\nEvery bad line is listed in %1.").arg(reportPath)
+                    : QStringLiteral("\nThe list could not be kept: %1").arg(result.reportError);
+        throw StationFileRefused(kFileErrorTitle, text, lines);
+    }
+
+    const QStringList findings =
+        options.qualityReport ? qualityFindings(read.days, name, options, result) : QStringList();
+    std::vector<CompleteDay> complete;
+    complete.reserve(read.days.size());
+    for (const StationDay &d : read.days) {
+        if (!d.complete())
+            continue;
+        double radiation = 0, rainfall = 0;
+        double maximum = -std::numeric_limits<double>::infinity();
+        double minimum = std::numeric_limits<double>::infinity();
+        for (const HourSlot &h : d.hours) {
+            radiation += h.radiation;
+            rainfall += h.rainfall;
+            maximum = qMax(maximum, h.temperature);
+            minimum = qMin(minimum, h.temperature);
+        }
+        result.dayRadiation = radiation * 3600.0 / 1000000.0;
+        complete.push_back(CompleteDay{d.year, d.day,
+                                       FormatNumber(result.dayRadiation, QStringLiteral("000.00")),
+                                       FormatNumber(maximum, QStringLiteral("000.0")),
+                                       FormatNumber(minimum, QStringLiteral("000.0")),
+                                       FormatNumber(rainfall, QStringLiteral("000.0"))});
+    }
+    result.daysComplete = int(complete.size());
+    result.findings = int(findings.size());
     db::Database database = db::Database::open(databasePath);
     requireWeatherTable(database);
     db::Transaction transaction(database);
@@ -377,7 +841,7 @@ WeatherImportResult ImportStationFile(const QString &stationPath, const QString 
             "\"MinimumTemperature\", \"Rainfall\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)")))
         db::fail(QStringLiteral("Adding a day to table %1 of %2 failed: %3")
                      .arg(kWeatherTable, database.path(), insert.lastError().text()));
-    for (const CompleteDay &d : read.days) {
+    for (const CompleteDay &d : complete) {
         if (stored.contains(dayKey(d.year, d.day))) {
             ++result.daysPresent;
             continue;
@@ -400,6 +864,8 @@ WeatherImportResult ImportStationFile(const QString &stationPath, const QString 
     }
     insert.finish();
     transaction.commit();
+    if (options.qualityReport)
+        writeReport(reportLines(stationPath, read.days, findings, result, options));
     return result;
 }
 
@@ -493,25 +959,15 @@ GeneratedWeatherFile GenerateWeatherFile(const QString &databasePath, const QStr
 
     requireWeatherTable(database);
     QHash<qint64, QString> dayLines; // the first row of each key, in table order
-    {
-        QSqlQuery rows = weatherQuery(
-            database,
-            QStringLiteral("SELECT \"InstituteCode\", \"SiteCode\", \"Year\", \"JulianDay\", "
-                           "\"DayTotalSolarRadiation\", \"MaximumTemperature\", "
-                           "\"MinimumTemperature\", \"Rainfall\"") +
-                kSiteRows + QStringLiteral(" ORDER BY rowid"),
-            {institute, site}, QStringLiteral("Reading the days of the site"));
-        while (rows.next()) {
-            const qint64 key = dayKey(rows.value(2).toLongLong(), rows.value(3).toLongLong());
-            if (dayLines.contains(key))
-                continue;
-            dayLines.insert(key, rows.value(0).toString() + rows.value(1).toString() + u' ' +
-                                     rows.value(2).toString() + u' ' + rows.value(3).toString() +
-                                     rows.value(4).toString() + u' ' + rows.value(5).toString() +
-                                     u' ' + rows.value(6).toString() + u' ' +
-                                     rows.value(7).toString());
-        }
-    }
+    forEachStoredDay(database, institute, site, from, to, [&](const QSqlQuery &rows) {
+        const qint64 key = dayKey(rows.value(2).toLongLong(), rows.value(3).toLongLong());
+        if (dayLines.contains(key))
+            return;
+        dayLines.insert(key, rows.value(0).toString() + rows.value(1).toString() + u' ' +
+                                 rows.value(2).toString() + u' ' + rows.value(3).toString() +
+                                 rows.value(4).toString() + u' ' + rows.value(5).toString() + u' ' +
+                                 rows.value(6).toString() + u' ' + rows.value(7).toString());
+    });
     database.close();
     GeneratedWeatherFile generated;
     for (QDate d = from; d <= to; d = d.addDays(1)) {
@@ -555,6 +1011,20 @@ YearCheck CheckWeatherYear(const QString &databasePath, const QString &dir,
     return check;
 }
 
+std::optional<double> SiteLatitude(const QString &databasePath, const QString &site) {
+    const db::Database database = db::Database::open(databasePath);
+    const std::optional<db::Record> row =
+        db::lastMatch(database, QStringLiteral("Sites"), QStringLiteral("ShortSite"), site);
+    if (!row)
+        return std::nullopt;
+    const QVariant v = row->value(QStringLiteral("Latitude"));
+    bool ok = false;
+    const double latitude = v.isNull() ? 0 : v.toDouble(&ok);
+    if (!ok || !std::isfinite(latitude) || latitude < -90 || latitude > 90)
+        return std::nullopt;
+    return latitude;
+}
+
 WeatherSite ReadWeatherSite(const QString &databasePath) {
     const db::Database database = db::Database::open(databasePath);
     const db::Cursor d = db::openLastDefaults(database);
@@ -583,6 +1053,121 @@ QList<NameAndCode> ReadInstituteCodes(const QString &databasePath) {
 QList<NameAndCode> ReadSiteCodes(const QString &databasePath) {
     return readNamesAndCodes(databasePath, QStringLiteral("Sites"), QStringLiteral("Sites"),
                              QStringLiteral("ShortSite"));
+}
+
+QString MissingDaysSummary(int year, const QList<int> &missingDays) {
+    const int dayCount = QDate::isLeapYear(year) ? 366 : 365;
+    if (missingDays.isEmpty())
+        return QStringLiteral("No day of %1 is missing").arg(year);
+    const QDate first(year, 1, 1);
+    const auto shortDate = [&](int day) {
+        const QDate d = first.addDays(day - 1);
+        return QStringLiteral("%1 %2").arg(d.day()).arg(MonthName(d.month()).left(3));
+    };
+    QStringList ranges;
+    for (qsizetype i = 0; i < missingDays.size();) {
+        qsizetype j = i;
+        while (j + 1 < missingDays.size() && missingDays[j + 1] == missingDays[j] + 1)
+            ++j;
+        ranges << (i == j ? shortDate(missingDays[i])
+                          : shortDate(missingDays[i]) + QChar(0x2013) + shortDate(missingDays[j]));
+        i = j + 1;
+    }
+    return QStringLiteral("%1 of %2 days missing: %3")
+        .arg(missingDays.size())
+        .arg(dayCount)
+        .arg(ranges.join(QStringLiteral(", ")));
+}
+
+namespace {
+
+double storedNumber(const QVariant &value) {
+    bool ok = false;
+    const double v = value.toString().trimmed().toDouble(&ok);
+    return ok ? v : std::numeric_limits<double>::quiet_NaN();
+}
+
+} // namespace
+
+QList<DailyWeather> ReadDailyWeather(const QString &databasePath, const QString &institute,
+                                     const QString &site, const QDate &from, const QDate &to) {
+    QList<DailyWeather> out;
+    if (!from.isValid() || !to.isValid() || from > to)
+        return out;
+    db::Database database = db::Database::open(databasePath);
+    requireWeatherTable(database);
+    QSet<int> seen; // the first row of each day, in table order
+    forEachStoredDay(database, institute, site, from, to, [&](const QSqlQuery &rows) {
+        const int day = rows.value(3).toInt();
+        const QDate date = QDate(FullYear(rows.value(2).toInt()), 1, 1).addDays(day - 1);
+        if (seen.contains(day + 1000 * date.year()) || date < from || date > to)
+            return;
+        seen.insert(day + 1000 * date.year());
+        out << DailyWeather{date, storedNumber(rows.value(5)), storedNumber(rows.value(6)),
+                            storedNumber(rows.value(7)), storedNumber(rows.value(4))};
+    });
+    std::sort(out.begin(), out.end(),
+              [](const DailyWeather &a, const DailyWeather &b) { return a.date < b.date; });
+    return out;
+}
+
+QList<DailyWeather> ReadDailyWeatherFile(const QString &path) {
+    return DailyWeatherFromLines(readLinesAt(path, QStringLiteral("reading the weather file")),
+                                 path);
+}
+
+QList<DailyWeather> DailyWeatherFromLines(const QStringList &lines, const QString &path) {
+    QList<DailyWeather> out;
+    out.reserve(lines.size());
+    // Tokens as views into the line: a ten-year file is read without a
+    // string made per value.
+    QList<QStringView> t;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        t.clear();
+        const QStringView line(lines[i]);
+        for (qsizetype p = 0; p < line.size();) {
+            while (p < line.size() && line[p] == u' ')
+                ++p;
+            qsizetype q = p;
+            while (q < line.size() && line[q] != u' ')
+                ++q;
+            if (q > p)
+                t << line.mid(p, q - p);
+            p = q;
+        }
+        if (t.isEmpty())
+            continue;
+        const auto refuse = [&](const QString &why) {
+            fileError(QStringLiteral("Line %1 of the weather file %2 %3: \"%4\".")
+                          .arg(i + 1)
+                          .arg(path, why, lines[i].left(80)));
+        };
+        if (t.size() != 6)
+            refuse(QStringLiteral("does not hold code, year, day and radiation, maximum, "
+                                  "minimum and rainfall"));
+        const QStringView glued = t[2];
+        const qsizetype point = glued.indexOf(u'.');
+        if (point < 4)
+            refuse(QStringLiteral("has no day of the year followed by the radiation"));
+        bool okYear = false, okDay = false;
+        const int year = t[1].toInt(&okYear);
+        const int day = glued.left(point - 3).toInt(&okDay);
+        if (!okYear || !okDay || year < 0 || day < 1 || day > 366)
+            refuse(QStringLiteral("has no year and day of the year"));
+        const QDate date = QDate(FullYear(year), 1, 1).addDays(day - 1);
+        if (date.year() != FullYear(year))
+            refuse(QStringLiteral("gives a day the year does not have"));
+        double values[4];
+        const QStringView texts[4] = {glued.mid(point - 3), t[3], t[4], t[5]};
+        for (int k = 0; k < 4; ++k) {
+            bool ok = false;
+            values[k] = texts[k].toDouble(&ok);
+            if (!ok)
+                refuse(QStringLiteral("has \"%1\" where a number belongs").arg(texts[k]));
+        }
+        out << DailyWeather{date, values[1], values[2], values[3], values[0]};
+    }
+    return out;
 }
 
 } // namespace zarn::cropmodel

@@ -20,6 +20,8 @@
 // unchanged into the weather files: radiation "000.00", maximum and minimum
 // temperature and rainfall "000.0".
 
+#include "shell/usererror.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -56,6 +58,39 @@ struct StationPreview {
 // A file that cannot be read throws UserError naming it.
 StationPreview PreviewStationFile(const QString &stationPath);
 
+// What the import does beyond storing complete days.
+struct StationImportOptions {
+    // Gaps of at most this many consecutive missing hours are filled by linear
+    // interpolation between the hours on either side (0: nothing is filled).
+    // Every filled hour is listed in the quality report; the stored rows do
+    // not say which days hold filled hours.
+    int fillGapsUpTo = 0;
+    // The site's latitude in degrees north, for the clear-sky radiation check;
+    // without it the check is left out (and the report says so).
+    std::optional<double> latitude;
+    // Without the report (and its checks and filling) the import stores the
+    // days complete as read: the cost of the report can be measured.
+    bool qualityReport = true;
+};
+
+// The quality report of a station file: one line per finding, each naming the
+// file and line ("HCHFWS97.W03, line 1847: ..."), after a few summary lines. It is
+// written beside the station file under QualityReportPath().
+QString QualityReportPath(const QString &stationPath);
+
+// A station file refused for its bad lines: the text names the count and the
+// first few; `report` lists the first kMaxBadLinesListed and then a count.
+inline constexpr int kMaxBadLinesListed = 100;
+class StationFileRefused : public UserError {
+public:
+    StationFileRefused(QString title, QString text, QStringList report)
+        : UserError(std::move(title), std::move(text)), m_report(std::move(report)) {}
+    const QStringList &report() const { return m_report; }
+
+private:
+    QStringList m_report;
+};
+
 // What an import left to show: the three counters and the values of the last
 // hour read (the running maximum, minimum and sums of the day then in
 // progress; the radiation field shows the mean of the hours of the last day
@@ -71,6 +106,14 @@ struct WeatherImportResult {
     double minimum = 0;
     double radiation = 0; // mean hourly radiation of the last day closed
     double rainfall = 0;  // rainfall sum of the last day closed
+    // The radiation of the last complete day as it is stored: MJ/m2/day.
+    double dayRadiation = 0;
+    int hoursMissing = 0; // hours absent inside the days of the file
+    int hoursFilled = 0;  // of those, filled by interpolation
+    int findings = 0;     // lines of the report that name a line of the file
+    QStringList report;   // the quality report, as written
+    QString reportPath;   // where it was written
+    QString reportError;  // why it could not be written (the import still stands)
 };
 
 // "Process the File": adds the complete days of the station file to
@@ -79,16 +122,39 @@ struct WeatherImportResult {
 // days before the first day 1 belong to the year before it. The year advances
 // each time a day 1 begins. Every day with all 24 hours is stored (the last
 // day of the file too) when its key is not in the table yet; a day with a
-// missing hour is left out. Radiation is stored as the day's total
-// (sum of the hourly means x 3600 / 1 000 000).
+// missing hour is left out unless its gaps are filled (StationImportOptions).
+// Radiation is stored as the day's total (sum of the hourly means x 3600 /
+// 1 000 000).
 //
 // All or nothing: the whole file is checked before anything is written, and
-// the rows go in one transaction. An empty file, a last A line without its B
-// line, an hour outside 0-2300 or not a whole hundred, or a day outside 1-366
-// throw UserError naming the file (and the line); the table is then as it was.
+// the rows go in one transaction. An empty file throws UserError naming it.
+// Every line of the file is checked and every bad line is listed: an A line
+// without its B line, a line too short for its columns, a day that is not a
+// whole number 1-366 or an hour that is not a whole number 0-2300 in steps of
+// 100 written in its columns (13-18, 24-29), a radiation, temperature or
+// rainfall that is not a plain number, a day before the day above it (other
+// than a day 1, which starts the next year), an hour given twice. Such a file
+// throws StationFileRefused (nothing stored) and its report is still written.
+//
+// The quality report (StationImportOptions, QualityReportPath) names the
+// period, the days complete, each missing hour and whether it was filled,
+// each day with too few hours, values outside physical bounds (temperature
+// outside -60..60 degC, negative radiation or rainfall, a day's rainfall
+// above 500 mm, a day's radiation above the clear-sky maximum for the
+// latitude and day of the year) and runs of the same value for 24 hours or
+// more (temperature; non-zero radiation or rainfall).
 WeatherImportResult ImportStationFile(const QString &stationPath, const QString &databasePath,
                                       const QString &institute, const QString &site, int startYear,
-                                      bool yearChange);
+                                      bool yearChange, const StationImportOptions &options = {});
+
+// The clear-sky solar radiation (MJ/m2/day) of a day at sea level: 0.75 of
+// the extraterrestrial radiation of the latitude (degrees north) and day of
+// the year (FAO Irrigation and Drainage Paper 56, equations 21 to 25 and 37).
+double ClearSkyRadiation(double latitude, int dayOfYear);
+
+// The four-digit year of a two-digit year as stored: 50-99 are 1950-1999,
+// 0-49 are 2000-2049.
+int FullYear(int twoDigitYear);
 
 // A date as chosen in the day, month and year lists; it may not exist
 // (31 February), which the operations below refuse.
@@ -139,8 +205,43 @@ struct YearCheck {
     QString path;
     QList<int> missingDays;
 };
+// The missing days of a year check for the window: "305 of 366 days missing:
+// 1 Jan–29 Feb, 1 May–31 Dec" (consecutive days as one range, a single day
+// on its own), or "No day of 1996 is missing".
+QString MissingDaysSummary(int year, const QList<int> &missingDays);
+
 YearCheck CheckWeatherYear(const QString &databasePath, const QString &dir,
                            const QString &institute, const QString &site, int year);
+
+// One day of stored daily weather, in the units it is stored in.
+struct DailyWeather {
+    QDate date;
+    double maximum = 0;   // degC
+    double minimum = 0;   // degC
+    double rainfall = 0;  // mm
+    double radiation = 0; // MJ/m2/day
+};
+
+// The days from `from` to `to` that CeresWeather of `databasePath` holds for
+// (institute, site; texts compared without regard to case), in date order.
+// A stored text that is not a number reads as NaN. Each calendar year of the
+// period is one range query on the table's index, so the cost follows the
+// period, not the years stored.
+QList<DailyWeather> ReadDailyWeather(const QString &databasePath, const QString &institute,
+                                     const QString &site, const QDate &from, const QDate &to);
+
+// The day lines of a daily weather file (line 1 is the site line): code,
+// two-digit year, day of the year followed directly by the radiation,
+// maximum, minimum, rainfall. A line that cannot be read throws UserError
+// naming the file and line.
+QList<DailyWeather> ReadDailyWeatherFile(const QString &path);
+// The same for lines already read (`path` names the file in messages).
+QList<DailyWeather> DailyWeatherFromLines(const QStringList &lines, const QString &path);
+
+// The latitude (degrees north) of the last Sites row whose ShortSite is
+// `site`; nothing when there is no such row or its latitude is empty or not
+// within -90..90.
+std::optional<double> SiteLatitude(const QString &databasePath, const QString &site);
 
 // The institute and site of the last Defaults row of `databasePath`
 // (columns Institute, Inst, Site, ShortSite), which the import stores its

@@ -10,10 +10,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -104,6 +107,69 @@ int main(int argc, char **argv) {
                                            {31, 12, 1996});
             });
 
+        // The quality report's cost: the same import with and without it,
+        // interleaved so both see the same machine load.
+        std::vector<double> withReport, withoutReport;
+        for (int i = 0; i < repeats; ++i)
+            for (const bool report : {true, false}) {
+                QFile::remove(db);
+                QFile::copy(ZARN_BUNDLE_DIR "/Sorghum.mdb", db);
+                QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
+                StationImportOptions options;
+                options.qualityReport = report;
+                options.latitude = 51.55;
+                QElapsedTimer t;
+                t.start();
+                ImportStationFile(station, db, "HC", "HF", year, false, options);
+                (report ? withReport : withoutReport).push_back(double(t.nsecsElapsed()) / 1e6);
+            }
+        const auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        const double reportMs = median(withReport), plainMs = median(withoutReport);
+
+        // One-year generation with the site's 10 stored years against 50
+        // (40 more years of another period added under the same site).
+        // Elapsed and CPU ms (the CPU time leaves out waiting for a core and
+        // for the disk).
+        const auto oneYear = [&] {
+            std::vector<double> wall, cpu;
+            for (int i = 0; i < repeats; ++i) {
+                timespec c0{}, c1{};
+                clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
+                QElapsedTimer t;
+                t.start();
+                GenerateWeatherFile(db, ceres, "HCHF0111.W96", "HC", "HF", {1, 1, 1996},
+                                    {31, 12, 1996});
+                wall.push_back(double(t.nsecsElapsed()) / 1e6);
+                clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c1);
+                cpu.push_back(double(c1.tv_sec - c0.tv_sec) * 1e3 +
+                              double(c1.tv_nsec - c0.tv_nsec) / 1e6);
+            }
+            std::sort(wall.begin(), wall.end());
+            std::sort(cpu.begin(), cpu.end());
+            return std::pair<double, double>{wall[wall.size() / 2], cpu[cpu.size() / 2]};
+        };
+        const auto [tenYearsMs, tenYearsCpu] = oneYear();
+        {
+            QSqlDatabase grow = QSqlDatabase::addDatabase("QSQLITE", "grow");
+            grow.setDatabaseName(db);
+            grow.open();
+            QSqlQuery q(grow);
+            q.exec("WITH RECURSIVE y(n) AS (SELECT 50 UNION ALL SELECT n + 1 FROM y WHERE n < 89) "
+                   "INSERT INTO \"CeresWeather\" SELECT \"InstituteCode\", \"SiteCode\", y.n, "
+                   "\"JulianDay\", \"MaximumTemperature\", \"MinimumTemperature\", \"Rainfall\", "
+                   "\"DayTotalSolarRadiation\" FROM \"CeresWeather\", y WHERE \"Year\" = 96");
+            q.exec("SELECT count(DISTINCT \"Year\") FROM \"CeresWeather\"");
+            q.next();
+            std::printf("stored years of the site after growing: %d\n", q.value(0).toInt());
+            q.finish();
+            grow.close();
+        }
+        QSqlDatabase::removeDatabase("grow");
+        const auto [fiftyYearsMs, fiftyYearsCpu] = oneYear();
+
         std::printf("station file: %d lines, %d complete days, %d stored\n", lines,
                     result.daysComplete, result.daysAdded);
         std::printf("median of %d runs:\n", repeats);
@@ -115,6 +181,21 @@ int main(int argc, char **argv) {
                     int(check.missingDays.size()), checkMs);
         std::printf("  one-year weather file (%d days)   %8.1f ms (target: under 100)\n", file.days,
                     generateMs);
+        std::printf("quality report, %d paired runs (latitude 51.55, %d findings):\n", repeats,
+                    result.findings);
+        std::printf("  import with the report             %8.1f ms\n", reportMs);
+        std::printf("  import without it                 %8.1f ms\n", plainMs);
+        std::printf("  added by the report                %8.1f %% (target: under 20 %%)\n",
+                    100.0 * (reportMs / plainMs - 1));
+        std::printf("one-year weather file by stored years of the site:\n");
+        std::printf("  10 stored years                    %8.2f ms (CPU %.2f ms)\n", tenYearsMs,
+                    tenYearsCpu);
+        std::printf(
+            "  50 stored years                    %8.2f ms (CPU %.2f ms; target: under 10)\n",
+            fiftyYearsMs, fiftyYearsCpu);
+        std::printf(
+            "  50 / 10                            %8.2f (CPU %.2f; target: flat, about 1)\n",
+            fiftyYearsMs / tenYearsMs, fiftyYearsCpu / tenYearsCpu);
     } catch (const zarn::UserError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 1;

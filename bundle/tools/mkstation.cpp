@@ -18,12 +18,14 @@
 //
 //   zarn-mkstation --out FILE --station CODE --year YYYY --first-day D --days N
 //                  [--lat DEG] [--tmean C] [--tamp C] [--trange C] [--wet P]
-//                  [--seed S] [--drop DAY:HHMM]...
+//                  [--seed S] [--drop DAY:HHMM]... [--set DAY:HHMM:FIELD=VALUE]...
 //
 // --tmean is the yearly mean temperature, --tamp the half-difference between
 // the warmest and coldest time of year, --trange the mean daily range, --wet
 // the chance of a wet day. --drop leaves out one hour (day of year of the
-// file's calendar, hour as hhmm), to make a file with a gap.
+// file's calendar, hour as hhmm), to make a file with a gap. --set replaces
+// one value of an hour (HHMM "*": every hour of the day; FIELD rad, temp or
+// rain), to make a file with flawed values.
 
 #include <algorithm>
 #include <cmath>
@@ -67,7 +69,7 @@ bool leap(int y) {
     std::fprintf(stderr,
                  "usage: zarn-mkstation --out FILE --station CODE --year YYYY --first-day D "
                  "--days N [--lat DEG] [--tmean C] [--tamp C] [--trange C] [--wet P] "
-                 "[--seed S] [--drop DAY:HHMM]...\n");
+                 "[--seed S] [--drop DAY:HHMM]... [--set DAY:HHMM:FIELD=VALUE]...\n");
     std::exit(2);
 }
 
@@ -94,6 +96,30 @@ double clearSkyHour(double latDeg, int doy, int hour) {
     return top * 0.75 * std::pow(0.9, 1.0 / std::max(sinH, 0.05) - 1.0);
 }
 
+// One value replaced by --set.
+struct Override {
+    int day;
+    int hour; // hhmm, or -1 for every hour
+    std::string field;
+    double value;
+};
+
+Override parseOverride(const char *text) {
+    const std::string t = text;
+    const auto c1 = t.find(':'), c2 = t.find(':', c1 + 1), eq = t.find('=');
+    if (c1 == std::string::npos || c2 == std::string::npos || eq == std::string::npos || eq < c2)
+        usage("--set needs DAY:HHMM:FIELD=VALUE");
+    Override o;
+    o.day = int(numberArg(t.substr(0, c1).c_str(), "--set day"));
+    const std::string hour = t.substr(c1 + 1, c2 - c1 - 1);
+    o.hour = hour == "*" ? -1 : int(numberArg(hour.c_str(), "--set hour"));
+    o.field = t.substr(c2 + 1, eq - c2 - 1);
+    if (o.field != "rad" && o.field != "temp" && o.field != "rain")
+        usage("--set FIELD is rad, temp or rain");
+    o.value = numberArg(t.substr(eq + 1).c_str(), "--set value");
+    return o;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -102,6 +128,7 @@ int main(int argc, char **argv) {
     double lat = 45, tmean = 15, tamp = 8, trange = 10, wet = 0.3;
     std::uint64_t seed = 1;
     std::set<std::pair<int, int>> drops;
+    std::vector<Override> overrides;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (i + 1 >= argc)
@@ -134,7 +161,9 @@ int main(int argc, char **argv) {
             if (std::sscanf(v, "%d:%d", &d, &h) != 2)
                 usage("--drop needs DAY:HHMM");
             drops.insert({d, h});
-        } else
+        } else if (a == "--set")
+            overrides.push_back(parseOverride(v));
+        else
             usage(("unknown option " + a).c_str());
     }
     if (out.empty() || station.empty() || station.size() > 8)
@@ -181,18 +210,22 @@ int main(int argc, char **argv) {
                 const int since = (hour + 24 - 15) % 24; // hours after 15:00
                 shape = 0.5 + 0.5 * std::cos(kPi * since / 14.0);
             }
-            const double temp = tMin + range * shape + 0.3 * rnd.normal();
-            const double rad =
+            const double temperature = tMin + range * shape + 0.3 * rnd.normal();
+            const double radiation =
                 clearSkyHour(lat, doy, hour) * (1.0 - 0.7 * cloud) * (0.95 + 0.1 * rnd.uniform());
-            const double rain = (wetDay && hour >= rainStart && hour < rainStart + rainHours)
-                                    ? dayRain / rainHours
-                                    : 0.0;
+            const double rainfall = (wetDay && hour >= rainStart && hour < rainStart + rainHours)
+                                        ? dayRain / rainHours
+                                        : 0.0;
             const double humid =
                 std::clamp(humidBase + 15 * (1 - shape) + 3 * rnd.normal(), 20.0, 100.0);
             const double wind = std::max(0.0, 3.0 + 1.5 * rnd.normal());
             const double pressure = 1013.0 - 8.0 * cloud + rnd.normal();
             if (drops.count({doy, hour * 100}))
                 continue;
+            double rad = radiation, temp = temperature, rain = rainfall;
+            for (const Override &o : overrides)
+                if (o.day == doy && (o.hour < 0 || o.hour == hour * 100))
+                    (o.field == "rad" ? rad : o.field == "temp" ? temp : rain) = o.value;
             std::fprintf(f, "%-8s A  %6d%5d%6d   %6.1f %6.1f %6.1f %5.1f\r\n", station.c_str(), doy,
                          y, hour * 100, rad, humid, wind, temp);
             std::fprintf(f, "%-8s B  %6d%5d%6d   %6.1f %6.1f\r\n", station.c_str(), doy, y,

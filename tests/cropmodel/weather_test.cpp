@@ -2,6 +2,7 @@
 // year for missing days, and generating CERES weather files.
 #include "cropmodel/textfiles.h"
 #include "cropmodel/weather.h"
+#include "cropmodel/weathertable.h"
 #include "data/database.h"
 #include "shell/usererror.h"
 #include "support/fixtures.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -342,4 +344,307 @@ TEST(WeatherYearCheck, ListsEveryDayWithoutARow) {
     const YearCheck y96 = CheckWeatherYear(w.db(), w.bundle.path(), "HC", "HF", 1996);
     EXPECT_EQ(y96.missingDays.size(), 366 - 12);
     EXPECT_EQ(y96.missingDays.last(), 354);
+}
+
+namespace {
+
+// The message of a refused import ("" when it was accepted).
+QString refusal(const WeatherBundle &w, const QString &file, StationImportOptions options = {}) {
+    try {
+        ImportStationFile(file, w.db(), "HC", "HF", StationFileYear(file), false, options);
+    } catch (const UserError &e) {
+        return e.text();
+    }
+    return QString();
+}
+
+// The report lines that name `line` of the file.
+QStringList findingsAt(const QStringList &report, int line) {
+    QStringList out;
+    const QString tag = QString(", line %1: ").arg(line);
+    for (const QString &l : report)
+        if (l.contains(tag))
+            out << l;
+    return out;
+}
+
+} // namespace
+
+// A damaged hour field used to read as hour 0 through the leading-number rule:
+// the day was then stored with a wrong minimum or dropped, without a message.
+TEST(StationImport, AnHourMustBeAWholeHundredWrittenInItsColumns) {
+    const QByteArray good = stationBytes(days({wholeDay(40), wholeDay(41)}));
+    const QList<QByteArray> lines = good.split('\n');
+    // Line 5 is the A line of 40 02:00 ("TEST01   A      40 1996   200 ...").
+    const QByteArray a5 = lines[4];
+    struct Case {
+        const char *what;
+        QByteArray line;
+    } cases[] = {
+        {"cut before column 24", a5.left(22) + "\r"},
+        {"cut inside the hour columns", a5.left(26) + "\r"},
+        {"NULs in the hour columns", a5.left(23) + QByteArray(6, '\0') + a5.mid(29)},
+        {"letters in the hour columns", a5.left(23) + "  2o0 " + a5.mid(29)},
+        {"an exponent", a5.left(23) + "   1e3" + a5.mid(29)},
+        {"a decimal point", a5.left(23) + " 200.0" + a5.mid(29)},
+        {"a sign", a5.left(23) + "  -200" + a5.mid(29)},
+        {"blank", a5.left(23) + "      " + a5.mid(29)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        WeatherBundle w;
+        QList<QByteArray> damaged = lines;
+        damaged[4] = c.line;
+        const QString file = w.station("HCHFWS96.W04", damaged.join('\n'));
+        const QString text = refusal(w, file);
+        EXPECT_TRUE(text.contains("HCHFWS96.W04, line 5:")) << text.toStdString();
+        EXPECT_TRUE(text.contains("columns")) << text.toStdString();
+        EXPECT_TRUE(w.rows().empty());
+    }
+    // The good file itself goes in, both days.
+    WeatherBundle w;
+    EXPECT_EQ(refusal(w, w.station("HCHFWS96.W04", good)), "");
+    EXPECT_EQ(w.rows().size(), 2u);
+}
+
+// Every bad line is named, not only the first; the report keeps the first
+// hundred and then counts the rest.
+TEST(StationImport, EveryBadLineIsListedAndNothingIsStored) {
+    QList<QByteArray> lines =
+        stationBytes(days({wholeDay(40), wholeDay(41), wholeDay(42)})).split('\n');
+    lines[2] = "garbage";                  // line 3: wrong column count
+    lines[6].replace(53, 5, "  1x3");      // line 7: temperature
+    lines[9].replace(32, 6, "  abc ");     // line 10: rainfall of a B line
+    lines[20] = lines[20].left(40) + "\r"; // line 21: cut short
+    QByteArray backwards = lines[96];      // day 42 00:00 ...
+    backwards.replace(12, 6, "    39");    // ... given as day 39
+    lines[96] = backwards;                 // line 97: date backwards
+    lines[100] = lines[98];                // line 101: an hour given again
+    lines[101] = lines[99];
+    WeatherBundle w;
+    const QString file = w.station("HCHFWS96.W05", lines.join('\n'));
+    StationImportOptions options;
+    try {
+        ImportStationFile(file, w.db(), "HC", "HF", 96, false, options);
+        ADD_FAILURE() << "accepted";
+    } catch (const StationFileRefused &e) {
+        for (int line : {3, 7, 10, 21, 97, 101})
+            EXPECT_EQ(findingsAt(e.report(), line).size(), 1u) << line;
+        EXPECT_TRUE(findingsAt(e.report(), 97).first().contains("backwards"));
+        EXPECT_TRUE(findingsAt(e.report(), 101).first().contains("again"));
+        EXPECT_TRUE(e.text().contains("6 bad lines")) << e.text().toStdString();
+        EXPECT_EQ(readLinesAt(QualityReportPath(file)), e.report());
+    }
+    EXPECT_TRUE(w.rows().empty());
+
+    // 150 bad hours: the first 100 listed, then a count.
+    std::vector<Hour> many;
+    for (int d = 1; d <= 7; ++d) {
+        const auto day = wholeDay(d);
+        many.insert(many.end(), day.begin(), day.end());
+    }
+    for (int i = 0; i < 150; ++i)
+        many[size_t(i)].hour = 150;
+    const QString file2 = w.station("HCHFWS96.W06", stationBytes(many));
+    try {
+        ImportStationFile(file2, w.db(), "HC", "HF", 96, false);
+        ADD_FAILURE() << "accepted";
+    } catch (const StationFileRefused &e) {
+        ASSERT_EQ(e.report().size(), 2 + 100 + 1);
+        EXPECT_TRUE(e.report()[2].contains("line 1:"));
+        EXPECT_TRUE(e.report()[101].contains("line 199:"));
+        EXPECT_EQ(e.report().last(), "... and 50 more bad lines");
+        EXPECT_TRUE(e.text().contains("150 bad lines"));
+    }
+    EXPECT_TRUE(w.rows().empty());
+}
+
+// A missing hour is listed and filled only when asked, by linear
+// interpolation between its neighbours; longer gaps need a larger limit.
+TEST(StationImport, GapsAreFilledOnlyUpToTheLimitAskedFor) {
+    // Day 11: temperatures 15 + h % 3 (12:00 is 15, 14:00 is 17), rain 1.5 at
+    // 12:00. Day 12 lacks 05:00 and 06:00.
+    const QByteArray bytes = stationBytes(
+        days({wholeDay(10), wholeDay(11, 15, {1300}), wholeDay(12, 15, {500, 600}), wholeDay(13)}));
+    struct Case {
+        int fill;
+        std::set<int> stored;
+        int filled;
+    } cases[] = {{0, {10, 13}, 0}, {1, {10, 11, 13}, 1}, {2, {10, 11, 12, 13}, 3}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fill);
+        WeatherBundle w;
+        const QString file = w.station("HCHFWS96.W07", bytes);
+        StationImportOptions options;
+        options.fillGapsUpTo = c.fill;
+        const WeatherImportResult r =
+            ImportStationFile(file, w.db(), "HC", "HF", 96, false, options);
+        std::set<int> stored;
+        for (const auto &[key, row] : w.rows())
+            stored.insert(key.second);
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(r.daysComplete, int(c.stored.size()));
+        EXPECT_EQ(r.hoursMissing, 3);
+        EXPECT_EQ(r.hoursFilled, c.filled);
+        const QStringList at13 = r.report.filter("1996-01-11 13:00 is missing");
+        ASSERT_EQ(at13.size(), 1);
+        EXPECT_EQ(at13.first().contains("filled by linear interpolation"), c.fill >= 1);
+        EXPECT_EQ(r.report.filter("1996-01-12 (day 12) has 22 of 24 hours").size(),
+                  c.fill >= 2 ? 0 : 1);
+        EXPECT_EQ(readLinesAt(r.reportPath), r.report);
+        if (c.fill >= 1) { // 13:00 is 16 degC and 0.75 mm: the day's rain is 2.25
+            EXPECT_EQ(w.rows().at({96, 11}), (WeatherRow{"021.60", "017.0", "015.0", "002.3"}));
+        }
+    }
+}
+
+// A station file made by the build's generator with each kind of flaw: the
+// report names each at the line where it is.
+TEST(StationImport, TheQualityReportNamesEveryFlawByItsLine) {
+    WeatherBundle w;
+    const QString file = w.bundle.file("HCHFWS97.W08");
+    QProcess gen;
+    gen.start(ZARN_MKSTATION, {"--out",       file,
+                               "--station",   "HCHF01",
+                               "--year",      "1997",
+                               "--first-day", "60",
+                               "--days",      "30",
+                               "--lat",       "51.55",
+                               "--seed",      "8",
+                               "--drop",      "65:1300",
+                               "--drop",      "66:0500",
+                               "--drop",      "66:0600",
+                               "--set",       "67:1400:temp=75",
+                               "--set",       "68:*:temp=5",
+                               "--set",       "69:1200:rain=-2",
+                               "--set",       "70:*:rain=25",
+                               "--set",       "71:*:rad=900"});
+    ASSERT_TRUE(gen.waitForFinished(30000));
+    ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
+    const QStringList fileLines = readLinesAt(file);
+
+    StationImportOptions options;
+    options.fillGapsUpTo = 1;
+    options.latitude = 51.55;
+    const WeatherImportResult r = ImportStationFile(file, w.db(), "HC", "HF", 97, false, options);
+    EXPECT_EQ(r.daysComplete, 29); // day 66 keeps its two-hour gap
+    EXPECT_EQ(r.hoursFilled, 1);
+    EXPECT_TRUE(r.report.contains("Period: 1997-03-01 (day 60) to 1997-03-30 (day 89), 30 days "
+                                  "in the file"));
+
+    // Each flaw: words of its finding, and what the named line holds.
+    struct Flaw {
+        const char *finding;
+        const char *lineHolds; // day and hour columns, and the value
+        int count;
+    } flaws[] = {
+        {"1997-03-06 13:00 is missing; filled", "    65 1997  1400", 1},
+        {"1997-03-07 05:00 is missing; not filled (a gap of 2 hours)", "    66 1997   700", 1},
+        {"1997-03-07 (day 66) has 22 of 24 hours", "    66 1997     0", 1},
+        {"temperature 75.0 degC at 1997-03-08 14:00 is outside -60 to 60", "    67 1997  1400", 1},
+        {"the temperature stays 5.0 degC for 24 hours", "    68 1997     0", 1},
+        {"rainfall -2.0 mm at 1997-03-10 12:00 is below 0", "B      69 1997  1200", 1},
+        {"the rainfall of 1997-03-11 (day 70), 600.0 mm, is above 500 mm", "    70 1997     0", 1},
+        {"the rainfall stays 25.0 mm for 24 hours", "    70 1997     0", 1},
+        {"the radiation of 1997-03-12 (day 71), 77.76 MJ/m2/day, is above the clear-sky",
+         "    71 1997     0", 1},
+        {"the radiation stays 900.0 W/m2 for 24 hours", "    71 1997     0", 1},
+    };
+    for (const Flaw &f : flaws) {
+        SCOPED_TRACE(f.finding);
+        const QStringList found = r.report.filter(f.finding);
+        ASSERT_EQ(found.size(), f.count);
+        const QString &l = found.first();
+        ASSERT_TRUE(l.startsWith("HCHFWS97.W08, line ")) << l.toStdString();
+        const int line = l.section(' ', 2, 2).chopped(1).toInt();
+        ASSERT_GE(line, 1);
+        ASSERT_LE(line, fileLines.size());
+        EXPECT_TRUE(fileLines[line - 1].contains(f.lineHolds)) << fileLines[line - 1].toStdString();
+    }
+    // Nothing else is flagged: the unflawed days of the generator are plausible.
+    EXPECT_EQ(r.findings, 11) << r.report.join('\n').toStdString();
+}
+
+TEST(StationImport, TheBundledYearHasNoFindingsAndTheReportSaysSo) {
+    WeatherBundle w;
+    StationImportOptions options;
+    options.latitude = 51.55;
+    const QString file = w.bundle.file("HCHFWS96.W01");
+    const WeatherImportResult r = ImportStationFile(file, w.db(), "HC", "HF", 96, false, options);
+    EXPECT_EQ(r.findings, 0) << r.report.join('\n').toStdString();
+    EXPECT_EQ(r.daysComplete, 366);
+    EXPECT_TRUE(r.report.contains("No findings."));
+    EXPECT_EQ(r.reportPath, file + ".report.txt");
+    EXPECT_NEAR(r.dayRadiation, w.rows().at({96, 366}).radiation.toDouble(), 0.005);
+}
+
+TEST(WeatherQuality, ClearSkyRadiationFollowsTheExtraterrestrialFormula) {
+    // 3 September at 20 degrees south: 32.2 MJ/m2/day outside the atmosphere.
+    EXPECT_NEAR(ClearSkyRadiation(-20, 246), 0.75 * 32.2, 0.1);
+    EXPECT_EQ(ClearSkyRadiation(80, 1), 0);           // polar night
+    EXPECT_GT(ClearSkyRadiation(80, 172), 0.75 * 40); // polar day
+    EXPECT_EQ(FullYear(96), 1996);
+    EXPECT_EQ(FullYear(3), 2003);
+}
+
+TEST(WeatherYearCheck, SummaryCountsTheMissingDaysAndTheirRanges) {
+    QList<int> spring; // 1996: every day but March and April
+    for (int d = 1; d <= 366; ++d)
+        if (d < 61 || d > 121)
+            spring << d;
+    struct Case {
+        int year;
+        QList<int> missing;
+        const char *summary;
+    } cases[] = {
+        {1996, spring, "305 of 366 days missing: 1 Jan–29 Feb, 1 May–31 Dec"},
+        {1997, {32, 34, 35}, "3 of 365 days missing: 1 Feb, 3 Feb–4 Feb"},
+        {1997, {}, "No day of 1997 is missing"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MissingDaysSummary(c.year, c.missing), QString::fromUtf8(c.summary));
+}
+
+TEST(DailyWeatherReading, StoredDaysOfAPeriodInDateOrderAndAsCsv) {
+    FilledBundle w;
+    const QList<DailyWeather> days =
+        ReadDailyWeather(w.db(), "hc", "hf", QDate(1996, 12, 30), QDate(1997, 1, 3));
+    ASSERT_EQ(days.size(), 4); // 1 January is missing
+    EXPECT_EQ(days[0].date, QDate(1996, 12, 30));
+    EXPECT_EQ(days[2].date, QDate(1997, 1, 2));
+    EXPECT_EQ(days[3].date, QDate(1997, 1, 3));
+    EXPECT_DOUBLE_EQ(days[0].radiation, 21.6);
+    EXPECT_DOUBLE_EQ(days[0].maximum, 22);
+    EXPECT_DOUBLE_EQ(days[0].minimum, 20);
+    EXPECT_DOUBLE_EQ(days[0].rainfall, 1.5);
+    EXPECT_TRUE(
+        ReadDailyWeather(w.db(), "HC", "XX", QDate(1996, 1, 1), QDate(1997, 12, 31)).isEmpty());
+
+    EXPECT_EQ(WeatherCsvHeader(), (QStringList{"Date", "Tmax (°C)", "Tmin (°C)", "Rain (mm)",
+                                               "Solar radiation (MJ/m²/day)"}));
+    EXPECT_EQ(WeatherCsvRows(days).first(), (QStringList{"1996-12-30", "22", "20", "1.5", "21.6"}));
+}
+
+TEST(DailyWeatherReading, AWeatherFileGivesItsDaysAndRefusesABadLine) {
+    test::TempBundle b;
+    const QList<DailyWeather> days = ReadDailyWeatherFile(b.ceresPath() + "HCHF0408.W96");
+    ASSERT_EQ(days.size(), 275); // 1 April to 31 December 1996
+    EXPECT_EQ(days.first().date, QDate(1996, 4, 1));
+    EXPECT_EQ(days.last().date, QDate(1996, 12, 31));
+    EXPECT_DOUBLE_EQ(days.first().radiation, 10.40);
+    EXPECT_DOUBLE_EQ(days.first().maximum, 19.8);
+    EXPECT_DOUBLE_EQ(days.first().minimum, 10.6);
+    EXPECT_DOUBLE_EQ(days.first().rainfall, 3.6);
+
+    for (const char *bad : {"HCHF 96 92010.40 019.8 010.6", "HCHF 96 x2010.40 019.8 010.6 0.0",
+                            "HCHF 96 92010.40 019.8 1O.6 0.0", "HCHF 97 366010.40 1 1 1"}) {
+        SCOPED_TRACE(bad);
+        putBytes(b.file("bad.W96"), QByteArray("HCHF 51.55 -0.78\r\n") + bad + "\r\n");
+        try {
+            ReadDailyWeatherFile(b.file("bad.W96"));
+            ADD_FAILURE() << "accepted";
+        } catch (const UserError &e) {
+            EXPECT_TRUE(e.text().contains("Line 2 of the weather file")) << e.text().toStdString();
+        }
+    }
 }

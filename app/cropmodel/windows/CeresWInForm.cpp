@@ -1,6 +1,7 @@
 #include "cropmodel/windows/CeresWInForm.h"
 #include "shell/defaults.h"
 
+#include "cropmodel/numbers.h"
 #include "cropmodel/textfiles.h"
 #include "cropmodel/weather.h"
 #include "shell/messages.h"
@@ -124,10 +125,13 @@ void CeresWInForm::on_CeresWInFileProcess_clicked() {
         return;
     }
     ui.CeresWInResult->setText(QStringLiteral("Processing ..."));
-    for (QLineEdit *field : {ui.CeresWInDay, ui.CeresWInHour, ui.CeresWInYear, ui.CeresWInMaxTemp,
-                             ui.CeresWInMinTemp, ui.CeresWInRadiation, ui.CeresWInRainfall,
-                             ui.CeresWInCountIn, ui.CeresWInCountOut, ui.CeresWInCountFind})
+    for (QLineEdit *field :
+         {ui.CeresWInDay, ui.CeresWInHour, ui.CeresWInYear, ui.CeresWInMaxTemp, ui.CeresWInMinTemp,
+          ui.CeresWInRadiation, ui.CeresWInRainfall, ui.CeresWInCountIn, ui.CeresWInCountOut,
+          ui.CeresWInCountFind, ui.CeresWInDayRadiation})
         field->clear();
+    ui.CeresWInReport->clear();
+    ui.CeresWInReportLabel->setText(QStringLiteral("Quality report"));
     const bool done = guarded([&] {
         if (!m_previewed) {
             // The year change must be known before the first day is stored.
@@ -136,8 +140,26 @@ void CeresWInForm::on_CeresWInFileProcess_clicked() {
         }
         const SharedState &s = shared();
         const int year = cropmodel::StationFileYear(m_file);
-        const cropmodel::WeatherImportResult r = cropmodel::ImportStationFile(
-            m_file, databasePath(), s.gInst, s.gShortSite, year, s.gWeatherYearChange == kYes);
+        cropmodel::StationImportOptions options;
+        options.fillGapsUpTo = ui.CeresWInFillGaps->isChecked() ? ui.CeresWInFillHours->value() : 0;
+        // The latitude only adds the clear-sky check: a database that cannot
+        // give it still imports, and the report says the check was left out.
+        try {
+            options.latitude = cropmodel::SiteLatitude(databasePath(), s.gShortSite);
+        } catch (const UserError &) {
+            options.latitude.reset();
+        }
+        cropmodel::WeatherImportResult r;
+        try {
+            r = cropmodel::ImportStationFile(m_file, databasePath(), s.gInst, s.gShortSite, year,
+                                             s.gWeatherYearChange == kYes, options);
+        } catch (const cropmodel::StationFileRefused &refused) {
+            showReport(refused.report(), cropmodel::QualityReportPath(m_file), QString());
+            throw;
+        }
+        showReport(r.report, r.reportPath, r.reportError);
+        ui.CeresWInDayRadiation->setText(
+            cropmodel::FormatNumber(r.dayRadiation, QStringLiteral("0.00")));
         shared().gWeatherYear = static_cast<std::int16_t>(r.year);
         ui.CeresWInDay->setText(QString::number(r.lastDay));
         ui.CeresWInHour->setText(QString::number(r.lastHour));
@@ -153,6 +175,15 @@ void CeresWInForm::on_CeresWInFileProcess_clicked() {
     ui.CeresWInResult->setText(
         done ? QStringLiteral("End of Processing")
              : QStringLiteral("Nothing was stored from %1").arg(QFileInfo(m_file).fileName()));
+}
+
+void CeresWInForm::showReport(const QStringList &lines, const QString &path,
+                              const QString &writeError) {
+    ui.CeresWInReport->setPlainText(printable(lines.join(u'\n'), true));
+    ui.CeresWInReportLabel->setText(
+        writeError.isEmpty()
+            ? QStringLiteral("Quality report (kept in %1)").arg(printable(path))
+            : QStringLiteral("Quality report (not kept: %1)").arg(printable(writeError)));
 }
 
 void CeresWInForm::on_CeresWInInitialise_clicked() {

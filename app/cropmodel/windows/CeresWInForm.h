@@ -1,7 +1,9 @@
 #pragma once
 // The station-file import window: choose an hourly weather-station file
 // ("*.w??"), preview it ("Load File", which also finds a change of year) and
-// add its complete days to table CeresWeather ("Process the File").
+// add its complete days to table CeresWeather ("Process the File"). Beside
+// them: the units the file is read in, the last day's radiation as stored,
+// "Fill gaps up to N hours" and the quality report of the import.
 #include "shell/windows/zarnwindow.h"
 #include "ui_CeresWInForm.h"
 
@@ -34,6 +36,8 @@ private slots:
 private:
     void chooseFile(const QString &name);
     void setYearChange(bool change);
+    // Shows the quality report of the last "Process" and where it is kept.
+    void showReport(const QStringList &lines, const QString &path, const QString &writeError);
 
     QString m_dir;
     QString m_file;           // the chosen station file, full path

@@ -1,4 +1,5 @@
 #include "cropmodel/windows/CeresWInSelect.h"
+#include "cropmodel/windows/WeatherTableForm.h"
 #include "shell/defaults.h"
 
 #include "cropmodel/textfiles.h"
@@ -75,14 +76,37 @@ void CeresWInSelect::on_CeresWInSelectGenerateFileButton_clicked() {
 
 void CeresWInSelect::on_CeresWInSelectCheckYearButton_clicked() {
     ui.CeresWInSelectResult->setText(QStringLiteral("Working ..."));
+    ui.CeresWInSelectMissingDays->clear();
     QString result = QStringLiteral("The year was not checked");
     guarded([&] {
         const SharedState &s = shared();
         const cropmodel::YearCheck check = cropmodel::CheckWeatherYear(
             databasePath(), s.gSystemPath, s.gInst, s.gShortSite, chosenDate().year);
         result = QStringLiteral("Year Check Finish: ") + check.path;
+        ui.CeresWInSelectMissingDays->setText(
+            cropmodel::MissingDaysSummary(chosenDate().year, check.missingDays));
     });
     ui.CeresWInSelectResult->setText(result);
+}
+
+void CeresWInSelect::on_CeresWInSelectTableButton_clicked() {
+    if (!m_start || !m_end) {
+        showMessage(QStringLiteral("Choose the Start Date and the End Date first."), windowTitle(),
+                    MsgIcon::Exclamation);
+        return;
+    }
+    guarded([&] {
+        const QDate from = m_start->date(), to = m_end->date();
+        if (!from.isValid() || !to.isValid() || from > to)
+            throw UserError(windowTitle(),
+                            QStringLiteral("The period %1 to %2 is not a period of real days "
+                                           "from the start to the end.")
+                                .arg(m_start->text(), m_end->text()));
+        auto *table = qobject_cast<WeatherTableForm *>(
+            WindowRegistry::show(QStringLiteral("WeatherTableForm")));
+        if (table)
+            table->showStored(shared().gInst, shared().gShortSite, from, to);
+    });
 }
 
 void CeresWInSelect::on_CeresWInSelectExitButton_clicked() {

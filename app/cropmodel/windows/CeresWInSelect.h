@@ -1,7 +1,9 @@
 #pragma once
 // The weather window: choose a period with the day, month and year lists,
 // generate the CERES weather file of that period from table CeresWeather, or
-// list the days of a year that the table lacks (MetMiss.dat).
+// list the days of a year that the table lacks (MetMiss.dat, with their count
+// and ranges shown in the window); "Table and Charts..." shows the stored days
+// of the period.
 #include "cropmodel/weather.h"
 #include "shell/windows/zarnwindow.h"
 #include "ui_CeresWInSelect.h"
@@ -25,6 +27,7 @@ private slots:
     void on_CeresWInSelectEndDateButton_clicked();
     void on_CeresWInSelectGenerateFileButton_clicked();
     void on_CeresWInSelectCheckYearButton_clicked();
+    void on_CeresWInSelectTableButton_clicked();
     void on_CeresWInSelectExitButton_clicked();
 
 private:

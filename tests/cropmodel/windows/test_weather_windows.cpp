@@ -7,17 +7,24 @@
 #include "cropmodel/weather.h"
 #include "data/database.h"
 #include "shell/sharedstate.h"
+#include "shell/windows/savefile.h"
 #include "shell/windows/windowregistry.h"
 #include "support/fixtures.h"
 
 #include <QAbstractButton>
+#include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTableView>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -294,6 +301,145 @@ TEST_F(WeatherWindows, ImportCheckGenerateAndRunTheHighfieldExperiment) {
         EXPECT_NE(box.title, "CROP Model Runtime Error!") << box.text.toStdString();
     EXPECT_EQ(shared().gYieldCount, 1);
     EXPECT_GT(shared().gCropYield, 1.0f);
+}
+
+} // namespace
+} // namespace zarn::test
+
+namespace zarn::test {
+namespace {
+
+// The bundled file with one hour missing: the report names the hour, and the
+// day is stored only once "Fill gaps up to 1 hours" is ticked.
+TEST_F(WeatherWindows, ImportWindowShowsTheQualityReportAndFillsOnlyWhenAsked) {
+    putBytes(m_bundle->file("HCHFWS96.W09"),
+             "HCHF01   A       1 1996   1e3      0.0\r\nB\r\nx\r\ny\r\n");
+    QWidget *w = importWindow();
+    goUp(w);
+    choose(w, "HCHFWS97.W03");
+    ctl<QAbstractButton>(w, "CeresWInFileProcess")->click();
+    EXPECT_TRUE(m_boxes.shown().empty());
+    EXPECT_EQ(ctl<QLineEdit>(w, "CeresWInCountIn")->text(), "60");
+    const QString report = ctl<QPlainTextEdit>(w, "CeresWInReport")->toPlainText();
+    EXPECT_TRUE(report.contains("1997-03-16 13:00 is missing; not filled")) << report.toStdString();
+    EXPECT_TRUE(report.contains("1997-03-16 (day 75) has 23 of 24 hours; it is not stored"));
+    const QString kept = m_bundle->file("HCHFWS97.W03.report.txt");
+    EXPECT_EQ(ctl<QLabel>(w, "CeresWInReportLabel")->text(),
+              "Quality report (kept in " + kept + ")");
+    EXPECT_EQ(cropmodel::readLinesAt(kept).join('\n'), report);
+    // Units at the door: the day's radiation as stored, with its unit.
+    bool number = false;
+    EXPECT_GT(ctl<QLineEdit>(w, "CeresWInDayRadiation")->text().toDouble(&number), 1);
+    EXPECT_TRUE(number);
+    EXPECT_EQ(ctl<QLabel>(w, "CeresWInDayRadiationUnit")->text(), "MJ/m²/day");
+    EXPECT_TRUE(ctl<QLabel>(w, "CeresWInUnits")->text().contains("radiation W/m²"));
+
+    ctl<QCheckBox>(w, "CeresWInFillGaps")->setChecked(true);
+    ASSERT_EQ(ctl<QSpinBox>(w, "CeresWInFillHours")->value(), 1);
+    ctl<QAbstractButton>(w, "CeresWInFileProcess")->click();
+    EXPECT_EQ(ctl<QLineEdit>(w, "CeresWInCountIn")->text(), "61");
+    EXPECT_EQ(ctl<QLineEdit>(w, "CeresWInCountOut")->text(), "1");
+    EXPECT_EQ(ctl<QLineEdit>(w, "CeresWInCountFind")->text(), "60");
+    EXPECT_TRUE(ctl<QPlainTextEdit>(w, "CeresWInReport")
+                    ->toPlainText()
+                    .contains("1997-03-16 13:00 is missing; filled by linear interpolation"));
+    EXPECT_EQ(weatherRows(97), 61);
+
+    // A refused file: every bad line in the report view, nothing stored.
+    choose(w, "HCHFWS96.W09");
+    ctl<QAbstractButton>(w, "CeresWInFileProcess")->click();
+    ASSERT_EQ(m_boxes.shown().size(), 1u);
+    const QString refused = ctl<QPlainTextEdit>(w, "CeresWInReport")->toPlainText();
+    for (const char *line : {"HCHFWS96.W09, line 1:", "HCHFWS96.W09, line 2:",
+                             "HCHFWS96.W09, line 3:", "HCHFWS96.W09, line 4:"})
+        EXPECT_TRUE(refused.contains(line)) << line << "\n" << refused.toStdString();
+    EXPECT_EQ(weatherRows(96), 0);
+}
+
+// The points of the weather table window's chart.
+QList<QPointF> chartPoints(QWidget *table) {
+    auto *view = ctl<QChartView>(table, "WeatherTableChart");
+    if (!view || !view->chart() || view->chart()->series().isEmpty())
+        return {};
+    auto *series = qobject_cast<QLineSeries *>(view->chart()->series().first());
+    return series ? series->points() : QList<QPointF>{};
+}
+
+TEST_F(WeatherWindows, YearCheckCountsTheMissingDaysAndTheTableShowsTheYear) {
+    QWidget *in = importWindow();
+    goUp(in);
+    choose(in, "HCHFWS96.W01");
+    ctl<QAbstractButton>(in, "CeresWInFileProcess")->click();
+    ASSERT_EQ(ctl<QLineEdit>(in, "CeresWInCountOut")->text(), "366");
+
+    QWidget *w = WindowRegistry::show("CeresWInSelect");
+    const auto pick = [&](int day, int month, int year) {
+        ctl<QComboBox>(w, "CeresWInSelectDayList")->setCurrentIndex(day - 1);
+        ctl<QComboBox>(w, "CeresWInSelectMonthList")->setCurrentIndex(month - 1);
+        ctl<QComboBox>(w, "CeresWInSelectYearList")->setCurrentText(QString::number(year));
+    };
+    pick(1, 1, 1997);
+    ctl<QAbstractButton>(w, "CeresWInSelectCheckYearButton")->click();
+    EXPECT_EQ(ctl<QLabel>(w, "CeresWInSelectMissingDays")->text(),
+              QString::fromUtf8("365 of 365 days missing: 1 Jan–31 Dec"));
+    pick(1, 1, 1996);
+    ctl<QAbstractButton>(w, "CeresWInSelectCheckYearButton")->click();
+    EXPECT_EQ(ctl<QLabel>(w, "CeresWInSelectMissingDays")->text(), "No day of 1996 is missing");
+
+    // The stored year as a table and charts, then as CSV.
+    ctl<QAbstractButton>(w, "CeresWInSelectStartDateButton")->click();
+    pick(31, 12, 1996);
+    ctl<QAbstractButton>(w, "CeresWInSelectEndDateButton")->click();
+    ctl<QAbstractButton>(w, "CeresWInSelectTableButton")->click();
+    QWidget *t = WindowRegistry::find("WeatherTableForm");
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(m_boxes.shown().empty());
+    const QAbstractItemModel &model = *ctl<QTableView>(t, "WeatherTableView")->model();
+    ASSERT_EQ(model.rowCount(), 366);
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QString::fromUtf8("Tmax\n(°C)"));
+    EXPECT_EQ(model.headerData(4, Qt::Horizontal).toString(),
+              QString::fromUtf8("Solar\nradiation\n(MJ/m²/day)"));
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), "1996-01-01");
+    EXPECT_TRUE(ctl<QLabel>(t, "WeatherTableSource")->text().contains("366 of 366 days"));
+    EXPECT_EQ(chartPoints(t).size(), 366);
+    ctl<QComboBox>(t, "WeatherTableVariable")->setCurrentIndex(3); // radiation
+    const QList<QPointF> points = chartPoints(t);
+    ASSERT_EQ(points.size(), 366);
+    EXPECT_EQ(QString::number(points[10].y(), 'f', 2), model.data(model.index(10, 4)).toString());
+
+    const QString csv = m_bundle->file("year.csv");
+    QString suggested;
+    const SaveFileChooser previous = setSaveFileChooser(
+        [&](QWidget *, const QString &, const QString &suggestedPath, const QString &) {
+            suggested = suggestedPath;
+            return csv;
+        });
+    ctl<QAbstractButton>(t, "WeatherTableExportButton")->click();
+    setSaveFileChooser(previous);
+    EXPECT_TRUE(suggested.endsWith("/HCHF-19960101-19961231.csv")) << suggested.toStdString();
+    const QList<QByteArray> lines = bytesOf(csv).split('\n');
+    ASSERT_EQ(lines.size(), 1 + 366 + 1); // a line end after the last row
+    EXPECT_EQ(lines[0],
+              QByteArray("Date,Tmax (°C),Tmin (°C),Rain (mm),Solar radiation (MJ/m²/day)\r"));
+    EXPECT_TRUE(lines[1].startsWith("1996-01-01,"));
+    EXPECT_TRUE(m_boxes.shown().empty());
+}
+
+TEST_F(WeatherWindows, ViewerShowsTheWeatherFileAsATableBesideItsLines) {
+    QWidget *v = WindowRegistry::show("crswthfileviewform");
+    ASSERT_NE(v, nullptr);
+    auto *list = ctl<QListWidget>(v, "crswthfileviewWeatherList");
+    EXPECT_TRUE(list->uniformItemSizes());
+    const QAbstractItemModel &table = *ctl<QTableView>(v, "crswthfileviewWeatherTable")->model();
+    ASSERT_EQ(table.rowCount(), list->count());
+    EXPECT_EQ(table.data(table.index(0, 0)).toString(), "1996-04-01");
+    EXPECT_EQ(table.data(table.index(0, 4)).toString(), "10.40");
+    ctl<QAbstractButton>(v, "crswthfileviewChartsButton")->click();
+    QWidget *t = WindowRegistry::find("WeatherTableForm");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(ctl<QTableView>(t, "WeatherTableView")->model()->rowCount(), list->count());
+    EXPECT_EQ(chartPoints(t).size(), list->count());
+    EXPECT_TRUE(m_boxes.shown().empty());
 }
 
 } // namespace

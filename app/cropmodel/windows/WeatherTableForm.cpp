@@ -1,0 +1,166 @@
+#include "cropmodel/windows/WeatherTableForm.h"
+
+#include "cropmodel/csvfile.h"
+#include "shell/defaults.h"
+#include "shell/messages.h"
+#include "shell/sharedstate.h"
+#include "shell/windows/savefile.h"
+#include "shell/windows/windowregistry.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QDateTimeAxis>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLineSeries>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <cmath>
+
+namespace zarn {
+
+namespace {
+
+using cropmodel::WeatherColumn;
+
+constexpr WeatherColumn kCharted[] = {WeatherColumn::Maximum, WeatherColumn::Minimum,
+                                      WeatherColumn::Rainfall, WeatherColumn::Radiation};
+
+} // namespace
+
+void setUpWeatherTableView(QTableView *view) {
+    const QFontMetrics metrics = view->fontMetrics();
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(metrics.height() + 6);
+    QHeaderView *columns = view->horizontalHeader();
+    columns->setSectionResizeMode(QHeaderView::Interactive);
+    columns->setStretchLastSection(true);
+    const int date = metrics.horizontalAdvance(QStringLiteral("0000-00-00")) + 16;
+    const int value = metrics.horizontalAdvance(QStringLiteral("radiation")) + 16;
+    columns->resizeSection(0, date);
+    for (int c = 1; c < cropmodel::kWeatherColumns; ++c)
+        columns->resizeSection(c, value);
+}
+
+WeatherTableForm::WeatherTableForm() {
+    ui.setupUi(this);
+    ui.WeatherTableView->setModel(&m_model);
+    setUpWeatherTableView(ui.WeatherTableView);
+    m_chartView = new QChartView(ui.WeatherTableChartArea);
+    m_chartView->setObjectName(QStringLiteral("WeatherTableChart"));
+    auto *layout = new QVBoxLayout(ui.WeatherTableChartArea);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_chartView);
+    m_chartView->setRenderHint(QPainter::Antialiasing);
+    const QSignalBlocker block(ui.WeatherTableVariable);
+    for (WeatherColumn c : kCharted)
+        ui.WeatherTableVariable->addItem(cropmodel::WeatherHeading(c));
+}
+
+void WeatherTableForm::showStored(const QString &institute, const QString &site, const QDate &from,
+                                  const QDate &to) {
+    guarded([&] {
+        auto days = cropmodel::ReadDailyWeather(referenceDatabase(shared().gSystemPath), institute,
+                                                site, from, to);
+        const qint64 period = from.daysTo(to) + 1;
+        const QString source =
+            QStringLiteral("Table CeresWeather, institute %1, site %2, %3 to %4: %5 of %6 days "
+                           "stored")
+                .arg(printable(institute), printable(site), from.toString(Qt::ISODate),
+                     to.toString(Qt::ISODate))
+                .arg(days.size())
+                .arg(period);
+        m_suggestedName = QStringLiteral("%1%2-%3-%4.csv")
+                              .arg(institute, site, from.toString(QStringLiteral("yyyyMMdd")),
+                                   to.toString(QStringLiteral("yyyyMMdd")));
+        setDays(std::move(days), source);
+    });
+}
+
+void WeatherTableForm::showFile(const QString &path) {
+    guarded([&] {
+        auto days = cropmodel::ReadDailyWeatherFile(path);
+        const QString source = QStringLiteral("Weather file %1: %2 days")
+                                   .arg(QDir::toNativeSeparators(printable(path)))
+                                   .arg(days.size());
+        m_suggestedName = QFileInfo(path).fileName() + QStringLiteral(".csv");
+        setDays(std::move(days), source);
+    });
+}
+
+void WeatherTableForm::setDays(QList<cropmodel::DailyWeather> days, const QString &source) {
+    ui.WeatherTableSource->setText(source);
+    m_model.setDays(std::move(days));
+    drawChart();
+}
+
+void WeatherTableForm::drawChart() {
+    const int index = qMax(0, ui.WeatherTableVariable->currentIndex());
+    const WeatherColumn column = kCharted[index];
+    auto *series = new QLineSeries;
+    series->setName(cropmodel::WeatherHeading(column));
+    QList<QPointF> points;
+    points.reserve(m_model.days().size());
+    double low = 0, high = 0;
+    bool any = false;
+    for (const cropmodel::DailyWeather &d : m_model.days()) {
+        const double v = cropmodel::WeatherValue(d, column);
+        if (!std::isfinite(v))
+            continue;
+        points << QPointF(double(d.date.startOfDay(Qt::UTC).toMSecsSinceEpoch()), v);
+        low = any ? qMin(low, v) : v;
+        high = any ? qMax(high, v) : v;
+        any = true;
+    }
+    series->replace(points);
+    auto *chart = new QChart;
+    chart->legend()->hide();
+    chart->setTitle(cropmodel::WeatherHeading(column));
+    chart->addSeries(series);
+    auto *x = new QDateTimeAxis;
+    x->setFormat(QStringLiteral("MMM yy"));
+    x->setTickCount(6);
+    if (!m_model.days().isEmpty())
+        x->setRange(m_model.days().first().date.startOfDay(Qt::UTC),
+                    m_model.days().last().date.startOfDay(Qt::UTC).addSecs(1));
+    chart->addAxis(x, Qt::AlignBottom);
+    series->attachAxis(x);
+    auto *y = new QValueAxis;
+    y->setTitleText(cropmodel::WeatherHeading(column));
+    y->setRange(qMin(low, 0.0), high > low ? high : low + 1);
+    y->applyNiceNumbers();
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(y);
+    QChart *old = m_chartView->chart();
+    m_chartView->setChart(chart);
+    delete old;
+}
+
+void WeatherTableForm::on_WeatherTableVariable_currentIndexChanged(int) {
+    drawChart();
+}
+
+void WeatherTableForm::on_WeatherTableExportButton_clicked() {
+    guarded([&] {
+        const QString suggested = QDir(shared().gSystemPath).filePath(m_suggestedName);
+        const QString path = chooseSaveFile(this, QStringLiteral("Export CSV"), suggested,
+                                            QStringLiteral("CSV files (*.csv)"));
+        if (path.isEmpty())
+            return;
+        cropmodel::writeCsv(path, cropmodel::WeatherCsvHeader(),
+                            cropmodel::WeatherCsvRows(m_model.days()));
+        ui.WeatherTableSource->setText(
+            QStringLiteral("%1 days written to %2").arg(m_model.rowCount()).arg(printable(path)));
+    });
+}
+
+void WeatherTableForm::on_WeatherTableCloseButton_clicked() {
+    close();
+}
+
+ZARN_REGISTER_WINDOW(WeatherTableForm)
+
+} // namespace zarn
