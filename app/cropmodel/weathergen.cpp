@@ -17,14 +17,14 @@ namespace {
 
 const QString kGeneratorTitle = QStringLiteral("Weather Generator");
 
-int fullYear(int stored) {
-    if (stored >= 100)
-        return stored;
-    return stored < 30 ? 2000 + stored : 1900 + stored;
+// A day with every value a number (a stored text that is not one reads as NaN).
+bool isComplete(const DailyWeather &d) {
+    return std::isfinite(d.maximum) && std::isfinite(d.minimum) && std::isfinite(d.rainfall) &&
+           std::isfinite(d.radiation);
 }
 
 bool isWet(const DailyWeather &d) {
-    return d.rain >= kWetDayRain;
+    return d.rainfall >= kWetDayRain;
 }
 
 // Our own draws from the generator's 64-bit words, so that a seed gives the
@@ -150,53 +150,14 @@ struct Moments {
 
 QList<DailyWeather> ReadSiteWeather(const QString &databasePath, const QString &institute,
                                     const QString &site) {
-    db::Database database = db::Database::open(databasePath);
-    if (!database.hasTable(QStringLiteral("CeresWeather")))
-        throw UserError(
-            kGeneratorTitle,
-            QStringLiteral("The database %1 has no table CeresWeather.").arg(databasePath));
-    std::map<QDate, DailyWeather> days;
-    {
-        QSqlQuery q(database.connection());
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral(
-            "SELECT \"Year\", \"JulianDay\", \"MaximumTemperature\", \"MinimumTemperature\", "
-            "\"Rainfall\", \"DayTotalSolarRadiation\" FROM \"CeresWeather\" WHERE "
-            "\"InstituteCode\" = ? COLLATE NOCASE AND \"SiteCode\" = ? COLLATE NOCASE "
-            "ORDER BY rowid"));
-        q.addBindValue(institute);
-        q.addBindValue(site);
-        if (!q.exec())
-            throw UserError(kGeneratorTitle,
-                            QStringLiteral("Reading the weather of site %1 from %2 failed: %3")
-                                .arg(site, databasePath, q.lastError().text()));
-        while (q.next()) {
-            const int year = fullYear(q.value(0).toInt());
-            const int day = q.value(1).toInt();
-            const QDate date = QDate(year, 1, 1).addDays(day - 1);
-            if (day < 1 || day > QDate(year, 1, 1).daysInYear() || days.count(date))
-                continue;
-            DailyWeather d;
-            d.date = date;
-            d.tmax = LeadingNumber(q.value(2).toString());
-            d.tmin = LeadingNumber(q.value(3).toString());
-            d.rain = LeadingNumber(q.value(4).toString());
-            d.radiation = LeadingNumber(q.value(5).toString());
-            days.emplace(date, d);
-        }
-    }
-    database.close();
-    QList<DailyWeather> out;
-    out.reserve(static_cast<qsizetype>(days.size()));
-    for (const auto &entry : days)
-        out << entry.second;
-    return out;
+    return ReadDailyWeather(databasePath, institute, site, QDate(1930, 1, 1), QDate(2029, 12, 31));
 }
 
 QList<int> CompleteYears(const QList<DailyWeather> &days) {
     std::map<int, int> counts;
     for (const DailyWeather &d : days)
-        ++counts[d.date.year()];
+        if (isComplete(d))
+            ++counts[d.date.year()];
     QList<int> years;
     for (const auto &[year, count] : counts)
         if (count == QDate(year, 1, 1).daysInYear())
@@ -204,8 +165,13 @@ QList<int> CompleteYears(const QList<DailyWeather> &days) {
     return years;
 }
 
-WeatherParameters EstimateWeatherParameters(const QList<DailyWeather> &days,
+WeatherParameters EstimateWeatherParameters(const QList<DailyWeather> &stored,
                                             const QString &siteName) {
+    QList<DailyWeather> days; // the days with every value, in date order
+    days.reserve(stored.size());
+    for (const DailyWeather &d : stored)
+        if (isComplete(d))
+            days << d;
     if (CompleteYears(days).isEmpty())
         throw UserError(kGeneratorTitle,
                         QStringLiteral("The site %1 has no whole year of stored daily weather "
@@ -232,11 +198,11 @@ WeatherParameters EstimateWeatherParameters(const QList<DailyWeather> &days,
             }
         }
         if (wet) {
-            rainSum[m] += d.rain;
-            logRainSum[m] += std::log(d.rain);
+            rainSum[m] += d.rainfall;
+            logRainSum[m] += std::log(d.rainfall);
             rainCount[m] += 1;
         }
-        const double values[3] = {d.tmax, d.tmin, d.radiation};
+        const double values[3] = {d.maximum, d.minimum, d.radiation};
         for (int v = 0; v < 3; ++v)
             moments[m][wet ? 1 : 0][v].add(values[v]);
         largestRadiation = std::max(largestRadiation, d.radiation);
@@ -274,7 +240,7 @@ WeatherParameters EstimateWeatherParameters(const QList<DailyWeather> &days,
     const auto residual = [&p](const DailyWeather &d, int v) {
         const MonthParameters &mp = p.months[d.date.month() - 1];
         const int w = isWet(d) ? 1 : 0;
-        const double values[3] = {d.tmax, d.tmin, d.radiation};
+        const double values[3] = {d.maximum, d.minimum, d.radiation};
         return mp.sd[w][v] > 0 ? (values[v] - mp.mean[w][v]) / mp.sd[w][v] : 0.0;
     };
     Matrix m0{}, m1{};
@@ -342,8 +308,8 @@ QList<DailyWeather> GenerateWeather(const WeatherParameters &parameters, int fir
         const double pWet = wetYesterday ? mp.pWetAfterWet : mp.pWetAfterDry;
         const bool wet = draws.uniform() < pWet && mp.rainScale > 0;
         if (wet)
-            d.rain = std::max(kWetDayRain,
-                              std::round(draws.gamma(mp.rainShape) * mp.rainScale * 10) / 10);
+            d.rainfall = std::max(kWetDayRain,
+                                  std::round(draws.gamma(mp.rainShape) * mp.rainScale * 10) / 10);
         wetYesterday = wet;
 
         std::array<double, 3> e{};
@@ -356,12 +322,12 @@ QList<DailyWeather> GenerateWeather(const WeatherParameters &parameters, int fir
         }
         chi = next;
         const int w = wet ? 1 : 0;
-        d.tmax = mp.mean[w][0] + mp.sd[w][0] * chi[0];
-        d.tmin = mp.mean[w][1] + mp.sd[w][1] * chi[1];
-        if (d.tmin > d.tmax - 0.1) // a day's minimum stays below its maximum
-            std::swap(d.tmin, d.tmax);
-        if (d.tmin > d.tmax - 0.1)
-            d.tmin = d.tmax - 0.1;
+        d.maximum = mp.mean[w][0] + mp.sd[w][0] * chi[0];
+        d.minimum = mp.mean[w][1] + mp.sd[w][1] * chi[1];
+        if (d.minimum > d.maximum - 0.1) // a day's minimum stays below its maximum
+            std::swap(d.minimum, d.maximum);
+        if (d.minimum > d.maximum - 0.1)
+            d.minimum = d.maximum - 0.1;
         d.radiation = std::clamp(mp.mean[w][2] + mp.sd[w][2] * chi[2], 0.1 * mp.mean[w][2],
                                  parameters.radiationCeiling);
         d.radiation = std::max(d.radiation, 0.1);
@@ -374,9 +340,9 @@ QString WeatherFileLine(const QString &code, const QDate &labelled, const DailyW
     return code + u' ' + QString::number(labelled.year() % 100) + u' ' +
            QString::number(labelled.dayOfYear()) +
            FormatNumber(day.radiation, QStringLiteral("000.00")) + u' ' +
-           FormatNumber(day.tmax, QStringLiteral("000.0")) + u' ' +
-           FormatNumber(day.tmin, QStringLiteral("000.0")) + u' ' +
-           FormatNumber(day.rain, QStringLiteral("000.0"));
+           FormatNumber(day.maximum, QStringLiteral("000.0")) + u' ' +
+           FormatNumber(day.minimum, QStringLiteral("000.0")) + u' ' +
+           FormatNumber(day.rainfall, QStringLiteral("000.0"));
 }
 
 } // namespace zarn::cropmodel

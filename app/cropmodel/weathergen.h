@@ -17,6 +17,8 @@
 // Random numbers come from std::mt19937_64 with our own uniform, normal and
 // gamma draws, so the same parameters and seed give the same days everywhere.
 
+#include "cropmodel/weather.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -25,22 +27,13 @@
 
 namespace zarn::cropmodel {
 
-struct DailyWeather {
-    QDate date;
-    double tmax = 0;      // degC
-    double tmin = 0;      // degC
-    double rain = 0;      // mm
-    double radiation = 0; // MJ/m2/day
-};
-
-// Every day CeresWeather of `databasePath` holds for (institute, site), in
-// date order, one per date (the first stored row of a day wins, as in the
-// weather files). Two-digit years are read as 1930-2029. A missing table is a
-// UserError naming the file.
+// Every day the site has stored in CeresWeather (years 1930-2029, as the
+// two-digit years are read), in date order; ReadDailyWeather over them.
 QList<DailyWeather> ReadSiteWeather(const QString &databasePath, const QString &institute,
                                     const QString &site);
 
-// The calendar years of `days` that hold every one of their days.
+// The calendar years of `days` that hold every one of their days with every
+// value a number.
 QList<int> CompleteYears(const QList<DailyWeather> &days);
 
 // Rain of at least this much makes a day wet (the stored precision).

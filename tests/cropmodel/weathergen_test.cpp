@@ -24,10 +24,10 @@ QList<DailyWeather> seasonalSite() {
         wet = u(rng) < pWet;
         DailyWeather w;
         w.date = d;
-        w.rain =
+        w.rainfall =
             wet ? std::round(-std::log(u(rng)) * (6 + 4 * std::cos(phase)) * 10) / 10 + 0.1 : 0;
-        w.tmax = 18 + 10 * std::cos(phase) - (wet ? 3 : 0) + 3 * (u(rng) - 0.5);
-        w.tmin = w.tmax - 9 + 2 * (u(rng) - 0.5);
+        w.maximum = 18 + 10 * std::cos(phase) - (wet ? 3 : 0) + 3 * (u(rng) - 0.5);
+        w.minimum = w.maximum - 9 + 2 * (u(rng) - 0.5);
         w.radiation = std::max(1.0, 16 + 9 * std::cos(phase) - (wet ? 6 : 0) + 4 * (u(rng) - 0.5));
         days << w;
     }
@@ -35,7 +35,7 @@ QList<DailyWeather> seasonalSite() {
 }
 
 struct MonthStats {
-    double tmax = 0, tmin = 0, radiation = 0, wetFraction = 0, rainPerWetDay = 0;
+    double maximum = 0, minimum = 0, radiation = 0, wetFraction = 0, rainPerWetDay = 0;
 };
 
 std::array<MonthStats, 12> monthStats(const QList<DailyWeather> &days) {
@@ -44,17 +44,17 @@ std::array<MonthStats, 12> monthStats(const QList<DailyWeather> &days) {
     for (const DailyWeather &d : days) {
         const int m = d.date.month() - 1;
         n[m] += 1;
-        s[m].tmax += d.tmax;
-        s[m].tmin += d.tmin;
+        s[m].maximum += d.maximum;
+        s[m].minimum += d.minimum;
         s[m].radiation += d.radiation;
-        if (d.rain >= kWetDayRain) {
+        if (d.rainfall >= kWetDayRain) {
             wet[m] += 1;
-            rain[m] += d.rain;
+            rain[m] += d.rainfall;
         }
     }
     for (int m = 0; m < 12; ++m) {
-        s[m].tmax /= n[m];
-        s[m].tmin /= n[m];
+        s[m].maximum /= n[m];
+        s[m].minimum /= n[m];
         s[m].radiation /= n[m];
         s[m].wetFraction = wet[m] / n[m];
         s[m].rainPerWetDay = wet[m] > 0 ? rain[m] / wet[m] : 0;
@@ -75,16 +75,16 @@ TEST(WeatherGenerator, HundredYearsReproduceTheMonthlyClimateOfTheStoredDays) {
     const auto got = monthStats(generated);
     for (int m = 0; m < 12; ++m) {
         SCOPED_TRACE(m + 1);
-        EXPECT_NEAR(got[m].tmax, want[m].tmax, 0.6);
-        EXPECT_NEAR(got[m].tmin, want[m].tmin, 0.6);
+        EXPECT_NEAR(got[m].maximum, want[m].maximum, 0.6);
+        EXPECT_NEAR(got[m].minimum, want[m].minimum, 0.6);
         EXPECT_NEAR(got[m].radiation, want[m].radiation, 0.05 * want[m].radiation + 0.3);
         EXPECT_NEAR(got[m].wetFraction, want[m].wetFraction, 0.05);
         EXPECT_NEAR(got[m].rainPerWetDay, want[m].rainPerWetDay, 0.15 * want[m].rainPerWetDay);
     }
     for (const DailyWeather &d : generated) {
-        ASSERT_LT(d.tmin, d.tmax) << d.date.toString(Qt::ISODate).toStdString();
+        ASSERT_LT(d.minimum, d.maximum) << d.date.toString(Qt::ISODate).toStdString();
         ASSERT_GT(d.radiation, 0);
-        ASSERT_GE(d.rain, 0);
+        ASSERT_GE(d.rainfall, 0);
     }
 }
 
@@ -118,9 +118,9 @@ TEST(WeatherGenerator, NoWholeStoredYearIsRefusedNamingTheSite) {
 TEST(WeatherGenerator, WeatherFileLinesHaveTheGeneratedFileLayout) {
     DailyWeather d;
     d.radiation = 10.4;
-    d.tmax = 19.8;
-    d.tmin = -2.5;
-    d.rain = 3.6;
+    d.maximum = 19.8;
+    d.minimum = -2.5;
+    d.rainfall = 3.6;
     EXPECT_EQ(WeatherFileLine("HCHF", QDate(1996, 4, 1), d), "HCHF 96 92010.40 019.8 -002.5 003.6");
     EXPECT_EQ(WeatherFileLine("HCHF", QDate(2003, 1, 5), d), "HCHF 3 5010.40 019.8 -002.5 003.6");
 }
