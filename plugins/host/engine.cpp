@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -28,31 +29,56 @@ template <class T> T readRaw(const void *raw) {
     return v;
 }
 
-// Digits of a magnitude with `decimals` decimals, rounded half away from zero.
-std::string fixed(double magnitude, int decimals) {
+// The longest fixed-point text of a double: 309 digits before the point, 15
+// after it, the point.
+constexpr std::size_t kFixedMax = 330;
+
+// Digits of a magnitude with `decimals` decimals, rounded half away from zero,
+// into `out` (the same text as printf's "%.*f" of the rounded magnitude).
+std::size_t fixed(double magnitude, int decimals, char *out) {
     double scale = 1;
     for (int i = 0; i < decimals; ++i)
         scale *= 10;
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, std::round(magnitude * scale) / scale);
-    return buffer;
+    const double rounded = std::round(magnitude * scale) / scale;
+    const auto result =
+        std::to_chars(out, out + kFixedMax, rounded, std::chars_format::fixed, decimals);
+    return static_cast<std::size_t>(result.ptr - out);
 }
 
-std::string group(const std::string &digits, char separator) {
-    if (!separator)
-        return digits;
-    std::string out;
-    const std::size_t n = digits.size();
+// `digits` with `separator` between groups of three from the right (none
+// when the separator is 0), appended to `out`.
+void appendGrouped(std::string &out, const char *digits, std::size_t n, char separator) {
     for (std::size_t i = 0; i < n; ++i) {
-        if (i != 0 && (n - i) % 3 == 0)
+        if (separator && i != 0 && (n - i) % 3 == 0)
             out += separator;
         out += digits[i];
     }
-    return out;
 }
 
-void reportFormat(std::uint16_t kind, const void *raw, Pieces &out) {
-    out = {};
+// printf's "%0*d": the sign, then the magnitude's digits padded with zeros to
+// `width` characters in all.
+void appendPadded(std::string &out, long long v, int width) {
+    char digits[24];
+    const unsigned long long magnitude =
+        v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    const auto end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+    const int n = static_cast<int>(end - digits) + (v < 0 ? 1 : 0);
+    if (v < 0)
+        out += '-';
+    for (int i = n; i < width; ++i)
+        out += '0';
+    out.append(digits, end);
+}
+
+void appendMagnitude(std::string &out, long long v) {
+    char digits[24];
+    const unsigned long long magnitude =
+        v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, magnitude).ptr);
+}
+
+void reportFormat(std::uint16_t kind, const void *raw, PieceTexts &out) {
+    out.clear();
     if (!raw)
         return;
     switch (kind) {
@@ -66,43 +92,51 @@ void reportFormat(std::uint16_t kind, const void *raw, Pieces &out) {
                             : kind <= UX_KIND_INT16_B ? readRaw<std::int16_t>(raw)
                                                       : readRaw<std::int32_t>(raw);
         if (v < 0)
-            out[kLead] = "-";
-        out[kText] = std::to_string(v < 0 ? -v : v);
+            out.set(kLead) = "-";
+        appendMagnitude(out.set(kText), v);
         break;
     }
     case UX_KIND_NUMBER:
     case UX_KIND_CURRENCY: {
         const double v = readRaw<double>(raw);
         if (v < 0)
-            out[kLead] = "-";
-        const std::string digits = fixed(std::fabs(v), 2);
+            out.set(kLead) = "-";
+        char digits[kFixedMax];
+        const std::size_t n = fixed(std::fabs(v), 2, digits);
+        std::string &text = out.set(kText);
         if (kind == UX_KIND_CURRENCY) {
-            out[kPrefix] = "$";
-            const std::size_t dot = digits.find('.');
-            out[kText] = group(digits.substr(0, dot), ',') + digits.substr(dot);
+            out.set(kPrefix) = "$";
+            const char *dot = static_cast<const char *>(std::memchr(digits, '.', n));
+            const std::size_t whole = dot ? static_cast<std::size_t>(dot - digits) : n;
+            appendGrouped(text, digits, whole, ',');
+            text.append(digits + whole, n - whole);
         } else {
-            out[kText] = digits;
+            text.assign(digits, n);
         }
         break;
     }
     case UX_KIND_BOOLEAN:
-        out[kText] = readRaw<std::uint32_t>(raw) ? "True" : "False";
+        out.set(kText) = readRaw<std::uint32_t>(raw) ? "True" : "False";
         break;
     case UX_KIND_DATE: {
         const std::int32_t d = readRaw<std::int32_t>(raw);
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", d / 10000, d / 100 % 100, d % 100);
-        out[kText] = buffer;
+        std::string &text = out.set(kText);
+        appendPadded(text, d / 10000, 4);
+        text += '-';
+        appendPadded(text, d / 100 % 100, 2);
+        text += '-';
+        appendPadded(text, d % 100, 2);
         break;
     }
     default:
-        out[kText] = static_cast<const char *>(raw);
+        out.set(kText) = static_cast<const char *>(raw);
         break;
     }
 }
 
-void numberFormat(std::uint16_t kind, const void *raw, const NumberFormatRecord &f, Pieces &out) {
-    out = {};
+void numberFormat(std::uint16_t kind, const void *raw, const NumberFormatRecord &f,
+                  PieceTexts &out) {
+    out.clear();
     if (!raw)
         return;
     double v = 0;
@@ -118,61 +152,82 @@ void numberFormat(std::uint16_t kind, const void *raw, const NumberFormatRecord 
     // decimals, after a point, rather than rounding them away.
     const char point = f.decimal_separator ? f.decimal_separator : '.';
     const int decimals = std::min<int>(f.decimals, 15);
-    std::string digits = fixed(std::fabs(v), decimals);
-    const bool negative = v < 0 && digits.find_first_not_of("0.") != std::string::npos;
-    const std::size_t dot = digits.find('.');
-    std::string whole = digits.substr(0, dot);
-    std::string fraction = dot == std::string::npos ? "" : digits.substr(dot + 1);
-    if (whole == "0" && !fraction.empty() && !f.leading_zero)
-        whole.clear();
-    std::string text = group(whole, f.thousands_separator);
-    if (!fraction.empty())
-        text += std::string(1, point) + fraction;
-    if (kind == UX_KIND_CURRENCY && f.currency_symbol && *f.currency_symbol) {
-        const std::string gap = f.symbol_spacing == 1 ? " " : "";
-        if (f.symbol_first)
-            out[kPrefix] = std::string(f.currency_symbol) + gap;
-        else
-            out[kSuffix] = gap + f.currency_symbol;
+    char digits[kFixedMax];
+    const std::size_t n = fixed(std::fabs(v), decimals, digits);
+    bool nonZero = false;
+    for (std::size_t i = 0; i < n && !nonZero; ++i)
+        nonZero = digits[i] != '0' && digits[i] != '.';
+    const bool negative = v < 0 && nonZero;
+    const char *dot = static_cast<const char *>(std::memchr(digits, '.', n));
+    std::size_t whole = dot ? static_cast<std::size_t>(dot - digits) : n;
+    const std::size_t fractionAt = dot ? whole + 1 : n;
+    const bool hasFraction = fractionAt < n;
+    if (whole == 1 && digits[0] == '0' && hasFraction && !f.leading_zero)
+        whole = 0;
+    std::string &text = out.set(kText);
+    appendGrouped(text, digits, whole, f.thousands_separator);
+    if (hasFraction) {
+        text += point;
+        text.append(digits + fractionAt, n - fractionAt);
     }
-    out[kText] = text;
+    if (kind == UX_KIND_CURRENCY && f.currency_symbol && *f.currency_symbol) {
+        const char *gap = f.symbol_spacing == 1 ? " " : "";
+        if (f.symbol_first)
+            out.set(kPrefix).append(f.currency_symbol).append(gap);
+        else
+            out.set(kSuffix).append(gap).append(f.currency_symbol);
+    }
     if (negative) {
         switch (f.negative_style) {
         case 2:
-            out[kTrail] = "-";
+            out.set(kTrail) = "-";
             break;
         case 3:
-            out[kLead] = "(";
-            out[kTrail] = ")";
+            out.set(kLead) = "(";
+            out.set(kTrail) = ")";
             break;
         default:
-            out[kLead] = "-";
+            out.set(kLead) = "-";
             break;
         }
     }
 }
 
-void dateFormat(const void *raw, const DateFormatRecord &f, Pieces &out) {
-    out = {};
+void dateFormat(const void *raw, const DateFormatRecord &f, PieceTexts &out) {
+    out.clear();
     if (!raw)
         return;
     const std::int32_t d = readRaw<std::int32_t>(raw);
-    char day[8], month[8], year[8];
-    std::snprintf(day, sizeof day, f.day_leading_zero ? "%02d" : "%d", d % 100);
-    std::snprintf(month, sizeof month, f.month_leading_zero ? "%02d" : "%d", d / 100 % 100);
-    std::snprintf(year, sizeof year, f.four_digit_year ? "%04d" : "%02d",
-                  f.four_digit_year ? d / 10000 : d / 10000 % 100);
-    const std::string s1 = f.separator1 ? f.separator1 : "";
-    const std::string s2 = f.separator2 ? f.separator2 : "";
+    const int day = d % 100;
+    const int month = d / 100 % 100;
+    const int year = f.four_digit_year ? d / 10000 : d / 10000 % 100;
+    const int dayWidth = f.day_leading_zero ? 2 : 1;
+    const int monthWidth = f.month_leading_zero ? 2 : 1;
+    const int yearWidth = f.four_digit_year ? 4 : 2;
+    const char *s1 = f.separator1 ? f.separator1 : "";
+    const char *s2 = f.separator2 ? f.separator2 : "";
+    std::string &text = out.set(kText);
     switch (f.order) {
     case 1:
-        out[kText] = day + s1 + month + s2 + year;
+        appendPadded(text, day, dayWidth);
+        text += s1;
+        appendPadded(text, month, monthWidth);
+        text += s2;
+        appendPadded(text, year, yearWidth);
         break;
     case 2:
-        out[kText] = month + s1 + day + s2 + year;
+        appendPadded(text, month, monthWidth);
+        text += s1;
+        appendPadded(text, day, dayWidth);
+        text += s2;
+        appendPadded(text, year, yearWidth);
         break;
     default:
-        out[kText] = year + s1 + month + s2 + day;
+        appendPadded(text, year, yearWidth);
+        text += s1;
+        appendPadded(text, month, monthWidth);
+        text += s2;
+        appendPadded(text, day, dayWidth);
         break;
     }
 }
@@ -201,7 +256,6 @@ Engine::Engine(BuiltLayout &layout, std::vector<Record> records)
 void Engine::setRecord(std::size_t index) {
     current_ = index;
     callsInRecord_ = 0;
-    raw_.clear();
 }
 
 std::uint16_t Engine::endingLevels(std::size_t index) const {
@@ -220,8 +274,19 @@ std::uint16_t Engine::endingLevels(std::size_t index) const {
     return 0;
 }
 
-const Value *Engine::valueOf(const FieldItem *item, std::size_t record) const {
-    const int column = layout_.columnOf(item);
+int Engine::columnOf(const FieldItem *item) {
+    // Field items are records of their own, far enough apart for their
+    // addresses to spread over the slots.
+    const auto slot = (reinterpret_cast<std::uintptr_t>(item) >> 4) % columnCache_.size();
+    ColumnCacheEntry &entry = columnCache_[slot];
+    if (entry.item != item || !item) {
+        entry.item = item;
+        entry.column = layout_.columnOf(item);
+    }
+    return entry.column;
+}
+
+const Value *Engine::valueOf(int column, std::size_t record) const {
     if (column < 0 || record >= records_.size())
         return nullptr;
     const Record &r = records_[record];
@@ -229,27 +294,40 @@ const Value *Engine::valueOf(const FieldItem *item, std::size_t record) const {
                                                        : nullptr;
 }
 
-bool Engine::repeats(const FieldItem *item) const {
-    const Value *v = valueOf(item, current_);
+bool Engine::repeats(int column) const {
+    const Value *v = valueOf(column, current_);
     if (v && v->repeat)
         return *v->repeat;
     if (current_ == 0)
         return false;
-    const Value *previous = valueOf(item, current_ - 1);
+    const Value *previous = valueOf(column, current_ - 1);
     return v && previous && *v == *previous;
 }
 
-const void *Engine::rawOf(const FieldItem *item) {
-    const int column = layout_.columnOf(item);
-    const Value *v = valueOf(item, current_);
+const void *Engine::rawOf(const FieldItem *item, int column) {
+    const Value *v = valueOf(column, current_);
     if (!v)
         return nullptr;
     const auto c = static_cast<std::size_t>(column);
     if (raw_.size() <= c)
         raw_.resize(c + 1);
-    if (!raw_[c])
-        raw_[c] = rawBytes(item->descriptor->kind, v->source);
-    return raw_[c]->empty() ? nullptr : raw_[c]->data();
+    RawSlot &slot = raw_[c];
+    if (slot.record != current_) {
+        const std::uint16_t kind = item->descriptor->kind;
+        if (kind >= UX_KIND_TEXT_A) {
+            // A text's raw value is its characters and a NUL: the source's own.
+            slot.text = v->source.c_str();
+            slot.none = false;
+        } else {
+            slot.text = nullptr;
+            slot.bytes = rawBytes(kind, v->source);
+            slot.none = slot.bytes.empty();
+        }
+        slot.record = current_;
+    }
+    if (slot.none)
+        return nullptr;
+    return slot.text ? slot.text : slot.bytes.data();
 }
 
 ValueText *Engine::point(const Pieces &pieces) {
@@ -262,17 +340,14 @@ ValueText *Engine::point(const Pieces &pieces) {
     return &value_;
 }
 
-ValueText *Engine::publish(const Pieces &pieces) {
+ValueText *Engine::publish(const PieceTexts &pieces) {
     // The record is packed: its fields are assigned by name, never through
     // pointers to them.
     value_ = ValueText{};
     const char *texts[5] = {};
-    for (std::size_t i = 0; i < 5; ++i) {
-        if (!pieces[i])
-            continue;
-        valueTexts_[i] = *pieces[i];
-        texts[i] = valueTexts_[i].c_str();
-    }
+    for (std::size_t i = 0; i < 5; ++i)
+        if (pieces.present[i])
+            texts[i] = pieces.text[i].c_str();
     value_.prefix = texts[0];
     value_.lead = texts[1];
     value_.text = texts[2];
@@ -283,6 +358,18 @@ ValueText *Engine::publish(const Pieces &pieces) {
 
 void Engine::formatRaw(std::uint16_t kind, const void *raw, const void *record,
                        const FieldItem *item, Pieces &out) {
+    PieceTexts texts;
+    formatRaw(kind, raw, record, item, texts);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (texts.present[i])
+            out[i] = std::move(texts.text[i]);
+        else
+            out[i].reset();
+    }
+}
+
+void Engine::formatRaw(std::uint16_t kind, const void *raw, const void *record,
+                       const FieldItem *item, PieceTexts &out) {
     if (record && record != item->style) {
         std::uint16_t size = 0;
         std::memcpy(&size, record, sizeof size);
@@ -318,17 +405,17 @@ std::uint32_t Engine::getReportValue(void *engine, FieldItem *item, ValueText **
     ++e->reportValueCalls;
     if (e->failReportValue)
         return e->failReportValue;
-    *repeated = e->repeats(item) || (e->repeatAfterFirstCall && e->callsInRecord_ > 0) ? 1 : 0;
+    const int column = e->columnOf(item);
+    *repeated = e->repeats(column) || (e->repeatAfterFirstCall && e->callsInRecord_ > 0) ? 1 : 0;
     ++e->callsInRecord_;
-    const Value *v = e->valueOf(item, e->current_);
+    const Value *v = e->valueOf(column, e->current_);
     if (v && v->pieces) {
         // Ready pieces live as long as the records: handed out as they are.
         *value = e->point(*v->pieces);
         return 0;
     }
-    Pieces pieces;
-    formatRaw(item->descriptor->kind, e->rawOf(item), nullptr, item, pieces);
-    *value = e->publish(pieces);
+    formatRaw(item->descriptor->kind, e->rawOf(item, column), nullptr, item, e->valueTexts_);
+    *value = e->publish(e->valueTexts_);
     return 0;
 }
 
@@ -336,8 +423,9 @@ std::uint32_t Engine::getRawValue(void *engine, FieldItem *item, const void **ra
                                   std::uint32_t *repeated) {
     Engine *e = self(engine);
     ++e->rawValueCalls;
-    *repeated = e->repeats(item) ? 1 : 0;
-    *raw = e->rawOf(item);
+    const int column = e->columnOf(item);
+    *repeated = e->repeats(column) ? 1 : 0;
+    *raw = e->rawOf(item, column);
     return 0;
 }
 
@@ -345,9 +433,8 @@ std::uint32_t Engine::formatRawValue(void *engine, FieldItem *item, const void *
                                      std::uint32_t, const void *raw, ValueText **value) {
     Engine *e = self(engine);
     ++e->formatRawCalls;
-    Pieces pieces;
-    formatRaw(item->descriptor->kind, raw, record, item, pieces);
-    *value = e->publish(pieces);
+    formatRaw(item->descriptor->kind, raw, record, item, e->valueTexts_);
+    *value = e->publish(e->valueTexts_);
     return 0;
 }
 

@@ -41,6 +41,7 @@
 #ifndef UXHOST_ENGINE_H
 #define UXHOST_ENGINE_H
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -58,6 +59,21 @@ class ScriptedHost;
 
 // One record of data: values by column.
 using Record = std::vector<Value>;
+
+// The five pieces of a formatted value (see Pieces) in texts that are reused
+// from value to value: formatting allocates nothing once they have grown to
+// the longest value.
+struct PieceTexts {
+    std::array<std::string, 5> text;
+    std::array<bool, 5> present{};
+    void clear() { present = {}; }
+    // Piece `i`, marked present and emptied for writing.
+    std::string &set(std::size_t i) {
+        present[i] = true;
+        text[i].clear();
+        return text[i];
+    }
+};
 
 // What the engine saw during a job (for tests of the walks).
 struct AreaEvent {
@@ -113,6 +129,8 @@ public:
     // the report; else a NumberFormatRecord or DateFormatRecord).
     static void formatRaw(std::uint16_t kind, const void *raw, const void *record,
                           const FieldItem *item, std::array<std::optional<std::string>, 5> &out);
+    static void formatRaw(std::uint16_t kind, const void *raw, const void *record,
+                          const FieldItem *item, PieceTexts &out);
 
 private:
     static Engine *self(void *engine) { return static_cast<Engine *>(engine); }
@@ -130,12 +148,15 @@ private:
     static std::uint32_t seekOutput(void *engine, std::uint32_t zero, std::uint32_t origin,
                                     std::int32_t offset, std::uint32_t *position);
 
-    const Value *valueOf(const FieldItem *item, std::size_t record) const;
-    bool repeats(const FieldItem *item) const;
-    const void *rawOf(const FieldItem *item);
-    // The ValueText handed out: a copy of `pieces` (publish), or pointing at
+    // The item's data column (-1 when unknown), through a small cache by
+    // item address in front of the layout's table: this runs for every value.
+    int columnOf(const FieldItem *item);
+    const Value *valueOf(int column, std::size_t record) const;
+    bool repeats(int column) const;
+    const void *rawOf(const FieldItem *item, int column);
+    // The ValueText handed out: the formatted pieces (publish), or pointing at
     // pieces that outlive the call (point).
-    ValueText *publish(const std::array<std::optional<std::string>, 5> &pieces);
+    ValueText *publish(const PieceTexts &pieces);
     ValueText *point(const std::array<std::optional<std::string>, 5> &pieces);
 
     BuiltLayout &layout_;
@@ -148,9 +169,22 @@ private:
     std::size_t openAreas_ = 0;
     // The ValueText handed out last and its texts (valid until the next call).
     ValueText value_{};
-    std::array<std::string, 5> valueTexts_;
-    // Raw values of the current record, by column.
-    std::vector<std::optional<std::string>> raw_;
+    PieceTexts valueTexts_;
+    // Raw values of the current record, by column; a slot holds the raw value
+    // of record `record` (another record's slot is stale). Texts point at the
+    // value's own source.
+    struct RawSlot {
+        std::size_t record = SIZE_MAX;
+        const char *text = nullptr;
+        std::string bytes;
+        bool none = false;
+    };
+    std::vector<RawSlot> raw_;
+    struct ColumnCacheEntry {
+        const FieldItem *item = nullptr;
+        int column = -1;
+    };
+    std::array<ColumnCacheEntry, 64> columnCache_{};
 };
 
 // ---------------------------------------------------------------------------
