@@ -135,13 +135,12 @@ std::uint32_t TextFormatter::exportFieldItem(FieldItem *item) {
     bool settled = false;
     if (std::uint32_t rc = settleValuelessField(item, settled); rc || settled)
         return rc;
-    std::string text;
     bool suppressed = false;
-    if (std::uint32_t rc = fetchValueText(item, text, suppressed))
+    if (std::uint32_t rc = fetchValueText(item, text_, suppressed))
         return rc;
     if (suppressed)
         return writeEmptyValue();
-    return writeValue(item, text, item->position, item->width);
+    return writeValue(item, text_, item->position, item->width);
 }
 
 std::uint32_t TextFormatter::exportGridCell(GridCell *cell) {

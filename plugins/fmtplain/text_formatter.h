@@ -83,6 +83,7 @@ protected:
 private:
     char line_[kLineCapacity + 1] = {};
     std::size_t length_ = 0;
+    std::string text_; // a value's text, kept from value to value
 };
 
 class TabSeparatedFormatter final : public TextFormatter {
