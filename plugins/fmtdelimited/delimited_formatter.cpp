@@ -124,12 +124,16 @@ std::uint32_t FormatState::endJob() {
 
 std::uint32_t FormatState::exportLine(LayoutArea *, LayoutLine *line) {
     for (std::uint16_t f = 0; f < line->field_count; ++f)
-        if (std::uint32_t rc = exportFieldItem(line->fields[f]))
+        if (std::uint32_t rc = writeField(line->fields[f]))
             return rc;
     return UX_OK;
 }
 
 std::uint32_t FormatState::exportFieldItem(FieldItem *item) {
+    return writeField(item);
+}
+
+std::uint32_t FormatState::writeField(FieldItem *item) {
     if (std::uint32_t rc = validateField(item))
         return rc;
     if (item->hidden)

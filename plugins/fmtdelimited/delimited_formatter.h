@@ -118,6 +118,9 @@ protected:
 
 private:
     std::uint32_t exportGridCell(GridCell *cell);
+    // A field item's value on the line (what exportFieldItem does, called
+    // directly for every item of a line).
+    std::uint32_t writeField(FieldItem *item);
     void startLine();
     // What the value writing needs of the separator and the quote, worked
     // out once per job (they do not change during one).

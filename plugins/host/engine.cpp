@@ -4,12 +4,14 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "host/scripted_host.h"
 
@@ -250,7 +252,67 @@ Engine::Engine(BuiltLayout &layout, std::vector<Record> records)
     context_.get_grid = &Engine::getGrid;
     context_.write_output = &Engine::writeOutput;
     context_.seek_output = &Engine::seekOutput;
+    prepareReadyValues();
+    // Every area of every record is recorded: room for them from the start.
+    events_.reserve(records_.size() * (layout_.layout()->area_count + 1u) + 16);
     setRecord(0);
+}
+
+void Engine::prepareReadyValues() {
+    std::unordered_map<const Pieces *, std::uint32_t> index;
+    std::vector<const Pieces *> distinct;
+    std::size_t characters = 0;
+    for (const Record &r : records_) {
+        for (const Value &v : r) {
+            if (!v.pieces)
+                continue;
+            readyWidth_ = std::max(readyWidth_, r.size());
+            if (index.emplace(v.pieces.get(), static_cast<std::uint32_t>(distinct.size())).second) {
+                distinct.push_back(v.pieces.get());
+                for (const auto &piece : *v.pieces)
+                    characters += piece ? piece->size() + 1 : 0;
+            }
+        }
+    }
+    if (distinct.empty())
+        return;
+    readyCharacters_.reset(new char[characters]);
+    char *next = readyCharacters_.get();
+    readyTexts_.resize(distinct.size());
+    for (std::size_t i = 0; i < distinct.size(); ++i) {
+        const char *texts[5] = {};
+        for (std::size_t p = 0; p < 5; ++p) {
+            const auto &piece = (*distinct[i])[p];
+            if (!piece)
+                continue;
+            std::memcpy(next, piece->c_str(), piece->size() + 1);
+            texts[p] = next;
+            next += piece->size() + 1;
+        }
+        // The record is packed: its fields are assigned by name.
+        ValueText &t = readyTexts_[i];
+        t = ValueText{};
+        t.prefix = texts[0];
+        t.lead = texts[1];
+        t.text = texts[2];
+        t.trail = texts[3];
+        t.suffix = texts[4];
+    }
+    readyIndex_.assign(records_.size() * readyWidth_, 0);
+    for (std::size_t r = 0; r < records_.size(); ++r)
+        for (std::size_t c = 0; c < records_[r].size(); ++c)
+            if (const Pieces *pieces = records_[r][c].pieces.get()) {
+                const std::optional<bool> repeat = records_[r][c].repeat;
+                const std::uint32_t fixed = !repeat ? 0 : *repeat ? kRepeatTrue : kRepeatFalse;
+                readyIndex_[r * readyWidth_ + c] = (index[pieces] + 1) | fixed;
+            }
+}
+
+std::uint32_t Engine::readyEntry(int column) const {
+    if (readyIndex_.empty() || column < 0 || current_ >= records_.size() ||
+        static_cast<std::size_t>(column) >= readyWidth_)
+        return 0;
+    return readyIndex_[current_ * readyWidth_ + static_cast<std::size_t>(column)];
 }
 
 void Engine::setRecord(std::size_t index) {
@@ -406,8 +468,17 @@ std::uint32_t Engine::getReportValue(void *engine, FieldItem *item, ValueText **
     if (e->failReportValue)
         return e->failReportValue;
     const int column = e->columnOf(item);
-    *repeated = e->repeats(column) || (e->repeatAfterFirstCall && e->callsInRecord_ > 0) ? 1 : 0;
+    const std::uint32_t ready = e->readyEntry(column);
+    const std::uint32_t fixed = ready & (kRepeatTrue | kRepeatFalse);
+    const bool repeats = fixed ? fixed == kRepeatTrue : e->repeats(column);
+    *repeated = repeats || (e->repeatAfterFirstCall && e->callsInRecord_ > 0) ? 1 : 0;
     ++e->callsInRecord_;
+    if (ready) {
+        // A copy: what the plug-in does with it never reaches the table.
+        e->value_ = e->readyTexts_[(ready & ~(kRepeatTrue | kRepeatFalse)) - 1];
+        *value = &e->value_;
+        return 0;
+    }
     const Value *v = e->valueOf(column, e->current_);
     if (v && v->pieces) {
         // Ready pieces live as long as the records: handed out as they are.

@@ -158,6 +158,17 @@ private:
     // pieces that outlive the call (point).
     ValueText *publish(const PieceTexts &pieces);
     ValueText *point(const std::array<std::optional<std::string>, 5> &pieces);
+    // Ready pieces made into ValueTexts once, when the engine takes the
+    // records (a real engine keeps its shown values in a compact form of its
+    // own): one ValueText per distinct set of pieces, their characters side
+    // by side, and per record and column the ValueText to hand out.
+    void prepareReadyValues();
+    // The current record's entry of `column` in the table (0: none).
+    std::uint32_t readyEntry(int column) const;
+    // The two top bits of an entry: the value's repeat flag when a test fixed
+    // it (else the engine compares it with the previous record's).
+    static constexpr std::uint32_t kRepeatFalse = 1u << 30;
+    static constexpr std::uint32_t kRepeatTrue = 1u << 31;
 
     BuiltLayout &layout_;
     std::vector<Record> records_;
@@ -185,6 +196,11 @@ private:
         int column = -1;
     };
     std::array<ColumnCacheEntry, 64> columnCache_{};
+    std::vector<ValueText> readyTexts_;
+    std::unique_ptr<char[]> readyCharacters_;
+    std::vector<std::uint32_t> readyIndex_; // 1 + index into readyTexts_ (and
+                                            // the repeat bits), 0: none
+    std::size_t readyWidth_ = 0;            // columns per record in readyIndex_
 };
 
 // ---------------------------------------------------------------------------
