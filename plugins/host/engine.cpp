@@ -38,13 +38,52 @@ constexpr std::size_t kFixedMax = 330;
 // Digits of a magnitude with `decimals` decimals, rounded half away from zero,
 // into `out` (the same text as printf's "%.*f" of the rounded magnitude).
 std::size_t fixed(double magnitude, int decimals, char *out) {
-    double scale = 1;
+    double scale = 1; // 10^decimals, exact up to 10^22
     for (int i = 0; i < decimals; ++i)
         scale *= 10;
-    const double rounded = std::round(magnitude * scale) / scale;
+    const double units = std::round(magnitude * scale);
+    if (units < 4503599627370496.0) { // 2^52
+        // units / scale is within a relative 2^-53 of the exact quotient, so
+        // shown with `decimals` decimals it is `units` again: its digits with
+        // the point put in, without a floating-point conversion.
+        char digits[24];
+        const auto whole = static_cast<std::uint64_t>(units);
+        char *end = whole <= UINT32_MAX ? std::to_chars(digits, digits + sizeof digits,
+                                                        static_cast<std::uint32_t>(whole))
+                                              .ptr
+                                        : std::to_chars(digits, digits + sizeof digits, whole).ptr;
+        auto n = static_cast<int>(end - digits);
+        char *o = out;
+        if (n <= decimals) { // "0." and the leading zeros of the decimals
+            *o++ = '0';
+            if (decimals > 0)
+                *o++ = '.';
+            for (int i = n; i < decimals; ++i)
+                *o++ = '0';
+            std::memcpy(o, digits, static_cast<std::size_t>(n));
+            return static_cast<std::size_t>(o + n - out);
+        }
+        std::memcpy(o, digits, static_cast<std::size_t>(n - decimals));
+        o += n - decimals;
+        if (decimals > 0) {
+            *o++ = '.';
+            std::memcpy(o, end - decimals, static_cast<std::size_t>(decimals));
+            o += decimals;
+        }
+        return static_cast<std::size_t>(o - out);
+    }
+    const double rounded = units / scale;
     const auto result =
         std::to_chars(out, out + kFixedMax, rounded, std::chars_format::fixed, decimals);
     return static_cast<std::size_t>(result.ptr - out);
+}
+
+// The decimal digits of `v`, 32-bit arithmetic where it fits (64-bit
+// division is a library call on a 32-bit machine).
+char *digitsOf(char *first, char *last, unsigned long long v) {
+    if (v <= UINT32_MAX)
+        return std::to_chars(first, last, static_cast<std::uint32_t>(v)).ptr;
+    return std::to_chars(first, last, v).ptr;
 }
 
 // `digits` with `separator` between groups of three from the right (none
@@ -63,7 +102,7 @@ void appendPadded(std::string &out, long long v, int width) {
     char digits[24];
     const unsigned long long magnitude =
         v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-    const auto end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+    const auto end = digitsOf(digits, digits + sizeof digits, magnitude);
     const int n = static_cast<int>(end - digits) + (v < 0 ? 1 : 0);
     if (v < 0)
         out += '-';
@@ -76,7 +115,7 @@ void appendMagnitude(std::string &out, long long v) {
     char digits[24];
     const unsigned long long magnitude =
         v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, magnitude).ptr);
+    out.append(digits, digitsOf(digits, digits + sizeof digits, magnitude));
 }
 
 void reportFormat(std::uint16_t kind, const void *raw, PieceTexts &out) {
