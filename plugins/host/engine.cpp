@@ -395,8 +395,7 @@ const Value *Engine::valueOf(int column, std::size_t record) const {
                                                        : nullptr;
 }
 
-bool Engine::repeats(int column) const {
-    const Value *v = valueOf(column, current_);
+bool Engine::repeats(int column, const Value *v) const {
     if (v && v->repeat)
         return *v->repeat;
     if (current_ == 0)
@@ -405,8 +404,7 @@ bool Engine::repeats(int column) const {
     return v && previous && *v == *previous;
 }
 
-const void *Engine::rawOf(const FieldItem *item, int column) {
-    const Value *v = valueOf(column, current_);
+const void *Engine::rawOf(const FieldItem *item, int column, const Value *v) {
     if (!v)
         return nullptr;
     const auto c = static_cast<std::size_t>(column);
@@ -509,7 +507,8 @@ std::uint32_t Engine::getReportValue(void *engine, FieldItem *item, ValueText **
     const int column = e->columnOf(item);
     const std::uint32_t ready = e->readyEntry(column);
     const std::uint32_t fixed = ready & (kRepeatTrue | kRepeatFalse);
-    const bool repeats = fixed ? fixed == kRepeatTrue : e->repeats(column);
+    const Value *v = fixed ? nullptr : e->valueOf(column, e->current_);
+    const bool repeats = fixed ? fixed == kRepeatTrue : e->repeats(column, v);
     *repeated = repeats || (e->repeatAfterFirstCall && e->callsInRecord_ > 0) ? 1 : 0;
     ++e->callsInRecord_;
     if (ready) {
@@ -518,13 +517,22 @@ std::uint32_t Engine::getReportValue(void *engine, FieldItem *item, ValueText **
         *value = &e->value_;
         return 0;
     }
-    const Value *v = e->valueOf(column, e->current_);
     if (v && v->pieces) {
         // Ready pieces live as long as the records: handed out as they are.
         *value = e->point(*v->pieces);
         return 0;
     }
-    formatRaw(item->descriptor->kind, e->rawOf(item, column), nullptr, item, e->valueTexts_);
+    const std::uint16_t kind = item->descriptor->kind;
+    const void *raw = e->rawOf(item, column, v);
+    if (kind >= UX_KIND_TEXT_A && raw) {
+        // A text is shown as it is: its raw value, the value's own source,
+        // lives as long as the engine and is handed out without a copy.
+        e->value_ = ValueText{};
+        e->value_.text = static_cast<const char *>(raw);
+        *value = &e->value_;
+        return 0;
+    }
+    formatRaw(kind, raw, nullptr, item, e->valueTexts_);
     *value = e->publish(e->valueTexts_);
     return 0;
 }
@@ -534,8 +542,9 @@ std::uint32_t Engine::getRawValue(void *engine, FieldItem *item, const void **ra
     Engine *e = self(engine);
     ++e->rawValueCalls;
     const int column = e->columnOf(item);
-    *repeated = e->repeats(column) ? 1 : 0;
-    *raw = e->rawOf(item, column);
+    const Value *v = e->valueOf(column, e->current_);
+    *repeated = e->repeats(column, v) ? 1 : 0;
+    *raw = e->rawOf(item, column, v);
     return 0;
 }
 

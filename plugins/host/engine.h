@@ -152,8 +152,9 @@ private:
     // item address in front of the layout's table: this runs for every value.
     int columnOf(const FieldItem *item);
     const Value *valueOf(int column, std::size_t record) const;
-    bool repeats(int column) const;
-    const void *rawOf(const FieldItem *item, int column);
+    // `v` is the current record's value of `column` (valueOf).
+    bool repeats(int column, const Value *v) const;
+    const void *rawOf(const FieldItem *item, int column, const Value *v);
     // The ValueText handed out: the formatted pieces (publish), or pointing at
     // pieces that outlive the call (point).
     ValueText *publish(const PieceTexts &pieces);

@@ -50,6 +50,37 @@ long long readInteger(const std::string &source, long long low, long long high) 
     return v;
 }
 
+// "[-]digits[.digits]" with at most 15 digits: the digits as an integer are
+// exact in a double, and so is 10^decimals, so one division rounds the
+// quotient once - the correctly rounded value strtod gives.
+bool shortDecimal(const std::string &s, double &v) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t i = 0;
+    const bool negative = !s.empty() && s[0] == '-';
+    if (negative)
+        ++i;
+    std::uint64_t digits = 0;
+    int count = 0, decimals = 0;
+    bool point = false;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9' || ++count > 15)
+            return false;
+        digits = digits * 10 + static_cast<unsigned>(c - '0');
+        decimals += point ? 1 : 0;
+    }
+    if (count == 0)
+        return false;
+    const double magnitude = static_cast<double>(digits) / kPowers[decimals];
+    v = negative ? -magnitude : magnitude;
+    return true;
+}
+
 // "dddd-dd-dd" exactly: what the yyyy-mm-dd reading takes, without sscanf.
 bool isPlainDate(const std::string &s, int &y, int &m, int &d) {
     if (s.size() != 10 || s[4] != '-' || s[7] != '-')
@@ -93,6 +124,8 @@ std::string rawBytes(std::uint16_t kind, const std::string &source) {
         // double strtod gives (both round correctly); zeros, subnormals,
         // overflow and other spellings take strtod's reading and its range
         // errors.
+        if (double exact = 0; shortDecimal(source, exact))
+            return bytesOf(exact);
         double fast = 0;
         const char *first = source.data();
         const char *last = first + source.size();

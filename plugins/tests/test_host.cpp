@@ -248,9 +248,33 @@ TEST(Formatting, FastNumberPathsMatchTheCLibrary) {
             ASSERT_EQ(shown(v, decimals), reference(v, decimals)) << v << " with " << decimals;
 
     // Reading: every spelling strtod and strtoll take gives their value.
-    const char *numbers[] = {"0",    "-0",  "1.5",    "1e5",   ".5",   "5.",
-                             "+2.5", " 3",  "1e-310", "1e400", "0x10", "2.2250738585072014e-308",
-                             "inf",  "nan", "1,5",    "",      "-",    "12345678901234567890.5"};
+    const char *numbers[] = {"0",
+                             "-0",
+                             "1.5",
+                             "1e5",
+                             ".5",
+                             "5.",
+                             "+2.5",
+                             " 3",
+                             "1e-310",
+                             "1e400",
+                             "0x10",
+                             "2.2250738585072014e-308",
+                             "inf",
+                             "nan",
+                             "1,5",
+                             "",
+                             "-",
+                             "12345678901234567890.5",
+                             "-.5",
+                             ".",
+                             "1.2.3",
+                             "0.000000000000001",
+                             "123456789.012345",
+                             "1234567890123456",
+                             "-999999999999999",
+                             "0.1",
+                             "-0.000"};
     for (const char *text : numbers) {
         errno = 0;
         char *end = nullptr;
