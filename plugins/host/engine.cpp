@@ -89,10 +89,17 @@ char *digitsOf(char *first, char *last, unsigned long long v) {
 // `digits` with `separator` between groups of three from the right (none
 // when the separator is 0), appended to `out`.
 void appendGrouped(std::string &out, const char *digits, std::size_t n, char separator) {
+    if (!separator || n <= 3) {
+        out.append(digits, n);
+        return;
+    }
+    const std::size_t at = out.size();
+    out.resize(at + n + (n - 1) / 3);
+    char *o = out.data() + at;
     for (std::size_t i = 0; i < n; ++i) {
-        if (separator && i != 0 && (n - i) % 3 == 0)
-            out += separator;
-        out += digits[i];
+        if (i != 0 && (n - i) % 3 == 0)
+            *o++ = separator;
+        *o++ = digits[i];
     }
 }
 
