@@ -78,6 +78,8 @@ public:
     }
     void commit(std::size_t n) { size_ += n; }
     void append(const char *p, std::size_t n) {
+        if (n == 0)
+            return; // the buffer may not exist yet
         std::memcpy(reserve(n), p, n);
         size_ += n;
     }
