@@ -581,8 +581,11 @@ std::uint32_t Engine::writeOutput(void *engine, std::uint32_t, std::uint16_t cou
         n = *out.acceptAtMost;
     if (out.position > out.bytes.size())
         out.bytes.resize(out.position, '\0');
-    out.bytes.replace(out.position, std::min<std::size_t>(n, out.bytes.size() - out.position),
-                      bytes, n);
+    if (out.position == out.bytes.size())
+        out.bytes.append(bytes, n); // the usual case: at the end of the output
+    else
+        out.bytes.replace(out.position, std::min<std::size_t>(n, out.bytes.size() - out.position),
+                          bytes, n);
     out.position += n;
     *written = n;
     return 0;
