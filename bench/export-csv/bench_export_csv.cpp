@@ -3,8 +3,10 @@
 //
 //   bench_export_csv [records] [repeats] [directory]
 //
-// The same data in writer mode also goes through fmtinterchange (DIF) and
-// fmtcolumns (record style), for their throughput.
+// The same data in writer mode also goes through fmtinterchange (DIF),
+// fmtcolumns (record style) and fmtplain (text and tab-separated text), for
+// their throughput against minimal C writers of the same bytes
+// (format_writers.c).
 //
 // A report of 8 mixed fields per record (a variety name and a site, texts
 // with double quotes and commas; an integer, a number and a currency amount
@@ -18,13 +20,19 @@
 // Each mode runs `repeats` times (default 3); the best run is reported as
 // records per second and nanoseconds per value, by wall time and by the
 // process's CPU time. With a directory, the writer mode's values are written
-// to directory/values.txt (per value a line: "T" for a text or "N" for any
-// other kind, then the value) and its CSV to directory/plugin.csv, for the
-// minimal C writer and Python's csv.writer to write the identical bytes.
+// to directory/values.txt (per value a line: "T" for a text, "D" for a date,
+// "B" for a boolean or "N" for any other kind, then the value) and the
+// plug-ins' outputs to directory/plugin.csv, .dif, .rec, .txt and .tsv, for
+// the minimal C writers and Python's csv.writer to write the identical bytes.
+//
+// UX_BENCH_ONLY=<measure> runs only the measure whose label starts with it
+// ("writer (fmtdelimited)", "end-to-end", "writer (fmtcolumns)", ...), for
+// profiling one of them.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <memory>
@@ -130,11 +138,12 @@ std::vector<Record> records(const std::vector<std::vector<Source>> &sources, std
         const std::size_t k = i % sources.size();
         Record r(kFields);
         for (int c = 0; c < kFields; ++c) {
+            // The source too: the raw value behind the shown one (DIF
+            // writes booleans from it).
+            r[c].source = sources[k][c].source;
             if (ready) {
                 r[c].pieces = shared[k][c];
                 r[c].repeat = false;
-            } else {
-                r[c].source = sources[k][c].source;
             }
         }
         out.push_back(std::move(r));
@@ -212,6 +221,32 @@ void measureCallbacks(const std::vector<Record> &data, int repeats, Timing &t) {
     }
 }
 
+// Whether the measure `label` runs (UX_BENCH_ONLY, see above).
+bool wanted(const std::string &label) {
+    const char *only = std::getenv("UX_BENCH_ONLY");
+    return !only || !*only || label.compare(0, std::strlen(only), only) == 0;
+}
+
+char kindLetter(std::uint16_t kind) {
+    switch (kind) {
+    case UX_KIND_TEXT_A:
+    case UX_KIND_TEXT_B:
+        return 'T';
+    case UX_KIND_DATE:
+        return 'D';
+    case UX_KIND_BOOLEAN:
+        return 'B';
+    default:
+        return 'N';
+    }
+}
+
+bool writeFile(const std::string &path, const std::string &bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    return static_cast<bool>(out);
+}
+
 void report(const char *mode, const Timing &t, std::size_t n) {
     const double values = static_cast<double>(n) * kFields;
     std::printf("%-26s wall %7.3f s %9.0f records/s %7.1f ns/value | cpu %7.3f s %9.0f "
@@ -239,30 +274,55 @@ int main(int argc, char **argv) {
 
         const NumberDateOptions asInReport{sizeof(NumberDateOptions), 1, 1};
         Timing writer;
-        if (!measure(plugin, records(sources, n, true), &asInReport, repeats, writer))
-            return 1;
-        report("writer (fmtdelimited)", writer, n);
-        Timing callbacks;
-        measureCallbacks(records(sources, n, true), repeats, callbacks);
-        report("  of it engine calls", callbacks, n);
-        const NumberDateOptions locale{sizeof(NumberDateOptions), 0, 0};
-        Timing endToEnd;
-        if (!measure(plugin, records(sources, n, false), &locale, repeats, endToEnd))
-            return 1;
-        report("end-to-end", endToEnd, n);
+        if (wanted("writer (fmtdelimited)")) {
+            if (!measure(plugin, records(sources, n, true), &asInReport, repeats, writer))
+                return 1;
+            report("writer (fmtdelimited)", writer, n);
+        }
+        if (wanted("  of it engine calls")) {
+            Timing callbacks;
+            measureCallbacks(records(sources, n, true), repeats, callbacks);
+            report("  of it engine calls", callbacks, n);
+        }
+        if (wanted("end-to-end")) {
+            const NumberDateOptions locale{sizeof(NumberDateOptions), 0, 0};
+            Timing endToEnd;
+            if (!measure(plugin, records(sources, n, false), &locale, repeats, endToEnd))
+                return 1;
+            report("end-to-end", endToEnd, n);
+        }
         plugin.terminate();
 
-        // The same data in writer mode through the DIF and record-style plug-ins.
-        for (const char *name : {"fmtinterchange", "fmtcolumns"}) {
-            FormatPlugin other(name);
+        // The same data in writer mode through the DIF, record-style and
+        // text plug-ins (fmtplain has no options: it always takes the
+        // report's values).
+        struct Other {
+            const char *name;
+            std::uint32_t index;
+            const char *label;
+            const char *extension;
+        };
+        const Other others[] = {
+            {"fmtinterchange", 0, "writer (fmtinterchange)", "dif"},
+            {"fmtcolumns", 0, "writer (fmtcolumns)", "rec"},
+            {"fmtplain", 0, "writer (fmtplain, text)", "txt"},
+            {"fmtplain", 1, "writer (fmtplain, tsv)", "tsv"},
+        };
+        std::vector<std::pair<std::string, std::string>> outputs;
+        outputs.emplace_back("csv", writer.output);
+        for (const Other &o : others) {
+            if (!wanted(o.label))
+                continue;
+            FormatPlugin other(o.name);
             if (other.initialize(0) != 0) {
-                std::fprintf(stderr, "bench_export_csv: UXFInitialize of %s failed\n", name);
+                std::fprintf(stderr, "bench_export_csv: UXFInitialize of %s failed\n", o.name);
                 return 1;
             }
             Timing t;
-            if (!measure(other, records(sources, n, true), &asInReport, repeats, t))
+            if (!measure(other, records(sources, n, true), &asInReport, repeats, t, o.index))
                 return 1;
-            report(std::string("writer (").append(name).append(")").c_str(), t, n);
+            report(o.label, t, n);
+            outputs.emplace_back(o.extension, std::move(t.output));
             other.terminate();
         }
 
@@ -273,12 +333,12 @@ int main(int argc, char **argv) {
                     std::string text;
                     for (const auto &piece : sources[i % sources.size()][c].pieces)
                         text += piece.value_or("");
-                    const bool isText = kKinds[c] == UX_KIND_TEXT_A || kKinds[c] == UX_KIND_TEXT_B;
-                    values << (isText ? 'T' : 'N') << text << '\n';
+                    values << kindLetter(kKinds[c]) << text << '\n';
                 }
-            std::ofstream csv(directory + "/plugin.csv", std::ios::binary);
-            csv << writer.output;
-            if (!values || !csv) {
+            bool written = static_cast<bool>(values);
+            for (const auto &[extension, bytes] : outputs)
+                written = writeFile(directory + "/plugin." + extension, bytes) && written;
+            if (!written) {
                 std::fprintf(stderr, "bench_export_csv: cannot write into %s\n", directory.c_str());
                 return 1;
             }

@@ -65,10 +65,9 @@ std::uint32_t ColumnsFormatter::exportFieldItem(FieldItem *item) {
     std::uint32_t repeated = 0;
     if (std::uint32_t rc = fetchValue(item, &value, &repeated))
         return rc;
-    std::string text;
-    valueText(value, item->descriptor->kind, text);
-    const bool blank = isBlank(text);
-    if (std::uint32_t rc = writeInColumn(item, std::move(text)))
+    valueText(value, item->descriptor->kind, text_);
+    const bool blank = isBlank(text_);
+    if (std::uint32_t rc = writeInColumn(item, text_))
         return rc;
     bool zero = false;
     if (std::uint32_t rc = zeroTest(item, zero))
@@ -132,39 +131,47 @@ std::uint32_t ColumnsFormatter::characterWidth(FontMetrics *font, int &width) {
     return UX_OK;
 }
 
-std::uint32_t ColumnsFormatter::writeInColumn(FieldItem *item, std::string text) {
+std::uint32_t ColumnsFormatter::writeInColumn(FieldItem *item, const std::string &text) {
     int average = 0;
     if (std::uint32_t rc = characterWidth(item->font, average))
         return rc;
     const std::size_t c = item->width / static_cast<unsigned>(average);
-    // A line break inside a value would split the record line.
-    for (char &ch : text)
-        if (ch == '\r' || ch == '\n')
-            ch = ' ';
     const std::uint16_t kind = item->descriptor->kind;
-    if (text.size() > c)
-        text = ux::isNumberKind(kind) ? std::string(c, '#') : text.substr(0, c);
-    const std::size_t padding = c - text.size();
+    // A number wider than its column fills it with '#'; a text is cut.
+    const bool hashes = text.size() > c && ux::isNumberKind(kind);
+    const std::size_t n = text.size() > c ? c : text.size();
+    const std::size_t padding = c - n;
     std::uint16_t alignment = item->style->alignment;
     if (alignment == UX_ALIGN_DEFAULT)
         alignment = ux::isNumberKind(kind) ? UX_ALIGN_RIGHT : UX_ALIGN_LEFT;
+    std::size_t before = 0;
     switch (alignment) {
     case UX_ALIGN_LEFT:
-        line_ += text;
-        line_.append(padding, ' ');
         break;
     case UX_ALIGN_CENTRE:
-        line_.append(padding / 2, ' ');
-        line_ += text;
-        line_.append(padding - padding / 2, ' ');
+        before = padding / 2;
         break;
     case UX_ALIGN_RIGHT:
-        line_.append(padding, ' ');
-        line_ += text;
+        before = padding;
         break;
     default:
         line_.append(c, ' '); // the column stays in its place
-        break;
+        column_ += static_cast<std::uint32_t>(c);
+        return UX_OK;
+    }
+    // The column's characters straight into the line: the padding, the value
+    // (a line break inside it would split the record line: a space), the rest
+    // of the padding.
+    const std::size_t at = line_.size();
+    line_.resize(at + c, ' ');
+    char *out = line_.data() + at + before;
+    if (hashes) {
+        std::memset(out, '#', n);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            const char ch = text[i];
+            out[i] = (ch == '\r' || ch == '\n') ? ' ' : ch;
+        }
     }
     column_ += static_cast<std::uint32_t>(c);
     return UX_OK;

@@ -72,11 +72,12 @@ protected:
 
 private:
     // The value's text in the item's column; `kept` when it counts as content.
-    std::uint32_t writeInColumn(FieldItem *item, std::string text);
+    std::uint32_t writeInColumn(FieldItem *item, const std::string &text);
     std::uint32_t characterWidth(FontMetrics *font, int &width);
     static bool isBlank(const std::string &text);
 
     std::string line_; // the record line being built
+    std::string text_; // a value's text, kept from value to value
     bool lineBlank_ = true;
     std::uint32_t column_ = 0;
     bool widthError_ = false;

@@ -61,8 +61,8 @@ void LineBuffer::grow(std::size_t n) {
     while (capacity - size_ < n)
         capacity *= 2;
     std::unique_ptr<char[]> bigger(new char[capacity]);
-    for (std::size_t i = 0; i < size_; ++i)
-        bigger[i] = data_[i];
+    if (size_ != 0)
+        std::memcpy(bigger.get(), data_.get(), size_);
     data_ = std::move(bigger);
     capacity_ = capacity;
 }
@@ -103,6 +103,8 @@ std::uint32_t FormatState::endRow() {
 
 std::uint32_t FormatState::startJob(JobContext *context) {
     lineStart_ = orEmpty(startup_.text(kLineStart));
+    lineStartLength_ = std::strlen(lineStart_);
+    prepareValueWriting();
     startLine();
     // In grid mode the opening areas are exported here; their values form a
     // line of their own (the walk ends it with endRow).
@@ -122,12 +124,16 @@ std::uint32_t FormatState::endJob() {
 
 std::uint32_t FormatState::exportLine(LayoutArea *, LayoutLine *line) {
     for (std::uint16_t f = 0; f < line->field_count; ++f)
-        if (std::uint32_t rc = exportFieldItem(line->fields[f]))
+        if (std::uint32_t rc = writeField(line->fields[f]))
             return rc;
     return UX_OK;
 }
 
 std::uint32_t FormatState::exportFieldItem(FieldItem *item) {
+    return writeField(item);
+}
+
+std::uint32_t FormatState::writeField(FieldItem *item) {
     if (std::uint32_t rc = validateField(item))
         return rc;
     if (item->hidden)
@@ -148,8 +154,7 @@ std::uint32_t FormatState::exportGridRow(LayoutArea *, GridRow *row, std::uint16
     for (std::uint16_t c = 0; c < columns; ++c) {
         GridCell *cell = row->cells[c];
         if (!cell) {
-            line_.appendText(atLineStart_ ? lineStart_ : separator_.c_str());
-            atLineStart_ = false;
+            appendPrefix();
             continue;
         }
         if (std::uint32_t rc = exportGridCell(cell))
@@ -175,43 +180,111 @@ std::uint32_t FormatState::exportGridCell(GridCell *cell) {
     return UX_OK;
 }
 
-void FormatState::appendValue(std::uint16_t kind, const ValueText *value) {
-    line_.appendText(atLineStart_ ? lineStart_ : separator_.c_str());
-    atLineStart_ = false;
-    if (ux::isTextKind(kind)) {
-        const char *text = value && value->text ? value->text : "";
-        if (quote_.empty())
-            line_.appendText(text);
-        else
-            appendQuoted(text);
-        return;
-    }
-    // Any other value is joined straight onto the line and taken off again
-    // to be quoted when it would not read back as one unquoted value.
-    const std::size_t start = line_.size();
-    if (value)
-        for (const char *piece :
-             {value->prefix, value->lead, value->text, value->trail, value->suffix})
-            if (piece)
-                line_.appendText(piece);
-    if (quote_.empty() || !needsQuotes(line_.data() + start, line_.size() - start))
-        return;
-    const std::string copy(line_.data() + start, line_.size() - start);
-    line_.truncate(start);
-    appendQuoted(copy);
+void FormatState::prepareValueWriting() {
+    std::memset(stops_, 0, sizeof stops_);
+    stops_[static_cast<unsigned char>('\r')] = true;
+    stops_[static_cast<unsigned char>('\n')] = true;
+    if (!quote_.empty())
+        stops_[static_cast<unsigned char>(quote_[0])] = true;
+    if (!separator_.empty())
+        stops_[static_cast<unsigned char>(separator_[0])] = true;
+    singleCharacters_ = quote_.size() <= 1 && separator_.size() <= 1;
 }
 
-// One pass over the characters (this runs for every value written).
-bool FormatState::needsQuotes(const char *p, std::size_t n) const {
+void FormatState::appendPrefix() {
+    if (atLineStart_)
+        line_.append(lineStart_, lineStartLength_);
+    else
+        line_.append(separator_);
+    atLineStart_ = false;
+}
+
+void FormatState::appendValue(std::uint16_t kind, const ValueText *value) {
+    appendPrefix();
+    if (ux::isTextKind(kind)) {
+        const char *text = value && value->text ? value->text : "";
+        const std::size_t n = std::strlen(text);
+        if (quote_.empty())
+            line_.append(text, n);
+        else
+            appendQuoted(text, n);
+        return;
+    }
+    if (!value)
+        return;
+    // Any other value is written as it is unless it would not read back as
+    // one unquoted value. Its pieces are few and short: each is scanned
+    // once, for its length and for the characters that may ask for quotes.
+    const char *pieces[5];
+    std::size_t lengths[5];
+    std::size_t count = 0, total = 0;
+    bool stopped = false;
+    for (const char *piece :
+         {value->prefix, value->lead, value->text, value->trail, value->suffix}) {
+        if (!piece)
+            continue;
+        std::size_t n = 0;
+        for (; piece[n]; ++n)
+            stopped |= stops_[static_cast<unsigned char>(piece[n])];
+        pieces[count] = piece;
+        lengths[count++] = n;
+        total += n;
+    }
+    if (quote_.empty() || !stopped) {
+        for (std::size_t k = 0; k < count; ++k)
+            line_.append(pieces[k], lengths[k]);
+        return;
+    }
+    if (!singleCharacters_) {
+        // A separator or quote of several characters: only the whole value
+        // says whether one is in it.
+        if (count == 1) {
+            if (needsQuotes(pieces[0], lengths[0]))
+                appendQuoted(pieces[0], lengths[0]);
+            else
+                line_.append(pieces[0], lengths[0]);
+            return;
+        }
+        appendJoinedValue(pieces, count);
+        return;
+    }
+    // One character each: a stop is CR, LF, the quote or the separator.
     const char quote = quote_[0];
-    const char separator = separator_.empty() ? '\r' : separator_[0];
+    char *const start = line_.reserve(2 * total + 2);
+    char *o = start;
+    *o++ = quote;
+    for (std::size_t k = 0; k < count; ++k)
+        for (const char *p = pieces[k], *end = p + lengths[k]; p != end; ++p) {
+            if (*p == quote)
+                *o++ = quote;
+            *o++ = *p;
+        }
+    *o++ = quote;
+    line_.commit(static_cast<std::size_t>(o - start));
+}
+
+void FormatState::appendJoinedValue(const char *const pieces[], std::size_t count) {
+    joined_.clear();
+    for (std::size_t k = 0; k < count; ++k)
+        joined_ += pieces[k];
+    if (needsQuotes(joined_.data(), joined_.size()))
+        appendQuoted(joined_.data(), joined_.size());
+    else
+        line_.append(joined_);
+}
+
+// One pass over the characters; the table picks the few that need a closer
+// look.
+bool FormatState::needsQuotes(const char *p, std::size_t n) const {
     for (std::size_t i = 0; i < n; ++i) {
         const char c = p[i];
+        if (!stops_[static_cast<unsigned char>(c)])
+            continue;
         if (c == '\r' || c == '\n')
             return true;
-        if (c == quote && separatorAt(p + i, n - i, quote_))
+        if (!quote_.empty() && c == quote_[0] && separatorAt(p + i, n - i, quote_))
             return true;
-        if (c == separator && separatorAt(p + i, n - i, separator_))
+        if (!separator_.empty() && c == separator_[0] && separatorAt(p + i, n - i, separator_))
             return true;
     }
     return false;
@@ -221,23 +294,38 @@ bool FormatState::separatorAt(const char *p, std::size_t n, const std::string &t
     return text.size() <= n && std::memcmp(p, text.data(), text.size()) == 0;
 }
 
-void FormatState::appendQuoted(std::string_view text) {
-    line_.append(quote_);
+void FormatState::appendQuoted(const char *p, std::size_t n) {
+    // At most every character starts a doubled quote text: 2n + two quotes.
+    const std::size_t q = quote_.size();
+    char *const start = line_.reserve(2 * n + 2 * q);
+    char *o = start;
+    std::memcpy(o, quote_.data(), q);
+    o += q;
     const char quote = quote_[0];
-    const char *p = text.data();
-    const std::size_t n = text.size();
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (p[i] != quote || !separatorAt(p + i, n - i, quote_))
+    const char *const end = p + n;
+    while (p != end) {
+        const char *hit = static_cast<const char *>(std::memchr(p, quote, end - p));
+        if (hit && !separatorAt(hit, end - hit, quote_)) {
+            // The first character of a longer quote text, not the text.
+            ++hit;
+            std::memcpy(o, p, hit - p);
+            o += hit - p;
+            p = hit;
             continue;
-        // Up to and with the quote, then the quote again.
-        line_.append(p + from, i + quote_.size() - from);
-        line_.append(quote_);
-        i += quote_.size() - 1;
-        from = i + 1;
+        }
+        // Up to and with the quote text, then the quote text again.
+        const char *stop = hit ? hit + q : end;
+        std::memcpy(o, p, stop - p);
+        o += stop - p;
+        if (hit) {
+            std::memcpy(o, quote_.data(), q);
+            o += q;
+        }
+        p = stop;
     }
-    line_.append(p + from, n - from);
-    line_.append(quote_);
+    std::memcpy(o, quote_.data(), q);
+    o += q;
+    line_.commit(static_cast<std::size_t>(o - start));
 }
 
 // ---------------------------------------------------------------------------

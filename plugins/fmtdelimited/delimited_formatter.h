@@ -30,6 +30,7 @@
 #define FMTDELIMITED_DELIMITED_FORMATTER_H
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,8 +60,8 @@ enum : std::uint32_t {
 // The plug-in's start-up (its resource texts and dialogs).
 const ux::PluginStartup &startup();
 
-// The line being built. Appending copies inline, character by character: a
-// value costs no library call per piece (this runs for every value).
+// The line being built; it keeps its memory from line to line, so that a
+// value costs no allocation once the longest line has been seen.
 class LineBuffer {
 public:
     void clear() { size_ = 0; }
@@ -68,27 +69,23 @@ public:
     const char *data() const { return data_.get(); }
     // Drops everything from `n` on (n <= size()).
     void truncate(std::size_t n) { size_ = n; }
-    void append(const char *p, std::size_t n) {
-        reserve(n);
-        char *d = data_.get() + size_;
-        for (std::size_t i = 0; i < n; ++i)
-            d[i] = p[i];
-        size_ += n;
-    }
-    void append(const std::string &s) { append(s.data(), s.size()); }
-    // A NUL-terminated text.
-    void appendText(const char *p) {
-        for (; *p; ++p) {
-            reserve(1);
-            data_[size_++] = *p;
-        }
-    }
-
-private:
-    void reserve(std::size_t n) {
+    // Room for `n` more characters, written at the pointer returned and
+    // counted by commit.
+    char *reserve(std::size_t n) {
         if (capacity_ - size_ < n)
             grow(n);
+        return data_.get() + size_;
     }
+    void commit(std::size_t n) { size_ += n; }
+    void append(const char *p, std::size_t n) {
+        if (n == 0)
+            return; // the buffer may not exist yet
+        std::memcpy(reserve(n), p, n);
+        size_ += n;
+    }
+    void append(std::string_view s) { append(s.data(), s.size()); }
+
+private:
     void grow(std::size_t n);
 
     std::unique_ptr<char[]> data_;
@@ -123,12 +120,24 @@ protected:
 
 private:
     std::uint32_t exportGridCell(GridCell *cell);
+    // A field item's value on the line (what exportFieldItem does, called
+    // directly for every item of a line).
+    std::uint32_t writeField(FieldItem *item);
     void startLine();
+    // What the value writing needs of the separator and the quote, worked
+    // out once per job (they do not change during one).
+    void prepareValueWriting();
+    // The pending prefix: the line-start text before the first value of a
+    // line, the separator before every later one.
+    void appendPrefix();
     // The pending prefix, then the value (quoted as the header says); the
     // prefix becomes the separator.
     void appendValue(std::uint16_t kind, const ValueText *value);
+    // A value of more than one piece, with a separator or quote of more than
+    // one character (which a joint of two pieces may hold).
+    void appendJoinedValue(const char *const pieces[], std::size_t count);
     // The quote, the text with every quote text in it doubled, the quote.
-    void appendQuoted(std::string_view text);
+    void appendQuoted(const char *text, std::size_t n);
     // Whether a value written without quotes would not read back as itself:
     // it holds CR, LF, the quote text or the separator text.
     bool needsQuotes(const char *text, std::size_t n) const;
@@ -137,7 +146,15 @@ private:
     std::uint32_t writeLine();
 
     const char *lineStart_ = "";
+    std::size_t lineStartLength_ = 0;
     LineBuffer line_;
+    // The characters a value's scan stops at: CR, LF and the first character
+    // of the quote and of the separator.
+    bool stops_[256] = {};
+    // Separator and quote of at most one character each: a value's pieces
+    // can be scanned and quoted one by one.
+    bool singleCharacters_ = true;
+    std::string joined_; // a value joined for the scan (appendJoinedValue)
     bool atLineStart_ = true;
     bool lineHasData_ = false;
 };

@@ -301,10 +301,9 @@ std::uint32_t DifFormatter::exportFieldItem(FieldItem *item) {
         if (!isBlank(text))
             tupleBlank_ = false;
     } else {
-        std::string text;
-        valueText(value, kind, text);
-        numberCell(text, kind);
-        if (!isBlank(text.c_str()))
+        valueText(value, kind, text_);
+        numberCell(text_, kind);
+        if (!isBlank(text_.c_str()))
             tupleBlank_ = false;
     }
     ++column_;
@@ -324,12 +323,19 @@ void DifFormatter::emptyCell() {
 }
 
 void DifFormatter::stringCell(const char *text) {
-    cells_ += "1,0\r\n\"";
+    stringCell(text, std::strlen(text));
+}
+
+void DifFormatter::stringCell(const char *text, std::size_t n) {
+    cells_.append("1,0\r\n\"", 6);
+    const std::size_t at = cells_.size();
+    cells_.append(text, n);
     // A line break would end the cell's second line early, and every later
     // line of the file would be read out of step: written as a space.
-    for (; *text; ++text)
-        cells_ += (*text == '\r' || *text == '\n') ? ' ' : *text;
-    cells_ += "\"\r\n";
+    for (char *p = cells_.data() + at, *end = p + n; p != end; ++p)
+        if (*p == '\r' || *p == '\n')
+            *p = ' ';
+    cells_.append("\"\r\n", 3);
 }
 
 void DifFormatter::numberCell(const std::string &text, std::uint16_t kind) {
@@ -342,16 +348,18 @@ void DifFormatter::numberCell(const std::string &text, std::uint16_t kind) {
     // is a plain number (its separators are the report's business).
     const NumberFormatRecord &locale = ux::localeFormats().number;
     const bool withLocale = formatsRawValue(kind);
-    std::string number;
+    if (plain_.size() < text.size() + 2)
+        plain_.resize(text.size() + 2);
+    std::string_view number;
     if (kind > UX_KIND_TEXT_B ||
-        !plainNumber(text, withLocale ? locale.thousands_separator : 0,
-                     withLocale ? locale.decimal_separator : '.', number)) {
-        stringCell(text.c_str());
+        !plainNumber(text.data(), text.size(), withLocale ? locale.thousands_separator : 0,
+                     withLocale ? locale.decimal_separator : '.', plain_.data(), number)) {
+        stringCell(text.data(), text.size());
         return;
     }
-    cells_ += "0,";
-    cells_ += number;
-    cells_ += "\r\nV\r\n";
+    cells_.append("0,", 2);
+    cells_.append(number);
+    cells_.append("\r\nV\r\n", 5);
 }
 
 void DifFormatter::booleanCell(const void *raw) {

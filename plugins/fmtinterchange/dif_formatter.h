@@ -82,6 +82,7 @@ private:
     void moveToColumn(std::int16_t position);
     void emptyCell();
     void stringCell(const char *text);
+    void stringCell(const char *text, std::size_t n);
     // A number cell, or a string cell when the text is no plain number; an
     // empty text is an empty cell.
     void numberCell(const std::string &text, std::uint16_t kind);
@@ -89,6 +90,8 @@ private:
     static bool isBlank(const char *text);
 
     std::string cells_; // written at the next flush
+    std::string text_;  // a value's text, kept from value to value
+    std::string plain_; // room for a number cell's number
     std::uint32_t tuples_ = 0;
     std::uint32_t vectorsAt_ = 0;
     std::uint32_t tuplesAt_ = 0;

@@ -76,16 +76,16 @@ void TextFormatter::appendChars(char c, std::size_t n) {
 }
 
 std::uint32_t TextFormatter::endLine(LayoutArea *area) {
-    bool blank = true;
+    // Only an area that drops blank lines asks whether the line is blank.
+    bool blank = area->style->drop_blank_lines != 0;
     for (std::size_t i = 0; i < length_ && blank; ++i)
         blank = line_[i] == ' ' || line_[i] == '\t' || line_[i] == '"';
     std::uint32_t rc = UX_OK;
-    if (!blank || area->style->drop_blank_lines == 0) {
-        char out[kLineCapacity + 2];
-        std::memcpy(out, line_, length_);
-        out[length_] = '\r';
-        out[length_ + 1] = '\n';
-        rc = writeBytes(out, length_ + 2);
+    if (!blank) {
+        // The line end goes into the buffer's two spare characters.
+        line_[length_] = '\r';
+        line_[length_ + 1] = '\n';
+        rc = writeBytes(line_, length_ + 2);
     }
     clearLine();
     return rc;
@@ -135,13 +135,12 @@ std::uint32_t TextFormatter::exportFieldItem(FieldItem *item) {
     bool settled = false;
     if (std::uint32_t rc = settleValuelessField(item, settled); rc || settled)
         return rc;
-    std::string text;
     bool suppressed = false;
-    if (std::uint32_t rc = fetchValueText(item, text, suppressed))
+    if (std::uint32_t rc = fetchValueText(item, text_, suppressed))
         return rc;
     if (suppressed)
         return writeEmptyValue();
-    return writeValue(item, text, item->position, item->width);
+    return writeValue(item, text_, item->position, item->width);
 }
 
 std::uint32_t TextFormatter::exportGridCell(GridCell *cell) {

@@ -81,8 +81,9 @@ protected:
     std::uint32_t endLine(LayoutArea *area);
 
 private:
-    char line_[kLineCapacity + 1] = {};
+    char line_[kLineCapacity + 2] = {}; // the line, then its NUL or CR LF
     std::size_t length_ = 0;
+    std::string text_; // a value's text, kept from value to value
 };
 
 class TabSeparatedFormatter final : public TextFormatter {

@@ -4,11 +4,14 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "host/scripted_host.h"
 
@@ -28,31 +31,102 @@ template <class T> T readRaw(const void *raw) {
     return v;
 }
 
-// Digits of a magnitude with `decimals` decimals, rounded half away from zero.
-std::string fixed(double magnitude, int decimals) {
-    double scale = 1;
+// The longest fixed-point text of a double: 309 digits before the point, 15
+// after it, the point.
+constexpr std::size_t kFixedMax = 330;
+
+// Digits of a magnitude with `decimals` decimals, rounded half away from zero,
+// into `out` (the same text as printf's "%.*f" of the rounded magnitude).
+std::size_t fixed(double magnitude, int decimals, char *out) {
+    double scale = 1; // 10^decimals, exact up to 10^22
     for (int i = 0; i < decimals; ++i)
         scale *= 10;
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, std::round(magnitude * scale) / scale);
-    return buffer;
+    const double units = std::round(magnitude * scale);
+    if (units < 4503599627370496.0) { // 2^52
+        // units / scale is within a relative 2^-53 of the exact quotient, so
+        // shown with `decimals` decimals it is `units` again: its digits with
+        // the point put in, without a floating-point conversion.
+        char digits[24];
+        const auto whole = static_cast<std::uint64_t>(units);
+        char *end = whole <= UINT32_MAX ? std::to_chars(digits, digits + sizeof digits,
+                                                        static_cast<std::uint32_t>(whole))
+                                              .ptr
+                                        : std::to_chars(digits, digits + sizeof digits, whole).ptr;
+        auto n = static_cast<int>(end - digits);
+        char *o = out;
+        if (n <= decimals) { // "0." and the leading zeros of the decimals
+            *o++ = '0';
+            if (decimals > 0)
+                *o++ = '.';
+            for (int i = n; i < decimals; ++i)
+                *o++ = '0';
+            std::memcpy(o, digits, static_cast<std::size_t>(n));
+            return static_cast<std::size_t>(o + n - out);
+        }
+        std::memcpy(o, digits, static_cast<std::size_t>(n - decimals));
+        o += n - decimals;
+        if (decimals > 0) {
+            *o++ = '.';
+            std::memcpy(o, end - decimals, static_cast<std::size_t>(decimals));
+            o += decimals;
+        }
+        return static_cast<std::size_t>(o - out);
+    }
+    const double rounded = units / scale;
+    const auto result =
+        std::to_chars(out, out + kFixedMax, rounded, std::chars_format::fixed, decimals);
+    return static_cast<std::size_t>(result.ptr - out);
 }
 
-std::string group(const std::string &digits, char separator) {
-    if (!separator)
-        return digits;
-    std::string out;
-    const std::size_t n = digits.size();
+// The decimal digits of `v`, 32-bit arithmetic where it fits (64-bit
+// division is a library call on a 32-bit machine).
+char *digitsOf(char *first, char *last, unsigned long long v) {
+    if (v <= UINT32_MAX)
+        return std::to_chars(first, last, static_cast<std::uint32_t>(v)).ptr;
+    return std::to_chars(first, last, v).ptr;
+}
+
+// `digits` with `separator` between groups of three from the right (none
+// when the separator is 0), appended to `out`.
+void appendGrouped(std::string &out, const char *digits, std::size_t n, char separator) {
+    if (!separator || n <= 3) {
+        out.append(digits, n);
+        return;
+    }
+    const std::size_t at = out.size();
+    out.resize(at + n + (n - 1) / 3);
+    char *o = out.data() + at;
     for (std::size_t i = 0; i < n; ++i) {
         if (i != 0 && (n - i) % 3 == 0)
-            out += separator;
-        out += digits[i];
+            *o++ = separator;
+        *o++ = digits[i];
     }
-    return out;
 }
 
-void reportFormat(std::uint16_t kind, const void *raw, Pieces &out) {
-    out = {};
+// printf's "%0*d": the sign, then the magnitude's digits padded with zeros to
+// `width` characters in all.
+void appendPadded(std::string &out, long long v, int width) {
+    char digits[24];
+    const unsigned long long magnitude =
+        v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    const auto end = digitsOf(digits, digits + sizeof digits, magnitude);
+    const int n = static_cast<int>(end - digits) + (v < 0 ? 1 : 0);
+    if (v < 0)
+        out += '-';
+    for (int i = n; i < width; ++i)
+        out += '0';
+    out.append(digits, end);
+}
+
+void appendMagnitude(std::string &out, long long v) {
+    char digits[24];
+    const unsigned long long magnitude =
+        v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    out.append(digits, digitsOf(digits, digits + sizeof digits, magnitude));
+}
+
+void reportFormat(std::uint16_t kind, const void *raw, PieceTexts &out) {
+    out.clear();
     if (!raw)
         return;
     switch (kind) {
@@ -66,43 +140,51 @@ void reportFormat(std::uint16_t kind, const void *raw, Pieces &out) {
                             : kind <= UX_KIND_INT16_B ? readRaw<std::int16_t>(raw)
                                                       : readRaw<std::int32_t>(raw);
         if (v < 0)
-            out[kLead] = "-";
-        out[kText] = std::to_string(v < 0 ? -v : v);
+            out.set(kLead) = "-";
+        appendMagnitude(out.set(kText), v);
         break;
     }
     case UX_KIND_NUMBER:
     case UX_KIND_CURRENCY: {
         const double v = readRaw<double>(raw);
         if (v < 0)
-            out[kLead] = "-";
-        const std::string digits = fixed(std::fabs(v), 2);
+            out.set(kLead) = "-";
+        char digits[kFixedMax];
+        const std::size_t n = fixed(std::fabs(v), 2, digits);
+        std::string &text = out.set(kText);
         if (kind == UX_KIND_CURRENCY) {
-            out[kPrefix] = "$";
-            const std::size_t dot = digits.find('.');
-            out[kText] = group(digits.substr(0, dot), ',') + digits.substr(dot);
+            out.set(kPrefix) = "$";
+            const char *dot = static_cast<const char *>(std::memchr(digits, '.', n));
+            const std::size_t whole = dot ? static_cast<std::size_t>(dot - digits) : n;
+            appendGrouped(text, digits, whole, ',');
+            text.append(digits + whole, n - whole);
         } else {
-            out[kText] = digits;
+            text.assign(digits, n);
         }
         break;
     }
     case UX_KIND_BOOLEAN:
-        out[kText] = readRaw<std::uint32_t>(raw) ? "True" : "False";
+        out.set(kText) = readRaw<std::uint32_t>(raw) ? "True" : "False";
         break;
     case UX_KIND_DATE: {
         const std::int32_t d = readRaw<std::int32_t>(raw);
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", d / 10000, d / 100 % 100, d % 100);
-        out[kText] = buffer;
+        std::string &text = out.set(kText);
+        appendPadded(text, d / 10000, 4);
+        text += '-';
+        appendPadded(text, d / 100 % 100, 2);
+        text += '-';
+        appendPadded(text, d % 100, 2);
         break;
     }
     default:
-        out[kText] = static_cast<const char *>(raw);
+        out.set(kText) = static_cast<const char *>(raw);
         break;
     }
 }
 
-void numberFormat(std::uint16_t kind, const void *raw, const NumberFormatRecord &f, Pieces &out) {
-    out = {};
+void numberFormat(std::uint16_t kind, const void *raw, const NumberFormatRecord &f,
+                  PieceTexts &out) {
+    out.clear();
     if (!raw)
         return;
     double v = 0;
@@ -118,61 +200,82 @@ void numberFormat(std::uint16_t kind, const void *raw, const NumberFormatRecord 
     // decimals, after a point, rather than rounding them away.
     const char point = f.decimal_separator ? f.decimal_separator : '.';
     const int decimals = std::min<int>(f.decimals, 15);
-    std::string digits = fixed(std::fabs(v), decimals);
-    const bool negative = v < 0 && digits.find_first_not_of("0.") != std::string::npos;
-    const std::size_t dot = digits.find('.');
-    std::string whole = digits.substr(0, dot);
-    std::string fraction = dot == std::string::npos ? "" : digits.substr(dot + 1);
-    if (whole == "0" && !fraction.empty() && !f.leading_zero)
-        whole.clear();
-    std::string text = group(whole, f.thousands_separator);
-    if (!fraction.empty())
-        text += std::string(1, point) + fraction;
-    if (kind == UX_KIND_CURRENCY && f.currency_symbol && *f.currency_symbol) {
-        const std::string gap = f.symbol_spacing == 1 ? " " : "";
-        if (f.symbol_first)
-            out[kPrefix] = std::string(f.currency_symbol) + gap;
-        else
-            out[kSuffix] = gap + f.currency_symbol;
+    char digits[kFixedMax];
+    const std::size_t n = fixed(std::fabs(v), decimals, digits);
+    bool nonZero = false;
+    for (std::size_t i = 0; i < n && !nonZero; ++i)
+        nonZero = digits[i] != '0' && digits[i] != '.';
+    const bool negative = v < 0 && nonZero;
+    const char *dot = static_cast<const char *>(std::memchr(digits, '.', n));
+    std::size_t whole = dot ? static_cast<std::size_t>(dot - digits) : n;
+    const std::size_t fractionAt = dot ? whole + 1 : n;
+    const bool hasFraction = fractionAt < n;
+    if (whole == 1 && digits[0] == '0' && hasFraction && !f.leading_zero)
+        whole = 0;
+    std::string &text = out.set(kText);
+    appendGrouped(text, digits, whole, f.thousands_separator);
+    if (hasFraction) {
+        text += point;
+        text.append(digits + fractionAt, n - fractionAt);
     }
-    out[kText] = text;
+    if (kind == UX_KIND_CURRENCY && f.currency_symbol && *f.currency_symbol) {
+        const char *gap = f.symbol_spacing == 1 ? " " : "";
+        if (f.symbol_first)
+            out.set(kPrefix).append(f.currency_symbol).append(gap);
+        else
+            out.set(kSuffix).append(gap).append(f.currency_symbol);
+    }
     if (negative) {
         switch (f.negative_style) {
         case 2:
-            out[kTrail] = "-";
+            out.set(kTrail) = "-";
             break;
         case 3:
-            out[kLead] = "(";
-            out[kTrail] = ")";
+            out.set(kLead) = "(";
+            out.set(kTrail) = ")";
             break;
         default:
-            out[kLead] = "-";
+            out.set(kLead) = "-";
             break;
         }
     }
 }
 
-void dateFormat(const void *raw, const DateFormatRecord &f, Pieces &out) {
-    out = {};
+void dateFormat(const void *raw, const DateFormatRecord &f, PieceTexts &out) {
+    out.clear();
     if (!raw)
         return;
     const std::int32_t d = readRaw<std::int32_t>(raw);
-    char day[8], month[8], year[8];
-    std::snprintf(day, sizeof day, f.day_leading_zero ? "%02d" : "%d", d % 100);
-    std::snprintf(month, sizeof month, f.month_leading_zero ? "%02d" : "%d", d / 100 % 100);
-    std::snprintf(year, sizeof year, f.four_digit_year ? "%04d" : "%02d",
-                  f.four_digit_year ? d / 10000 : d / 10000 % 100);
-    const std::string s1 = f.separator1 ? f.separator1 : "";
-    const std::string s2 = f.separator2 ? f.separator2 : "";
+    const int day = d % 100;
+    const int month = d / 100 % 100;
+    const int year = f.four_digit_year ? d / 10000 : d / 10000 % 100;
+    const int dayWidth = f.day_leading_zero ? 2 : 1;
+    const int monthWidth = f.month_leading_zero ? 2 : 1;
+    const int yearWidth = f.four_digit_year ? 4 : 2;
+    const char *s1 = f.separator1 ? f.separator1 : "";
+    const char *s2 = f.separator2 ? f.separator2 : "";
+    std::string &text = out.set(kText);
     switch (f.order) {
     case 1:
-        out[kText] = day + s1 + month + s2 + year;
+        appendPadded(text, day, dayWidth);
+        text += s1;
+        appendPadded(text, month, monthWidth);
+        text += s2;
+        appendPadded(text, year, yearWidth);
         break;
     case 2:
-        out[kText] = month + s1 + day + s2 + year;
+        appendPadded(text, month, monthWidth);
+        text += s1;
+        appendPadded(text, day, dayWidth);
+        text += s2;
+        appendPadded(text, year, yearWidth);
         break;
     default:
-        out[kText] = year + s1 + month + s2 + day;
+        appendPadded(text, year, yearWidth);
+        text += s1;
+        appendPadded(text, month, monthWidth);
+        text += s2;
+        appendPadded(text, day, dayWidth);
         break;
     }
 }
@@ -195,13 +298,72 @@ Engine::Engine(BuiltLayout &layout, std::vector<Record> records)
     context_.get_grid = &Engine::getGrid;
     context_.write_output = &Engine::writeOutput;
     context_.seek_output = &Engine::seekOutput;
+    prepareReadyValues();
+    // Every area of every record is recorded: room for them from the start.
+    events_.reserve(records_.size() * (layout_.layout()->area_count + 1u) + 16);
     setRecord(0);
+}
+
+void Engine::prepareReadyValues() {
+    std::unordered_map<const Pieces *, std::uint32_t> index;
+    std::vector<const Pieces *> distinct;
+    std::size_t characters = 0;
+    for (const Record &r : records_) {
+        for (const Value &v : r) {
+            if (!v.pieces)
+                continue;
+            readyWidth_ = std::max(readyWidth_, r.size());
+            if (index.emplace(v.pieces.get(), static_cast<std::uint32_t>(distinct.size())).second) {
+                distinct.push_back(v.pieces.get());
+                for (const auto &piece : *v.pieces)
+                    characters += piece ? piece->size() + 1 : 0;
+            }
+        }
+    }
+    if (distinct.empty())
+        return;
+    readyCharacters_.reset(new char[characters]);
+    char *next = readyCharacters_.get();
+    readyTexts_.resize(distinct.size());
+    for (std::size_t i = 0; i < distinct.size(); ++i) {
+        const char *texts[5] = {};
+        for (std::size_t p = 0; p < 5; ++p) {
+            const auto &piece = (*distinct[i])[p];
+            if (!piece)
+                continue;
+            std::memcpy(next, piece->c_str(), piece->size() + 1);
+            texts[p] = next;
+            next += piece->size() + 1;
+        }
+        // The record is packed: its fields are assigned by name.
+        ValueText &t = readyTexts_[i];
+        t = ValueText{};
+        t.prefix = texts[0];
+        t.lead = texts[1];
+        t.text = texts[2];
+        t.trail = texts[3];
+        t.suffix = texts[4];
+    }
+    readyIndex_.assign(records_.size() * readyWidth_, 0);
+    for (std::size_t r = 0; r < records_.size(); ++r)
+        for (std::size_t c = 0; c < records_[r].size(); ++c)
+            if (const Pieces *pieces = records_[r][c].pieces.get()) {
+                const std::optional<bool> repeat = records_[r][c].repeat;
+                const std::uint32_t fixed = !repeat ? 0 : *repeat ? kRepeatTrue : kRepeatFalse;
+                readyIndex_[r * readyWidth_ + c] = (index[pieces] + 1) | fixed;
+            }
+}
+
+std::uint32_t Engine::readyEntry(int column) const {
+    if (readyIndex_.empty() || column < 0 || current_ >= records_.size() ||
+        static_cast<std::size_t>(column) >= readyWidth_)
+        return 0;
+    return readyIndex_[current_ * readyWidth_ + static_cast<std::size_t>(column)];
 }
 
 void Engine::setRecord(std::size_t index) {
     current_ = index;
     callsInRecord_ = 0;
-    raw_.clear();
 }
 
 std::uint16_t Engine::endingLevels(std::size_t index) const {
@@ -220,8 +382,19 @@ std::uint16_t Engine::endingLevels(std::size_t index) const {
     return 0;
 }
 
-const Value *Engine::valueOf(const FieldItem *item, std::size_t record) const {
-    const int column = layout_.columnOf(item);
+int Engine::columnOf(const FieldItem *item) {
+    // Field items are records of their own, far enough apart for their
+    // addresses to spread over the slots.
+    const auto slot = (reinterpret_cast<std::uintptr_t>(item) >> 4) % columnCache_.size();
+    ColumnCacheEntry &entry = columnCache_[slot];
+    if (entry.item != item || !item) {
+        entry.item = item;
+        entry.column = layout_.columnOf(item);
+    }
+    return entry.column;
+}
+
+const Value *Engine::valueOf(int column, std::size_t record) const {
     if (column < 0 || record >= records_.size())
         return nullptr;
     const Record &r = records_[record];
@@ -229,27 +402,38 @@ const Value *Engine::valueOf(const FieldItem *item, std::size_t record) const {
                                                        : nullptr;
 }
 
-bool Engine::repeats(const FieldItem *item) const {
-    const Value *v = valueOf(item, current_);
+bool Engine::repeats(int column, const Value *v) const {
     if (v && v->repeat)
         return *v->repeat;
     if (current_ == 0)
         return false;
-    const Value *previous = valueOf(item, current_ - 1);
+    const Value *previous = valueOf(column, current_ - 1);
     return v && previous && *v == *previous;
 }
 
-const void *Engine::rawOf(const FieldItem *item) {
-    const int column = layout_.columnOf(item);
-    const Value *v = valueOf(item, current_);
+const void *Engine::rawOf(const FieldItem *item, int column, const Value *v) {
     if (!v)
         return nullptr;
     const auto c = static_cast<std::size_t>(column);
     if (raw_.size() <= c)
         raw_.resize(c + 1);
-    if (!raw_[c])
-        raw_[c] = rawBytes(item->descriptor->kind, v->source);
-    return raw_[c]->empty() ? nullptr : raw_[c]->data();
+    RawSlot &slot = raw_[c];
+    if (slot.record != current_) {
+        const std::uint16_t kind = item->descriptor->kind;
+        if (kind >= UX_KIND_TEXT_A) {
+            // A text's raw value is its characters and a NUL: the source's own.
+            slot.text = v->source.c_str();
+            slot.none = false;
+        } else {
+            slot.text = nullptr;
+            slot.bytes = rawBytes(kind, v->source);
+            slot.none = slot.bytes.empty();
+        }
+        slot.record = current_;
+    }
+    if (slot.none)
+        return nullptr;
+    return slot.text ? slot.text : slot.bytes.data();
 }
 
 ValueText *Engine::point(const Pieces &pieces) {
@@ -262,17 +446,14 @@ ValueText *Engine::point(const Pieces &pieces) {
     return &value_;
 }
 
-ValueText *Engine::publish(const Pieces &pieces) {
+ValueText *Engine::publish(const PieceTexts &pieces) {
     // The record is packed: its fields are assigned by name, never through
     // pointers to them.
     value_ = ValueText{};
     const char *texts[5] = {};
-    for (std::size_t i = 0; i < 5; ++i) {
-        if (!pieces[i])
-            continue;
-        valueTexts_[i] = *pieces[i];
-        texts[i] = valueTexts_[i].c_str();
-    }
+    for (std::size_t i = 0; i < 5; ++i)
+        if (pieces.present[i])
+            texts[i] = pieces.text[i].c_str();
     value_.prefix = texts[0];
     value_.lead = texts[1];
     value_.text = texts[2];
@@ -283,6 +464,18 @@ ValueText *Engine::publish(const Pieces &pieces) {
 
 void Engine::formatRaw(std::uint16_t kind, const void *raw, const void *record,
                        const FieldItem *item, Pieces &out) {
+    PieceTexts texts;
+    formatRaw(kind, raw, record, item, texts);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (texts.present[i])
+            out[i] = std::move(texts.text[i]);
+        else
+            out[i].reset();
+    }
+}
+
+void Engine::formatRaw(std::uint16_t kind, const void *raw, const void *record,
+                       const FieldItem *item, PieceTexts &out) {
     if (record && record != item->style) {
         std::uint16_t size = 0;
         std::memcpy(&size, record, sizeof size);
@@ -318,17 +511,36 @@ std::uint32_t Engine::getReportValue(void *engine, FieldItem *item, ValueText **
     ++e->reportValueCalls;
     if (e->failReportValue)
         return e->failReportValue;
-    *repeated = e->repeats(item) || (e->repeatAfterFirstCall && e->callsInRecord_ > 0) ? 1 : 0;
+    const int column = e->columnOf(item);
+    const std::uint32_t ready = e->readyEntry(column);
+    const std::uint32_t fixed = ready & (kRepeatTrue | kRepeatFalse);
+    const Value *v = fixed ? nullptr : e->valueOf(column, e->current_);
+    const bool repeats = fixed ? fixed == kRepeatTrue : e->repeats(column, v);
+    *repeated = repeats || (e->repeatAfterFirstCall && e->callsInRecord_ > 0) ? 1 : 0;
     ++e->callsInRecord_;
-    const Value *v = e->valueOf(item, e->current_);
+    if (ready) {
+        // A copy: what the plug-in does with it never reaches the table.
+        e->value_ = e->readyTexts_[(ready & ~(kRepeatTrue | kRepeatFalse)) - 1];
+        *value = &e->value_;
+        return 0;
+    }
     if (v && v->pieces) {
         // Ready pieces live as long as the records: handed out as they are.
         *value = e->point(*v->pieces);
         return 0;
     }
-    Pieces pieces;
-    formatRaw(item->descriptor->kind, e->rawOf(item), nullptr, item, pieces);
-    *value = e->publish(pieces);
+    const std::uint16_t kind = item->descriptor->kind;
+    const void *raw = e->rawOf(item, column, v);
+    if (kind >= UX_KIND_TEXT_A && raw) {
+        // A text is shown as it is: its raw value, the value's own source,
+        // lives as long as the engine and is handed out without a copy.
+        e->value_ = ValueText{};
+        e->value_.text = static_cast<const char *>(raw);
+        *value = &e->value_;
+        return 0;
+    }
+    formatRaw(kind, raw, nullptr, item, e->valueTexts_);
+    *value = e->publish(e->valueTexts_);
     return 0;
 }
 
@@ -336,8 +548,10 @@ std::uint32_t Engine::getRawValue(void *engine, FieldItem *item, const void **ra
                                   std::uint32_t *repeated) {
     Engine *e = self(engine);
     ++e->rawValueCalls;
-    *repeated = e->repeats(item) ? 1 : 0;
-    *raw = e->rawOf(item);
+    const int column = e->columnOf(item);
+    const Value *v = e->valueOf(column, e->current_);
+    *repeated = e->repeats(column, v) ? 1 : 0;
+    *raw = e->rawOf(item, column, v);
     return 0;
 }
 
@@ -345,9 +559,8 @@ std::uint32_t Engine::formatRawValue(void *engine, FieldItem *item, const void *
                                      std::uint32_t, const void *raw, ValueText **value) {
     Engine *e = self(engine);
     ++e->formatRawCalls;
-    Pieces pieces;
-    formatRaw(item->descriptor->kind, raw, record, item, pieces);
-    *value = e->publish(pieces);
+    formatRaw(item->descriptor->kind, raw, record, item, e->valueTexts_);
+    *value = e->publish(e->valueTexts_);
     return 0;
 }
 
@@ -368,8 +581,11 @@ std::uint32_t Engine::writeOutput(void *engine, std::uint32_t, std::uint16_t cou
         n = *out.acceptAtMost;
     if (out.position > out.bytes.size())
         out.bytes.resize(out.position, '\0');
-    out.bytes.replace(out.position, std::min<std::size_t>(n, out.bytes.size() - out.position),
-                      bytes, n);
+    if (out.position == out.bytes.size())
+        out.bytes.append(bytes, n); // the usual case: at the end of the output
+    else
+        out.bytes.replace(out.position, std::min<std::size_t>(n, out.bytes.size() - out.position),
+                          bytes, n);
     out.position += n;
     *written = n;
     return 0;

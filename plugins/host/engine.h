@@ -41,6 +41,7 @@
 #ifndef UXHOST_ENGINE_H
 #define UXHOST_ENGINE_H
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -58,6 +59,21 @@ class ScriptedHost;
 
 // One record of data: values by column.
 using Record = std::vector<Value>;
+
+// The five pieces of a formatted value (see Pieces) in texts that are reused
+// from value to value: formatting allocates nothing once they have grown to
+// the longest value.
+struct PieceTexts {
+    std::array<std::string, 5> text;
+    std::array<bool, 5> present{};
+    void clear() { present = {}; }
+    // Piece `i`, marked present and emptied for writing.
+    std::string &set(std::size_t i) {
+        present[i] = true;
+        text[i].clear();
+        return text[i];
+    }
+};
 
 // What the engine saw during a job (for tests of the walks).
 struct AreaEvent {
@@ -113,6 +129,8 @@ public:
     // the report; else a NumberFormatRecord or DateFormatRecord).
     static void formatRaw(std::uint16_t kind, const void *raw, const void *record,
                           const FieldItem *item, std::array<std::optional<std::string>, 5> &out);
+    static void formatRaw(std::uint16_t kind, const void *raw, const void *record,
+                          const FieldItem *item, PieceTexts &out);
 
 private:
     static Engine *self(void *engine) { return static_cast<Engine *>(engine); }
@@ -130,13 +148,28 @@ private:
     static std::uint32_t seekOutput(void *engine, std::uint32_t zero, std::uint32_t origin,
                                     std::int32_t offset, std::uint32_t *position);
 
-    const Value *valueOf(const FieldItem *item, std::size_t record) const;
-    bool repeats(const FieldItem *item) const;
-    const void *rawOf(const FieldItem *item);
-    // The ValueText handed out: a copy of `pieces` (publish), or pointing at
+    // The item's data column (-1 when unknown), through a small cache by
+    // item address in front of the layout's table: this runs for every value.
+    int columnOf(const FieldItem *item);
+    const Value *valueOf(int column, std::size_t record) const;
+    // `v` is the current record's value of `column` (valueOf).
+    bool repeats(int column, const Value *v) const;
+    const void *rawOf(const FieldItem *item, int column, const Value *v);
+    // The ValueText handed out: the formatted pieces (publish), or pointing at
     // pieces that outlive the call (point).
-    ValueText *publish(const std::array<std::optional<std::string>, 5> &pieces);
+    ValueText *publish(const PieceTexts &pieces);
     ValueText *point(const std::array<std::optional<std::string>, 5> &pieces);
+    // Ready pieces made into ValueTexts once, when the engine takes the
+    // records (a real engine keeps its shown values in a compact form of its
+    // own): one ValueText per distinct set of pieces, their characters side
+    // by side, and per record and column the ValueText to hand out.
+    void prepareReadyValues();
+    // The current record's entry of `column` in the table (0: none).
+    std::uint32_t readyEntry(int column) const;
+    // The two top bits of an entry: the value's repeat flag when a test fixed
+    // it (else the engine compares it with the previous record's).
+    static constexpr std::uint32_t kRepeatFalse = 1u << 30;
+    static constexpr std::uint32_t kRepeatTrue = 1u << 31;
 
     BuiltLayout &layout_;
     std::vector<Record> records_;
@@ -148,9 +181,27 @@ private:
     std::size_t openAreas_ = 0;
     // The ValueText handed out last and its texts (valid until the next call).
     ValueText value_{};
-    std::array<std::string, 5> valueTexts_;
-    // Raw values of the current record, by column.
-    std::vector<std::optional<std::string>> raw_;
+    PieceTexts valueTexts_;
+    // Raw values of the current record, by column; a slot holds the raw value
+    // of record `record` (another record's slot is stale). Texts point at the
+    // value's own source.
+    struct RawSlot {
+        std::size_t record = SIZE_MAX;
+        const char *text = nullptr;
+        std::string bytes;
+        bool none = false;
+    };
+    std::vector<RawSlot> raw_;
+    struct ColumnCacheEntry {
+        const FieldItem *item = nullptr;
+        int column = -1;
+    };
+    std::array<ColumnCacheEntry, 64> columnCache_{};
+    std::vector<ValueText> readyTexts_;
+    std::unique_ptr<char[]> readyCharacters_;
+    std::vector<std::uint32_t> readyIndex_; // 1 + index into readyTexts_ (and
+                                            // the repeat bits), 0: none
+    std::size_t readyWidth_ = 0;            // columns per record in readyIndex_
 };
 
 // ---------------------------------------------------------------------------

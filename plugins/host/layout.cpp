@@ -2,6 +2,8 @@
 #include "host/layout.h"
 
 #include <cerrno>
+#include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -30,13 +32,67 @@ LayoutSpec simpleLayout(std::vector<LineSpec> detailLines) {
 namespace {
 
 long long readInteger(const std::string &source, long long low, long long high) {
+    // Plain decimal digits (the usual case) read without the C library's
+    // locale and errno work; anything else (blanks, '+', overflow) takes the
+    // library's reading, which decides what is accepted.
+    long long v = 0;
+    const char *first = source.data();
+    const char *last = first + source.size();
+    if (const auto [end, ec] = std::from_chars(first, last, v);
+        ec == std::errc{} && end == last && v >= low && v <= high)
+        return v;
     errno = 0;
     char *end = nullptr;
-    const long long v = std::strtoll(source.c_str(), &end, 10);
+    v = std::strtoll(source.c_str(), &end, 10);
     if (errno != 0 || end == source.c_str() || *end != 0 || v < low || v > high)
         throw std::runtime_error("\"" + source + "\" is not an integer from " +
                                  std::to_string(low) + " to " + std::to_string(high));
     return v;
+}
+
+// "[-]digits[.digits]" with at most 15 digits: the digits as an integer are
+// exact in a double, and so is 10^decimals, so one division rounds the
+// quotient once - the correctly rounded value strtod gives.
+bool shortDecimal(const std::string &s, double &v) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t i = 0;
+    const bool negative = !s.empty() && s[0] == '-';
+    if (negative)
+        ++i;
+    std::uint64_t digits = 0;
+    int count = 0, decimals = 0;
+    bool point = false;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9' || ++count > 15)
+            return false;
+        digits = digits * 10 + static_cast<unsigned>(c - '0');
+        decimals += point ? 1 : 0;
+    }
+    if (count == 0)
+        return false;
+    const double magnitude = static_cast<double>(digits) / kPowers[decimals];
+    v = negative ? -magnitude : magnitude;
+    return true;
+}
+
+// "dddd-dd-dd" exactly: what the yyyy-mm-dd reading takes, without sscanf.
+bool isPlainDate(const std::string &s, int &y, int &m, int &d) {
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-')
+        return false;
+    for (const std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+    auto digit = [&](std::size_t i) { return s[i] - '0'; };
+    y = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
+    m = digit(5) * 10 + digit(6);
+    d = digit(8) * 10 + digit(9);
+    return true;
 }
 
 template <class T> std::string bytesOf(T v) {
@@ -64,6 +120,18 @@ std::string rawBytes(std::uint16_t kind, const std::string &source) {
         return bytesOf(static_cast<std::int32_t>(readInteger(source, INT32_MIN, INT32_MAX)));
     case UX_KIND_NUMBER:
     case UX_KIND_CURRENCY: {
+        // A whole decimal number that reads as a normal double is the same
+        // double strtod gives (both round correctly); zeros, subnormals,
+        // overflow and other spellings take strtod's reading and its range
+        // errors.
+        if (double exact = 0; shortDecimal(source, exact))
+            return bytesOf(exact);
+        double fast = 0;
+        const char *first = source.data();
+        const char *last = first + source.size();
+        if (const auto [stop, ec] = std::from_chars(first, last, fast);
+            ec == std::errc{} && stop == last && std::isfinite(fast) && std::fabs(fast) >= DBL_MIN)
+            return bytesOf(fast);
         errno = 0;
         char *end = nullptr;
         const double v = std::strtod(source.c_str(), &end);
@@ -81,6 +149,11 @@ std::string rawBytes(std::uint16_t kind, const std::string &source) {
     case UX_KIND_DATE: {
         int y = 0, m = 0, d = 0;
         char tail = 0;
+        if (isPlainDate(source, y, m, d)) {
+            if (m < 1 || m > 12 || d < 1 || d > 31)
+                throw std::runtime_error("\"" + source + "\" is not a date (yyyy-mm-dd)");
+            return bytesOf(static_cast<std::int32_t>(y * 10000 + m * 100 + d));
+        }
         if (std::sscanf(source.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 || m < 1 ||
             m > 12 || d < 1 || d > 31)
             throw std::runtime_error("\"" + source + "\" is not a date (yyyy-mm-dd)");

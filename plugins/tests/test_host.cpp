@@ -5,6 +5,10 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -184,6 +188,134 @@ TEST(Formatting, NumberAndDateRecords) {
     Engine::formatRaw(UX_KIND_CURRENCY, raw.data(), &style, &item, pieces);
     EXPECT_EQ(pieces[0].value_or("") + pieces[1].value_or("") + pieces[2].value_or(""),
               "$-1,234.50");
+}
+
+// Numbers are read and shown without the C library's conversions on the
+// common paths; what comes out must be what strtod, strtoll and printf give,
+// for the values where the fast paths end and for a spread of others.
+TEST(Formatting, FastNumberPathsMatchTheCLibrary) {
+    auto reference = [](double v, int decimals) {
+        double scale = 1;
+        for (int i = 0; i < decimals; ++i)
+            scale *= 10;
+        char b[400];
+        std::snprintf(b, sizeof b, "%.*f", decimals, std::round(std::fabs(v) * scale) / scale);
+        return std::string(v < 0 && std::string(b).find_first_not_of("0.") != std::string::npos
+                               ? "-"
+                               : "") +
+               b;
+    };
+    FieldItem item{};
+    auto shown = [&](double v, int decimals) {
+        NumberFormatRecord f{};
+        f.size = 50;
+        f.decimals = static_cast<std::uint16_t>(decimals);
+        f.leading_zero = 1;
+        f.negative_style = 1;
+        std::array<std::optional<std::string>, 5> pieces;
+        Engine::formatRaw(UX_KIND_NUMBER, &v, &f, &item, pieces);
+        return pieces[1].value_or("") + pieces[2].value_or("");
+    };
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.5,
+                                  0.005,
+                                  -0.004,
+                                  2.675,
+                                  1e-7,
+                                  4503599627370495.0,
+                                  4503599627370496.0,
+                                  9007199254740993.0,
+                                  4294967295.5,
+                                  4294967296.25,
+                                  1e300,
+                                  -123456789.987654321};
+    std::uint64_t x = 88172645463325252ull;
+    for (int i = 0; i < 3000; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        double v;
+        std::memcpy(&v, &x, sizeof v);
+        // Random bit patterns, and decimal values of every size.
+        if (std::isfinite(v))
+            values.push_back(v);
+        values.push_back(static_cast<double>(static_cast<std::int64_t>(x >> (x % 50))) /
+                         std::pow(10.0, static_cast<double>(x % 9)));
+    }
+    for (const double v : values)
+        for (int decimals : {0, 1, 2, 3, 6, 15})
+            ASSERT_EQ(shown(v, decimals), reference(v, decimals)) << v << " with " << decimals;
+
+    // Reading: every spelling strtod and strtoll take gives their value.
+    const char *numbers[] = {"0",
+                             "-0",
+                             "1.5",
+                             "1e5",
+                             ".5",
+                             "5.",
+                             "+2.5",
+                             " 3",
+                             "1e-310",
+                             "1e400",
+                             "0x10",
+                             "2.2250738585072014e-308",
+                             "inf",
+                             "nan",
+                             "1,5",
+                             "",
+                             "-",
+                             "12345678901234567890.5",
+                             "-.5",
+                             ".",
+                             "1.2.3",
+                             "0.000000000000001",
+                             "123456789.012345",
+                             "1234567890123456",
+                             "-999999999999999",
+                             "0.1",
+                             "-0.000"};
+    for (const char *text : numbers) {
+        errno = 0;
+        char *end = nullptr;
+        const double v = std::strtod(text, &end);
+        const bool valid = errno == 0 && end != text && *end == 0 && std::isfinite(v);
+        std::string raw;
+        try {
+            raw = rawBytes(UX_KIND_NUMBER, text);
+        } catch (const std::runtime_error &) {
+            raw = "refused";
+        }
+        if (!*text)
+            EXPECT_EQ(raw, "") << text;
+        else if (!valid)
+            EXPECT_EQ(raw, "refused") << text;
+        else
+            EXPECT_EQ(raw, std::string(reinterpret_cast<const char *>(&v), sizeof v)) << text;
+    }
+    const char *integers[] = {"0",  "-2147483648", "2147483647", "2147483648", "+7",
+                              " 7", "7 ",          "07",         "1e3"};
+    for (const char *text : integers) {
+        errno = 0;
+        char *end = nullptr;
+        const long long v = std::strtoll(text, &end, 10);
+        const bool valid =
+            errno == 0 && end != text && *end == 0 && v >= INT32_MIN && v <= INT32_MAX;
+        std::string raw;
+        try {
+            raw = rawBytes(UX_KIND_INT32_A, text);
+        } catch (const std::runtime_error &) {
+            raw = "refused";
+        }
+        const auto v32 = static_cast<std::int32_t>(v);
+        EXPECT_EQ(raw, valid ? std::string(reinterpret_cast<const char *>(&v32), sizeof v32)
+                             : std::string("refused"))
+            << text;
+    }
+    // Dates: exactly yyyy-mm-dd, or what the scanf reading takes.
+    EXPECT_EQ(rawBytes(UX_KIND_DATE, "2024-03-07"), rawBytes(UX_KIND_DATE, "2024-3-7"));
+    EXPECT_THROW(rawBytes(UX_KIND_DATE, "2024-13-07"), std::runtime_error);
+    EXPECT_THROW(rawBytes(UX_KIND_DATE, "2024-03-00"), std::runtime_error);
 }
 
 TEST(EngineState, OutputSeeksAndGroupEndings) {
