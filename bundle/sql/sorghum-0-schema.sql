@@ -403,3 +403,29 @@ CREATE TABLE "CeresWeather" (
 -- "<table>.<index>"; the cursor layer knows it by the part after the dot. It is
 -- unique: one row per institute, site, year and day.
 CREATE UNIQUE INDEX "CeresWeather.CeresWeather" ON "CeresWeather" ("InstituteCode" COLLATE NOCASE, "SiteCode" COLLATE NOCASE, "Year", "JulianDay");
+
+-- The crop-model runs kept by "Run Model", one row per run; the run's files are in
+-- the folder runs/<RunNumber, four digits> of the crop-model directory. Dates are ISO
+-- texts, Biomass is t/ha, Rain, Irrigated and WaterUse are mm over the simulation.
+CREATE TABLE "ModelRuns" (
+    "RunNumber"                  INTEGER,
+    "Label"                      TEXT,
+    "RunTime"                    TEXT,
+    "Experiment"                 TEXT,
+    "Title"                      TEXT,
+    "Variety"                    TEXT,
+    "SowingDate"                 TEXT,
+    "Irrigation"                 TEXT,
+    "WeatherFile"                TEXT,
+    "Biomass"                    REAL,
+    "Flowering"                  TEXT,
+    "Maturity"                   TEXT,
+    "SeasonDays"                 INTEGER,
+    "Rain"                       REAL,
+    "Irrigated"                  REAL,
+    "WaterUse"                   REAL,
+    "Failed"                     BOOLEAN,
+    "Message"                    TEXT
+);
+
+CREATE UNIQUE INDEX "RunNumber" ON "ModelRuns" ("RunNumber");

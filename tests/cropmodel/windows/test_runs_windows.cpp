@@ -1,0 +1,350 @@
+// The run history as the user meets it: "Run Model" keeps every run, the runs
+// window lists, compares, renames, deletes and restores them, the season
+// chart overlays daily outputs against observations, and both export.
+#include "test_run_support.h"
+
+#include "cropmodel/csvfile.h"
+#include "cropmodel/runs.h"
+#include "cropmodel/textfiles.h"
+#include "cropmodel/windows/zarnRunsForm.h"
+#include "cropmodel/windows/zarnSeasonChartForm.h"
+#include "reports/windows/chartexport.h"
+
+#include <QAction>
+#include <QChart>
+#include <QChartView>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLegend>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+
+namespace zarn::test {
+namespace {
+
+using namespace cropmodel;
+
+std::optional<QList<QStringList>> pythonCsvRows(const QString &path) {
+    const QString python = QStandardPaths::findExecutable("python3");
+    if (python.isEmpty())
+        return std::nullopt;
+    QProcess p;
+    p.start(python, {"-c",
+                     "import csv,json,sys\n"
+                     "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                     "    print(json.dumps(list(csv.reader(f, strict=True))))",
+                     path});
+    p.waitForFinished(30000);
+    QList<QStringList> rows;
+    for (const QJsonValue &row : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
+        QStringList fields;
+        for (const QJsonValue &f : row.toArray())
+            fields << f.toString();
+        rows << fields;
+    }
+    return rows;
+}
+
+// Answers every file question with the next name of a list.
+class ScriptedFiles {
+public:
+    ScriptedFiles() {
+        m_previous =
+            setFileChooser([this](FileChoice, QWidget *, const QString &, const QString &) {
+                return m_names.empty() ? QString() : m_names.takeFirst();
+            });
+    }
+    ~ScriptedFiles() { setFileChooser(std::move(m_previous)); }
+    void answer(const QString &name) { m_names << name; }
+
+private:
+    QStringList m_names;
+    FileChooser m_previous;
+};
+
+class RunsWindows : public RunFixture {
+protected:
+    zarnRunsForm *runsWindow() {
+        return qobject_cast<zarnRunsForm *>(WindowRegistry::show("zarnRunsForm"));
+    }
+    zarnSeasonChartForm *seasonWindow() {
+        return qobject_cast<zarnSeasonChartForm *>(WindowRegistry::show("zarnSeasonChartForm"));
+    }
+    void goodOutputs(const QString &tag) {
+        modelOutputs("OUT1.SG", out1Lines("1523.0"));
+        for (int k = 2; k <= 5; ++k)
+            modelOutputs(QString("OUT%1.SG").arg(k), {tag + QString(" out%1").arg(k)});
+    }
+    QString db() const { return m_bundle->file("Sorghum.mdb"); }
+
+    ScriptedFiles m_files;
+};
+
+// Five runs of the bundled model with other varieties, sowing dates and
+// irrigation: each is listed with its label and inputs, the chart labels the
+// bars, and the season chart overlays LAI and soil water of all five.
+TEST_F(RunsWindows, FiveRunsOfTheModelAreComparedInTheRunsWindowAndTheSeasonChart) {
+    removeProgram();
+    const QString model = QStringLiteral(ZARN_BUNDLE_DIR) + "/WINCERES/sorghum.exe";
+    if (!QFileInfo(model).isFile())
+        GTEST_SKIP() << "no crop model in the bundle";
+    ASSERT_TRUE(QFile::copy(model, ceres() + "sorghum.exe"));
+    QFile::setPermissions(ceres() + "sorghum.exe", QFile::ReadOwner | QFile::ExeOwner);
+
+    const struct {
+        const char *variety; // genetics.sg9 line
+        int planting;        // day of year
+        int irrigation;      // CROPMAN.sg8 option
+        const char *label;
+    } runs[] = {
+        {"  1 Amberstalk410.013.20 120.00 560.00 06.5 5.20", 100, 3, "Amberstalk auto"},
+        {"  1 Amberstalk410.013.20 120.00 560.00 06.5 5.20", 100, 1, "Amberstalk rainfed"},
+        {"  2 Latecane480.013.20 120.00 620.00 06.5 5.20", 100, 3, "Latecane auto"},
+        {"  1 Amberstalk410.013.20 120.00 560.00 06.5 5.20", 130, 3, "Amberstalk May"},
+        {"  2 Latecane480.013.20 120.00 620.00 06.5 5.20", 130, 4, "Latecane no stress"},
+    };
+    const QStringList cropman = readLines(ceres(), "CROPMAN.sg8");
+    for (const auto &r : runs) {
+        SCOPED_TRACE(r.label);
+        writeCrLf(ceres() + "genetics.sg9", {"", r.variety});
+        QString line2 = cropman[1];
+        line2.replace(5, 3, QString::number(r.planting).rightJustified(3, '0'));
+        line2.replace(29, 2, QString::number(r.irrigation).rightJustified(2, '0'));
+        writeLines(ceres(), "CROPMAN.sg8", {cropman[0], line2});
+        runModel();
+        ASSERT_TRUE(QFileInfo(findFile(ceres(), "OUT1.SG")).isFile());
+    }
+
+    click("CPMCERESForm", "CPMCERESRunsBtn");
+    zarnRunsForm *w = qobject_cast<zarnRunsForm *>(WindowRegistry::find("zarnRunsForm"));
+    ASSERT_NE(w, nullptr);
+    RunsModel &m = w->model();
+    ASSERT_EQ(m.rowCount(), 5);
+    for (int row = 0; row < 5; ++row) {
+        const auto &r = runs[4 - row]; // newest first
+        const RunRecord &run = *m.runAt(row);
+        SCOPED_TRACE(r.label);
+        EXPECT_EQ(run.number, 5 - row);
+        EXPECT_FALSE(run.failed);
+        EXPECT_EQ(run.summary.sowingDate, QDate(1996, 1, 1).addDays(r.planting - 1));
+        EXPECT_TRUE(run.summary.irrigation.startsWith(QString::number(r.irrigation)));
+        EXPECT_TRUE(QString(r.variety).contains(run.summary.variety.section(' ', 1)));
+        EXPECT_GT(run.summary.biomass, 0);
+        ASSERT_TRUE(m.setData(m.index(row, 0), r.label, Qt::EditRole));
+        ASSERT_TRUE(m.setData(m.index(row, 0), Qt::Checked, Qt::CheckStateRole));
+    }
+    EXPECT_EQ(m.headerData(10, Qt::Horizontal, Qt::DisplayRole).toString(), "Biomass (t/ha)");
+    EXPECT_EQ(ReadRuns(db())[0].label, "Latecane no stress"); // the labels are saved
+
+    // Oldest left; each bar carries its run's label, value and inputs.
+    QStringList labels;
+    for (const auto &r : runs)
+        labels << r.label;
+    EXPECT_EQ(w->barLabels(), labels);
+    ASSERT_EQ(w->barValues().size(), 5u);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_NEAR(w->barValues()[static_cast<std::size_t>(k)], m.runAt(4 - k)->summary.biomass,
+                    1e-9);
+    EXPECT_TRUE(w->barToolTips()[2].contains("Latecane"));
+    EXPECT_TRUE(w->barToolTips()[3].contains("1996-05-09"));
+    // Rain-fed grows less than irrigated with the same variety and sowing.
+    EXPECT_LT(w->barValues()[1], w->barValues()[0]);
+
+    click("zarnRunsForm", "zarnRunsSeasonChartButton");
+    zarnSeasonChartForm *s =
+        qobject_cast<zarnSeasonChartForm *>(WindowRegistry::find("zarnSeasonChartForm"));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->runs().tickedRuns().size(), 5u);
+    ASSERT_TRUE(s->tickVariable("SOILW"));
+    QStringList names = s->seriesNames();
+    EXPECT_EQ(names.size(), 10);
+    for (const QString &label : labels) {
+        EXPECT_TRUE(names.contains(label + ": LAI (m2/m2)")) << label.toStdString();
+        EXPECT_TRUE(names.contains(label + ": SOILW (mm)")) << label.toStdString();
+    }
+    EXPECT_TRUE(s->ui.zarnSeasonChartView->chart()->legend()->isVisible());
+    s->setByDate(true);
+    EXPECT_EQ(s->seriesNames().size(), 10);
+
+    // The plotted series export one row per day, one column per run and variable.
+    QTemporaryDir dir;
+    m_files.answer(dir.filePath("season"));
+    click("zarnSeasonChartForm", "zarnSeasonChartExportButton");
+    QStringList header;
+    QList<QStringList> rows;
+    SeasonTable(s->plotted(), header, rows);
+    EXPECT_EQ(header.size(), 12);
+    const auto back = pythonCsvRows(dir.filePath("season.csv"));
+    if (back) {
+        ASSERT_FALSE(back->isEmpty());
+        EXPECT_EQ(back->front(), header);
+        EXPECT_EQ(back->mid(1), rows);
+    }
+}
+
+TEST_F(RunsWindows, AFailedRunIsListedAndTheLastGoodRunIsRestoredFromTheWindow) {
+    goodOutputs("good");
+    runModel();
+    noModelOutputs();
+    modelConfig({"exit=2", "stderr=no weather for day 200"});
+    runModel();
+    EXPECT_FALSE(QFileInfo(findFile(ceres(), "OUT1.SG")).isFile());
+
+    zarnRunsForm *w = runsWindow();
+    ASSERT_EQ(w->model().rowCount(), 2);
+    const RunRecord failed = *w->model().runAt(0);
+    EXPECT_TRUE(failed.failed);
+    EXPECT_TRUE(failed.message.contains("exit status 2")) << failed.message.toStdString();
+    EXPECT_TRUE(failed.message.contains("no weather for day 200"));
+    EXPECT_EQ(w->model().data(w->model().index(0, 3), Qt::DisplayRole).toString(), "failed");
+
+    // Restoring the failed run is refused; the good one comes back whole.
+    w->selectRun(2);
+    m_boxes.clear();
+    click("zarnRunsForm", "zarnRunsRestoreButton");
+    EXPECT_TRUE(m_boxes.sawTextContaining("has no outputs to restore"));
+    w->selectRun(1);
+    click("zarnRunsForm", "zarnRunsRestoreButton");
+    EXPECT_TRUE(m_boxes.sawTextContaining("are back in"));
+    EXPECT_EQ(bytesOf(findFile(ceres(), "OUT3.SG")), "good out3\r\n");
+    EXPECT_EQ(readLines(ceres(), "OUT1.SG"), out1Lines("1523.0"));
+}
+
+TEST_F(RunsWindows, DeleteAsksAndAMissingFolderShowsAsMissing) {
+    goodOutputs("a");
+    runModel();
+    runModel();
+    ASSERT_TRUE(QDir(runFolder(ceres(), 1)).removeRecursively());
+
+    zarnRunsForm *w = runsWindow();
+    ASSERT_EQ(w->model().rowCount(), 2);
+    EXPECT_EQ(w->model().data(w->model().index(1, 3), Qt::DisplayRole).toString(), "missing");
+    EXPECT_EQ(w->model().data(w->model().index(0, 3), Qt::DisplayRole).toString(), "ok");
+
+    w->selectRun(2);
+    m_boxes.clear();
+    m_boxes.answer(MsgResult::No);
+    click("zarnRunsForm", "zarnRunsDeleteButton");
+    ASSERT_EQ(m_boxes.shown().size(), 1u);
+    EXPECT_EQ(m_boxes.shown()[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(w->model().rowCount(), 2);
+    m_boxes.answer(MsgResult::Yes);
+    click("zarnRunsForm", "zarnRunsDeleteButton");
+    ASSERT_EQ(w->model().rowCount(), 1);
+    EXPECT_EQ(w->model().runAt(0)->number, 1);
+    EXPECT_FALSE(QFileInfo::exists(runFolder(ceres(), 2)));
+}
+
+TEST_F(RunsWindows, TheRunsTableExportsAndChartsSaveAsPngAndSvg) {
+    goodOutputs("a");
+    runModel();
+    modelConfig({"exit=1"});
+    runModel();
+    zarnRunsForm *w = runsWindow();
+    w->model().setData(w->model().index(1, 0), "first, \"best\"", Qt::EditRole);
+    w->model().setTicked(1, true);
+
+    QTemporaryDir dir;
+    m_files.answer(dir.filePath("runs.csv"));
+    click("zarnRunsForm", "zarnRunsExportButton");
+    const auto back = pythonCsvRows(dir.filePath("runs.csv"));
+    if (back) {
+        ASSERT_EQ(back->size(), 3);
+        EXPECT_EQ(back->at(0), runColumnTitles());
+        EXPECT_EQ(back->at(1), runRowTexts(*w->model().runAt(0), false));
+        EXPECT_EQ(back->at(2)[0], "first, \"best\"");
+        EXPECT_EQ(back->at(2), runRowTexts(*w->model().runAt(1), false));
+    } else {
+        EXPECT_TRUE(QFileInfo(dir.filePath("runs.csv")).size() > 0);
+    }
+
+    // A folder that cannot be written says so and leaves nothing behind.
+    m_boxes.clear();
+    m_files.answer(dir.filePath("no-such-folder/runs.csv"));
+    click("zarnRunsForm", "zarnRunsExportButton");
+    EXPECT_TRUE(m_boxes.sawTextContaining("runs.csv"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("no-such-folder")));
+
+    m_files.answer(dir.filePath("bars.png"));
+    click("zarnRunsForm", "zarnRunsSaveChartButton");
+    QImage png(dir.filePath("bars.png"));
+    EXPECT_FALSE(png.isNull());
+    m_files.answer(dir.filePath("bars.SVG"));
+    click("zarnRunsForm", "zarnRunsSaveChartButton");
+    const QByteArray svg = bytesOf(dir.filePath("bars.SVG"));
+    EXPECT_TRUE(svg.contains("<svg")) << svg.left(200).toStdString();
+    EXPECT_TRUE(svg.contains("first, &quot;best&quot;") || svg.contains("first, \"best\""));
+
+    // The yields chart saves the same way.
+    m_files.answer(dir.filePath("yields"));
+    click("zarnReportOfYields", "RepYieldSaveChartButton");
+    EXPECT_FALSE(QImage(dir.filePath("yields.png")).isNull());
+    m_files.answer(dir.filePath("no-such-folder/yields.svg"));
+    m_boxes.clear();
+    click("zarnReportOfYields", "RepYieldSaveChartButton");
+    EXPECT_TRUE(m_boxes.sawTextContaining("yields.svg"));
+}
+
+TEST_F(RunsWindows, ObservedDataAreDrawnWithStatisticsAndABadFileDrawsNothing) {
+    // Daily growth with LAI 1, 2, 3 on days 1 to 3 after planting.
+    goodOutputs("a");
+    modelOutputs("OUT2.SG", {"         Planting date   : 1996-04-09", "  DATE   DOY  DAP    LAI",
+                             " 9 APR   100    0   0.00", "10 APR   101    1   1.00",
+                             "11 APR   102    2   2.00", "12 APR   103    3   3.00"});
+    runModel();
+    zarnSeasonChartForm *s = seasonWindow();
+    ASSERT_EQ(s->runs().tickedRuns().size(), 1u);
+    EXPECT_EQ(s->seriesNames(), QStringList{"Run 1: LAI (m2/m2)"});
+
+    QTemporaryDir dir;
+    putBytes(dir.filePath("obs.csv"), "date,LAI\n1996-04-10,1.5\n1996-04-12,2\n");
+    m_files.answer(dir.filePath("obs.csv"));
+    click("zarnSeasonChartForm", "zarnSeasonChartObservedButton");
+    EXPECT_TRUE(s->seriesNames().contains("Observed: LAI (m2/m2)"));
+    QTableWidget *t = s->ui.zarnSeasonChartStatistics;
+    ASSERT_EQ(t->rowCount(), 1);
+    EXPECT_EQ(t->item(0, 2)->text(), "2");     // n
+    EXPECT_EQ(t->item(0, 5)->text(), "0.250"); // mean bias: (-0.5 + 1) / 2
+    EXPECT_EQ(t->item(0, 3)->text(), "0.791"); // RMSE: sqrt((0.25 + 1) / 2)
+
+    putBytes(dir.filePath("bad.csv"), "date,LAI\n1996-04-10,1.5\n1996-04-11,two\n");
+    m_boxes.clear();
+    m_files.answer(dir.filePath("bad.csv"));
+    click("zarnSeasonChartForm", "zarnSeasonChartObservedButton");
+    ASSERT_EQ(m_boxes.shown().size(), 1u);
+    EXPECT_TRUE(m_boxes.shown()[0].text.contains("bad.csv, line 3, column 2"))
+        << m_boxes.shown()[0].text.toStdString();
+    EXPECT_EQ(s->seriesNames(), QStringList{"Run 1: LAI (m2/m2)"});
+    EXPECT_EQ(t->rowCount(), 0);
+}
+
+TEST_F(RunsWindows, TheNewEntriesOpenTheirWindowsAndTheGuide) {
+    const struct {
+        const char *window;
+        const char *control;
+        const char *opens;
+    } routes[] = {
+        {"ZARNMainProcessingMenuForm", "mnuRuns", "zarnRunsForm"},
+        {"ZARNMainProcessingMenuForm", "mnuSeasonChart", "zarnSeasonChartForm"},
+        {"ZARNMainProcessingMenuForm", "mnuUserGuide", "zarnUserGuideForm"},
+    };
+    for (const auto &r : routes) {
+        SCOPED_TRACE(r.control);
+        QWidget *w = WindowRegistry::show(r.window);
+        ASSERT_NE(w, nullptr);
+        auto *action = w->findChild<QAction *>(r.control);
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        EXPECT_TRUE(isOpen(r.opens));
+    }
+    auto *guide = control<QTextBrowser>("zarnUserGuideForm", "zarnUserGuideText");
+    ASSERT_NE(guide, nullptr);
+    EXPECT_TRUE(guide->toPlainText().contains("Restore outputs"));
+}
+
+} // namespace
+} // namespace zarn::test
