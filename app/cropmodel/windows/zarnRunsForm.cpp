@@ -144,6 +144,8 @@ void zarnRunsForm::drawChart() {
     double top = 0;
     for (qreal v : values)
         top = std::max(top, static_cast<double>(v));
+    // The tooltips of the bars, for whoever reads the chart view by name.
+    ui.zarnRunsChart->setProperty("barToolTips", m_barTips);
     if (auto *y =
             qobject_cast<QValueAxis *>(ui.zarnRunsChart->chart()->axes(Qt::Vertical).value(0)))
         y->setRange(0, top > 0 ? top * 1.15 : 1.0);

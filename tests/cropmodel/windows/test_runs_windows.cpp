@@ -5,20 +5,27 @@
 
 #include "cropmodel/csvfile.h"
 #include "cropmodel/runs.h"
+#include "cropmodel/runsmodel.h"
+#include "cropmodel/season.h"
 #include "cropmodel/textfiles.h"
-#include "cropmodel/windows/zarnRunsForm.h"
-#include "cropmodel/windows/zarnSeasonChartForm.h"
 #include "reports/windows/chartexport.h"
 
 #include <QAction>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QComboBox>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLegend>
+#include <QListView>
+#include <QListWidget>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -68,11 +75,60 @@ private:
 
 class RunsWindows : public RunFixture {
 protected:
-    zarnRunsForm *runsWindow() {
-        return qobject_cast<zarnRunsForm *>(WindowRegistry::show("zarnRunsForm"));
+    // The runs of the runs window's table (opened when not open).
+    static RunsModel &runsTable() {
+        if (!isOpen("zarnRunsForm"))
+            WindowRegistry::show("zarnRunsForm");
+        return *qobject_cast<RunsModel *>(
+            control<QTableView>("zarnRunsForm", "zarnRunsTable")->model());
     }
-    zarnSeasonChartForm *seasonWindow() {
-        return qobject_cast<zarnSeasonChartForm *>(WindowRegistry::show("zarnSeasonChartForm"));
+    static void selectRun(int number) {
+        auto *table = control<QTableView>("zarnRunsForm", "zarnRunsTable");
+        table->selectRow(qobject_cast<RunsModel *>(table->model())->rowOf(number));
+    }
+    static QChart *runsChart() {
+        return control<QChartView>("zarnRunsForm", "zarnRunsChart")->chart();
+    }
+    static QStringList barLabels() {
+        return qobject_cast<QBarCategoryAxis *>(runsChart()->axes(Qt::Horizontal).value(0))
+            ->categories();
+    }
+    static std::vector<double> barValues() {
+        QBarSet *set =
+            qobject_cast<QBarSeries *>(runsChart()->series().value(0))->barSets().value(0);
+        std::vector<double> v;
+        for (int i = 0; i < set->count(); ++i)
+            v.push_back(set->at(i));
+        return v;
+    }
+    static QStringList barToolTips() {
+        return control<QChartView>("zarnRunsForm", "zarnRunsChart")
+            ->property("barToolTips")
+            .toStringList();
+    }
+
+    // The season chart window's runs, variables and drawn series.
+    static RunsModel &seasonRuns() {
+        if (!isOpen("zarnSeasonChartForm"))
+            WindowRegistry::show("zarnSeasonChartForm");
+        return *qobject_cast<RunsModel *>(
+            control<QListView>("zarnSeasonChartForm", "zarnSeasonChartRuns")->model());
+    }
+    static bool tickVariable(const QString &name) {
+        auto *list = control<QListWidget>("zarnSeasonChartForm", "zarnSeasonChartVariables");
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->data(Qt::UserRole).toString() == name) {
+                list->item(i)->setCheckState(Qt::Checked);
+                return true;
+            }
+        return false;
+    }
+    static QStringList seriesNames() {
+        QStringList names;
+        for (QAbstractSeries *s :
+             control<QChartView>("zarnSeasonChartForm", "zarnSeasonChartView")->chart()->series())
+            names << s->name();
+        return names;
     }
     void goodOutputs(const QString &tag) {
         modelOutputs("OUT1.SG", out1Lines("1523.0"));
@@ -103,9 +159,9 @@ TEST_F(RunsWindows, FiveRunsOfTheModelAreComparedInTheRunsWindowAndTheSeasonChar
     } runs[] = {
         {"  1 Amberstalk410.013.20 120.00 560.00 06.5 5.20", 100, 3, "Amberstalk auto"},
         {"  1 Amberstalk410.013.20 120.00 560.00 06.5 5.20", 100, 1, "Amberstalk rainfed"},
-        {"  2 Latecane480.013.20 120.00 620.00 06.5 5.20", 100, 3, "Latecane auto"},
-        {"  1 Amberstalk410.013.20 120.00 560.00 06.5 5.20", 130, 3, "Amberstalk May"},
-        {"  2 Latecane480.013.20 120.00 620.00 06.5 5.20", 130, 4, "Latecane no stress"},
+        {"  2 Latecane430.013.20 120.00 560.00 06.5 5.20", 100, 3, "Latecane auto"},
+        {"  1 Amberstalk410.013.20 120.00 560.00 06.5 5.20", 93, 3, "Amberstalk early"},
+        {"  2 Latecane430.013.20 120.00 560.00 06.5 5.20", 100, 4, "Latecane no stress"},
     };
     const QStringList cropman = readLines(ceres(), "CROPMAN.sg8");
     for (const auto &r : runs) {
@@ -120,9 +176,8 @@ TEST_F(RunsWindows, FiveRunsOfTheModelAreComparedInTheRunsWindowAndTheSeasonChar
     }
 
     click("CPMCERESForm", "CPMCERESRunsBtn");
-    zarnRunsForm *w = qobject_cast<zarnRunsForm *>(WindowRegistry::find("zarnRunsForm"));
-    ASSERT_NE(w, nullptr);
-    RunsModel &m = w->model();
+    ASSERT_TRUE(isOpen("zarnRunsForm"));
+    RunsModel &m = runsTable();
     ASSERT_EQ(m.rowCount(), 5);
     for (int row = 0; row < 5; ++row) {
         const auto &r = runs[4 - row]; // newest first
@@ -144,39 +199,49 @@ TEST_F(RunsWindows, FiveRunsOfTheModelAreComparedInTheRunsWindowAndTheSeasonChar
     QStringList labels;
     for (const auto &r : runs)
         labels << r.label;
-    EXPECT_EQ(w->barLabels(), labels);
-    ASSERT_EQ(w->barValues().size(), 5u);
+    EXPECT_EQ(barLabels(), labels);
+    ASSERT_EQ(barValues().size(), 5u);
     for (int k = 0; k < 5; ++k)
-        EXPECT_NEAR(w->barValues()[static_cast<std::size_t>(k)], m.runAt(4 - k)->summary.biomass,
+        EXPECT_NEAR(barValues()[static_cast<std::size_t>(k)], m.runAt(4 - k)->summary.biomass,
                     1e-9);
-    EXPECT_TRUE(w->barToolTips()[2].contains("Latecane"));
-    EXPECT_TRUE(w->barToolTips()[3].contains("1996-05-09"));
+    ASSERT_EQ(barToolTips().size(), 5);
+    EXPECT_TRUE(barToolTips()[2].contains("Latecane"));
+    EXPECT_TRUE(barToolTips()[3].contains("1996-04-02"));
     // Rain-fed grows less than irrigated with the same variety and sowing.
-    EXPECT_LT(w->barValues()[1], w->barValues()[0]);
+    EXPECT_LT(barValues()[1], barValues()[0]);
 
     click("zarnRunsForm", "zarnRunsSeasonChartButton");
-    zarnSeasonChartForm *s =
-        qobject_cast<zarnSeasonChartForm *>(WindowRegistry::find("zarnSeasonChartForm"));
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->runs().tickedRuns().size(), 5u);
-    ASSERT_TRUE(s->tickVariable("SOILW"));
-    QStringList names = s->seriesNames();
+    ASSERT_TRUE(isOpen("zarnSeasonChartForm"));
+    EXPECT_EQ(seasonRuns().tickedRuns().size(), 5u);
+    ASSERT_TRUE(tickVariable("SOILW"));
+    QStringList names = seriesNames();
     EXPECT_EQ(names.size(), 10);
     for (const QString &label : labels) {
         EXPECT_TRUE(names.contains(label + ": LAI (m2/m2)")) << label.toStdString();
         EXPECT_TRUE(names.contains(label + ": SOILW (mm)")) << label.toStdString();
     }
-    EXPECT_TRUE(s->ui.zarnSeasonChartView->chart()->legend()->isVisible());
-    s->setByDate(true);
-    EXPECT_EQ(s->seriesNames().size(), 10);
+    EXPECT_TRUE(control<QChartView>("zarnSeasonChartForm", "zarnSeasonChartView")
+                    ->chart()
+                    ->legend()
+                    ->isVisible());
+    control<QComboBox>("zarnSeasonChartForm", "zarnSeasonChartXAxis")->setCurrentIndex(1); // date
+    EXPECT_EQ(seriesNames().size(), 10);
 
-    // The plotted series export one row per day, one column per run and variable.
+    // The plotted series export one row per day, one column per run and
+    // variable, as the runs' own daily outputs give them.
     QTemporaryDir dir;
     m_files.answer(dir.filePath("season"));
     click("zarnSeasonChartForm", "zarnSeasonChartExportButton");
+    std::vector<PlotSeries> plotted;
+    for (const auto &r : runs) {
+        const int number = 1 + static_cast<int>(&r - runs);
+        for (const SeasonVariable &v : ReadSeasonOutputs(runFolder(ceres(), number)))
+            if (v.name == "LAI" || v.name == "SOILW")
+                plotted.push_back({r.label, v});
+    }
     QStringList header;
     QList<QStringList> rows;
-    SeasonTable(s->plotted(), header, rows);
+    SeasonTable(plotted, header, rows);
     EXPECT_EQ(header.size(), 12);
     const auto back = pythonCsvRows(dir.filePath("season.csv"));
     if (back) {
@@ -194,20 +259,20 @@ TEST_F(RunsWindows, AFailedRunIsListedAndTheLastGoodRunIsRestoredFromTheWindow) 
     runModel();
     EXPECT_FALSE(QFileInfo(findFile(ceres(), "OUT1.SG")).isFile());
 
-    zarnRunsForm *w = runsWindow();
-    ASSERT_EQ(w->model().rowCount(), 2);
-    const RunRecord failed = *w->model().runAt(0);
+    RunsModel &m = runsTable();
+    ASSERT_EQ(m.rowCount(), 2);
+    const RunRecord failed = *m.runAt(0);
     EXPECT_TRUE(failed.failed);
     EXPECT_TRUE(failed.message.contains("exit status 2")) << failed.message.toStdString();
     EXPECT_TRUE(failed.message.contains("no weather for day 200"));
-    EXPECT_EQ(w->model().data(w->model().index(0, 3), Qt::DisplayRole).toString(), "failed");
+    EXPECT_EQ(m.data(m.index(0, 3), Qt::DisplayRole).toString(), "failed");
 
     // Restoring the failed run is refused; the good one comes back whole.
-    w->selectRun(2);
+    selectRun(2);
     m_boxes.clear();
     click("zarnRunsForm", "zarnRunsRestoreButton");
     EXPECT_TRUE(m_boxes.sawTextContaining("has no outputs to restore"));
-    w->selectRun(1);
+    selectRun(1);
     click("zarnRunsForm", "zarnRunsRestoreButton");
     EXPECT_TRUE(m_boxes.sawTextContaining("are back in"));
     EXPECT_EQ(bytesOf(findFile(ceres(), "OUT3.SG")), "good out3\r\n");
@@ -220,22 +285,22 @@ TEST_F(RunsWindows, DeleteAsksAndAMissingFolderShowsAsMissing) {
     runModel();
     ASSERT_TRUE(QDir(runFolder(ceres(), 1)).removeRecursively());
 
-    zarnRunsForm *w = runsWindow();
-    ASSERT_EQ(w->model().rowCount(), 2);
-    EXPECT_EQ(w->model().data(w->model().index(1, 3), Qt::DisplayRole).toString(), "missing");
-    EXPECT_EQ(w->model().data(w->model().index(0, 3), Qt::DisplayRole).toString(), "ok");
+    RunsModel &m = runsTable();
+    ASSERT_EQ(m.rowCount(), 2);
+    EXPECT_EQ(m.data(m.index(1, 3), Qt::DisplayRole).toString(), "missing");
+    EXPECT_EQ(m.data(m.index(0, 3), Qt::DisplayRole).toString(), "ok");
 
-    w->selectRun(2);
+    selectRun(2);
     m_boxes.clear();
     m_boxes.answer(MsgResult::No);
     click("zarnRunsForm", "zarnRunsDeleteButton");
     ASSERT_EQ(m_boxes.shown().size(), 1u);
     EXPECT_EQ(m_boxes.shown()[0].buttons, MsgButtons::YesNo);
-    EXPECT_EQ(w->model().rowCount(), 2);
+    EXPECT_EQ(m.rowCount(), 2);
     m_boxes.answer(MsgResult::Yes);
     click("zarnRunsForm", "zarnRunsDeleteButton");
-    ASSERT_EQ(w->model().rowCount(), 1);
-    EXPECT_EQ(w->model().runAt(0)->number, 1);
+    ASSERT_EQ(m.rowCount(), 1);
+    EXPECT_EQ(m.runAt(0)->number, 1);
     EXPECT_FALSE(QFileInfo::exists(runFolder(ceres(), 2)));
 }
 
@@ -244,9 +309,9 @@ TEST_F(RunsWindows, TheRunsTableExportsAndChartsSaveAsPngAndSvg) {
     runModel();
     modelConfig({"exit=1"});
     runModel();
-    zarnRunsForm *w = runsWindow();
-    w->model().setData(w->model().index(1, 0), "first, \"best\"", Qt::EditRole);
-    w->model().setTicked(1, true);
+    RunsModel &m = runsTable();
+    m.setData(m.index(1, 0), "first, \"best\"", Qt::EditRole);
+    m.setTicked(1, true);
 
     QTemporaryDir dir;
     m_files.answer(dir.filePath("runs.csv"));
@@ -255,9 +320,9 @@ TEST_F(RunsWindows, TheRunsTableExportsAndChartsSaveAsPngAndSvg) {
     if (back) {
         ASSERT_EQ(back->size(), 3);
         EXPECT_EQ(back->at(0), runColumnTitles());
-        EXPECT_EQ(back->at(1), runRowTexts(*w->model().runAt(0), false));
+        EXPECT_EQ(back->at(1), runRowTexts(*m.runAt(0), false));
         EXPECT_EQ(back->at(2)[0], "first, \"best\"");
-        EXPECT_EQ(back->at(2), runRowTexts(*w->model().runAt(1), false));
+        EXPECT_EQ(back->at(2), runRowTexts(*m.runAt(1), false));
     } else {
         EXPECT_TRUE(QFileInfo(dir.filePath("runs.csv")).size() > 0);
     }
@@ -296,16 +361,15 @@ TEST_F(RunsWindows, ObservedDataAreDrawnWithStatisticsAndABadFileDrawsNothing) {
                              " 9 APR   100    0   0.00", "10 APR   101    1   1.00",
                              "11 APR   102    2   2.00", "12 APR   103    3   3.00"});
     runModel();
-    zarnSeasonChartForm *s = seasonWindow();
-    ASSERT_EQ(s->runs().tickedRuns().size(), 1u);
-    EXPECT_EQ(s->seriesNames(), QStringList{"Run 1: LAI (m2/m2)"});
+    ASSERT_EQ(seasonRuns().tickedRuns().size(), 1u);
+    EXPECT_EQ(seriesNames(), QStringList{"Run 1: LAI (m2/m2)"});
 
     QTemporaryDir dir;
     putBytes(dir.filePath("obs.csv"), "date,LAI\n1996-04-10,1.5\n1996-04-12,2\n");
     m_files.answer(dir.filePath("obs.csv"));
     click("zarnSeasonChartForm", "zarnSeasonChartObservedButton");
-    EXPECT_TRUE(s->seriesNames().contains("Observed: LAI (m2/m2)"));
-    QTableWidget *t = s->ui.zarnSeasonChartStatistics;
+    EXPECT_TRUE(seriesNames().contains("Observed: LAI (m2/m2)"));
+    auto *t = control<QTableWidget>("zarnSeasonChartForm", "zarnSeasonChartStatistics");
     ASSERT_EQ(t->rowCount(), 1);
     EXPECT_EQ(t->item(0, 2)->text(), "2");     // n
     EXPECT_EQ(t->item(0, 5)->text(), "0.250"); // mean bias: (-0.5 + 1) / 2
@@ -318,7 +382,7 @@ TEST_F(RunsWindows, ObservedDataAreDrawnWithStatisticsAndABadFileDrawsNothing) {
     ASSERT_EQ(m_boxes.shown().size(), 1u);
     EXPECT_TRUE(m_boxes.shown()[0].text.contains("bad.csv, line 3, column 2"))
         << m_boxes.shown()[0].text.toStdString();
-    EXPECT_EQ(s->seriesNames(), QStringList{"Run 1: LAI (m2/m2)"});
+    EXPECT_EQ(seriesNames(), QStringList{"Run 1: LAI (m2/m2)"});
     EXPECT_EQ(t->rowCount(), 0);
 }
 
