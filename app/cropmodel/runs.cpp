@@ -167,6 +167,26 @@ QStringList filesToKeep(const QString &ceresDir) {
     return found;
 }
 
+const char *const kSelectRuns =
+    "SELECT \"RunNumber\", \"Label\", \"RunTime\", \"Experiment\", \"Title\", \"Variety\", "
+    "\"SowingDate\", \"Irrigation\", \"WeatherFile\", \"Biomass\", \"Flowering\", "
+    "\"Maturity\", \"SeasonDays\", \"Rain\", \"Irrigated\", \"WaterUse\", \"Failed\", "
+    "\"Message\" FROM \"ModelRuns\" ";
+
+// Copies a file without forcing it to disk: the record of the run lists each
+// copy with its size, so a copy that a crash cut short shows as damaged.
+void copyPlain(const QString &from, const QString &to) {
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        runsError(QStringLiteral("The file %1 could not be copied into the run folder: %2")
+                      .arg(from, in.isOpen() ? out.errorString() : in.errorString()));
+    const QByteArray bytes = in.readAll();
+    if (out.write(bytes) != bytes.size() || !out.flush())
+        runsError(QStringLiteral("The file %1 could not be copied into the run folder: %2")
+                      .arg(from, out.errorString()));
+}
+
 RunRecord recordFrom(const QSqlQuery &q) {
     RunRecord r;
     r.number = q.value(0).toInt();
@@ -341,11 +361,24 @@ QString runFolder(const QString &ceresDir, int number) {
 
 RunFolderState runFolderState(const QString &ceresDir, const RunRecord &run) {
     const QString dir = runFolder(ceresDir, run.number);
-    if (!QFileInfo(dir).isDir())
+    QFile record(dir + kRunRecordFile);
+    if (!record.open(QIODevice::ReadOnly))
         return RunFolderState::Missing;
+    QStringList files;
+    for (const QString &line : splitLines(record.readAll())) {
+        if (!line.startsWith(QStringLiteral("file=")))
+            continue;
+        const QString name = line.mid(5).section(QLatin1Char(','), 0, 0);
+        bool ok = false;
+        const qint64 size = line.section(QLatin1Char(','), -1).toLongLong(&ok);
+        const QFileInfo copy(dir + name);
+        if (!ok || !copy.isFile() || copy.size() != size)
+            return RunFolderState::Missing;
+        files << name;
+    }
     if (!run.failed)
         for (const QString &out : kOutputs)
-            if (!QFileInfo(findFile(dir, out)).isFile())
+            if (!files.contains(out, Qt::CaseInsensitive))
                 return RunFolderState::Missing;
     return RunFolderState::Complete;
 }
@@ -410,12 +443,12 @@ RunRecord KeepRun(const QString &ceresDir, const QString &dbPath, bool failed,
         runsError(QStringLiteral("The run folder %1 could not be made.").arg(temp));
     const auto discard = [&temp] { QDir(temp).removeRecursively(); };
     try {
+        QStringList record = recordLines(run);
         for (const QString &name : filesToKeep(ceresDir)) {
-            if (!QFile::copy(ceresDir + name, temp + QLatin1Char('/') + name))
-                runsError(QStringLiteral("The file %1 could not be copied into the run folder %2.")
-                              .arg(ceresDir + name, temp));
+            copyPlain(ceresDir + name, temp + QLatin1Char('/') + name);
+            record << QStringLiteral("file=%1,%2").arg(name).arg(QFileInfo(ceresDir + name).size());
         }
-        writeLinesAt(temp + QLatin1Char('/') + kRunRecordFile, recordLines(run),
+        writeLinesAt(temp + QLatin1Char('/') + kRunRecordFile, record,
                      QStringLiteral("keeping a run"));
         const QString final = withoutTrailingSlash(runFolder(ceresDir, number));
         if (!QDir().rename(temp, final))
@@ -461,17 +494,37 @@ RunRecord KeepRun(const QString &ceresDir, const QString &dbPath, bool failed,
 }
 
 std::vector<RunRecord> ReadRuns(const QString &dbPath) {
+    const std::vector<int> numbers = ReadRunNumbers(dbPath);
+    return numbers.empty() ? std::vector<RunRecord>()
+                           : ReadRunPage(dbPath, numbers.front(), static_cast<int>(numbers.size()));
+}
+
+std::vector<int> ReadRunNumbers(const QString &dbPath) {
+    const Db d(dbPath);
+    std::vector<int> numbers;
+    if (!d.base.hasTable(kRunsTable))
+        return numbers;
+    QSqlQuery q = d.query();
+    q.setForwardOnly(true);
+    q.prepare(
+        QStringLiteral("SELECT \"RunNumber\" FROM \"ModelRuns\" ORDER BY \"RunNumber\" DESC"));
+    d.exec(q);
+    while (q.next())
+        numbers.push_back(q.value(0).toInt());
+    return numbers;
+}
+
+std::vector<RunRecord> ReadRunPage(const QString &dbPath, int fromNumber, int count) {
     const Db d(dbPath);
     std::vector<RunRecord> runs;
     if (!d.base.hasTable(kRunsTable))
         return runs;
     QSqlQuery q = d.query();
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral(
-        "SELECT \"RunNumber\", \"Label\", \"RunTime\", \"Experiment\", \"Title\", \"Variety\", "
-        "\"SowingDate\", \"Irrigation\", \"WeatherFile\", \"Biomass\", \"Flowering\", "
-        "\"Maturity\", \"SeasonDays\", \"Rain\", \"Irrigated\", \"WaterUse\", \"Failed\", "
-        "\"Message\" FROM \"ModelRuns\" ORDER BY \"RunNumber\" DESC"));
+    q.prepare(QString::fromLatin1(kSelectRuns) +
+              QStringLiteral("WHERE \"RunNumber\" <= ? ORDER BY \"RunNumber\" DESC LIMIT ?"));
+    q.addBindValue(fromNumber);
+    q.addBindValue(count);
     d.exec(q);
     while (q.next())
         runs.push_back(recordFrom(q));
@@ -513,6 +566,10 @@ void RestoreRunOutputs(const QString &ceresDir, const RunRecord &run) {
         runsError(
             QStringLiteral("%1 failed and has no outputs to restore.").arg(run.displayLabel()));
     const QString dir = runFolder(ceresDir, run.number);
+    if (runFolderState(ceresDir, run) != RunFolderState::Complete)
+        runsError(QStringLiteral("The folder %1 of %2 is missing or damaged, so no output was "
+                                 "restored.")
+                      .arg(dir, run.displayLabel()));
     std::vector<QByteArray> contents;
     for (const QString &name : kOutputs) {
         QFile f(findFile(dir, name));

@@ -89,8 +89,9 @@ enum class RunFolderState { Complete, Missing };
 // The folder of run `number` in `ceresDir` ("<ceresDir>runs/0007/").
 QString runFolder(const QString &ceresDir, int number);
 
-// Complete when the folder exists and, for a run that did not fail, holds
-// OUT1.SG to OUT5.SG; else Missing.
+// Complete when the folder holds RUN.TXT and every file it lists with the
+// size it had when kept (so a copy cut short or emptied shows) and, for a run
+// that did not fail, OUT1.SG to OUT5.SG; else Missing.
 RunFolderState runFolderState(const QString &ceresDir, const RunRecord &run);
 
 // Creates table ModelRuns in the database at `dbPath` when it has none (a
@@ -109,6 +110,13 @@ RunRecord KeepRun(const QString &ceresDir, const QString &dbPath, bool failed,
 // Every kept run, newest (highest number) first.
 std::vector<RunRecord> ReadRuns(const QString &dbPath);
 
+// The numbers of every kept run, newest first (no table: none).
+std::vector<int> ReadRunNumbers(const QString &dbPath);
+
+// At most `count` runs whose number is `fromNumber` or lower, newest first:
+// one page of a long history.
+std::vector<RunRecord> ReadRunPage(const QString &dbPath, int fromNumber, int count);
+
 // Gives run `number` the label `label` (blanks around it dropped).
 void RenameRun(const QString &dbPath, int number, const QString &label);
 
@@ -117,7 +125,8 @@ void DeleteRun(const QString &ceresDir, const QString &dbPath, int number);
 
 // Copies OUT1.SG to OUT5.SG of the run's folder back into `ceresDir`, each
 // file replaced whole (OUT1.SG last). A failed run, or a folder that misses
-// an output, throws UserError before any file is changed.
+// an output, or whose copies are damaged (runFolderState), throws UserError
+// before any file is changed.
 void RestoreRunOutputs(const QString &ceresDir, const RunRecord &run);
 
 struct ModelRunReport;

@@ -2,41 +2,72 @@
 
 #include "shell/messages.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace zarn::cropmodel {
 
 RunsModel::RunsModel(QObject *parent) : QAbstractTableModel(parent), m_titles(runColumnTitles()) {}
 
-void RunsModel::setRuns(std::vector<RunRecord> runs, const QString &ceresDir,
-                        const QString &dbPath) {
+void RunsModel::load(const QString &ceresDir, const QString &dbPath) {
     beginResetModel();
-    m_runs = std::move(runs);
-    m_missing.assign(m_runs.size(), -1);
     m_ceresDir = ceresDir;
     m_dbPath = dbPath;
-    std::set<int> kept;
-    for (const RunRecord &r : m_runs)
-        if (m_ticked.count(r.number))
-            kept.insert(r.number);
-    m_ticked = std::move(kept);
-    endResetModel();
-    emit tickedChanged();
+    m_numbers.clear();
+    m_records.clear();
+    m_fetched.clear();
+    m_missing.clear();
+    struct End {
+        RunsModel *model;
+        ~End() {
+            model->m_records.resize(model->m_numbers.size());
+            model->m_fetched.assign((model->m_numbers.size() + kPage - 1) / kPage, false);
+            model->m_missing.assign(model->m_numbers.size(), -1);
+            std::set<int> kept;
+            for (int n : model->m_ticked)
+                if (std::binary_search(model->m_numbers.begin(), model->m_numbers.end(), n,
+                                       std::greater<int>()))
+                    kept.insert(n);
+            model->m_ticked = std::move(kept);
+            model->endResetModel();
+            emit model->tickedChanged();
+        }
+    } end{this};
+    m_numbers = ReadRunNumbers(dbPath);
 }
 
 void RunsModel::reload() {
-    setRuns(ReadRuns(m_dbPath), m_ceresDir, m_dbPath);
+    load(m_ceresDir, m_dbPath);
 }
 
 const RunRecord *RunsModel::runAt(int row) const {
-    return row >= 0 && row < static_cast<int>(m_runs.size())
-               ? &m_runs[static_cast<std::size_t>(row)]
-               : nullptr;
+    if (row < 0 || row >= static_cast<int>(m_numbers.size()))
+        return nullptr;
+    const std::size_t page = static_cast<std::size_t>(row / kPage);
+    if (!m_fetched[page]) {
+        m_fetched[page] = true;
+        const int first = static_cast<int>(page) * kPage;
+        std::vector<RunRecord> runs;
+        guarded([&] {
+            runs = ReadRunPage(m_dbPath, m_numbers[static_cast<std::size_t>(first)], kPage);
+        });
+        // Rows are matched by number: a run deleted meanwhile leaves its row empty.
+        std::size_t k = 0;
+        for (int r = first; r < std::min(first + kPage, static_cast<int>(m_numbers.size())); ++r) {
+            while (k < runs.size() && runs[k].number > m_numbers[static_cast<std::size_t>(r)])
+                ++k;
+            if (k < runs.size() && runs[k].number == m_numbers[static_cast<std::size_t>(r)])
+                m_records[static_cast<std::size_t>(r)] = runs[k];
+        }
+    }
+    const auto &record = m_records[static_cast<std::size_t>(row)];
+    return record ? &*record : nullptr;
 }
 
 int RunsModel::rowOf(int number) const {
-    for (std::size_t i = 0; i < m_runs.size(); ++i)
-        if (m_runs[i].number == number)
-            return static_cast<int>(i);
-    return -1;
+    const auto it =
+        std::lower_bound(m_numbers.begin(), m_numbers.end(), number, std::greater<int>());
+    return it != m_numbers.end() && *it == number ? static_cast<int>(it - m_numbers.begin()) : -1;
 }
 
 bool RunsModel::isMissing(int row) const {
@@ -65,14 +96,14 @@ void RunsModel::setTicked(int number, bool ticked) {
 
 std::vector<RunRecord> RunsModel::tickedRuns() const {
     std::vector<RunRecord> out;
-    for (const RunRecord &r : m_runs)
-        if (m_ticked.count(r.number))
-            out.push_back(r);
+    for (auto it = m_ticked.rbegin(); it != m_ticked.rend(); ++it)
+        if (const RunRecord *run = runAt(rowOf(*it)))
+            out.push_back(*run);
     return out;
 }
 
 int RunsModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_runs.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_numbers.size());
 }
 
 int RunsModel::columnCount(const QModelIndex &parent) const {
@@ -104,9 +135,9 @@ QVariant RunsModel::data(const QModelIndex &index, int role) const {
 }
 
 bool RunsModel::setData(const QModelIndex &index, const QVariant &value, int role) {
-    RunRecord *run = const_cast<RunRecord *>(runAt(index.row()));
-    if (!run || index.column() != 0)
+    if (!runAt(index.row()) || index.column() != 0)
         return false;
+    RunRecord *run = &*m_records[static_cast<std::size_t>(index.row())];
     if (role == Qt::CheckStateRole) {
         setTicked(run->number, value.toInt() == Qt::Checked);
         return true;

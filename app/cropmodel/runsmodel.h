@@ -2,13 +2,16 @@
 // The runs as a table model for the runs and season chart windows: one row
 // per kept run, newest first, the columns of runColumnTitles(). The label
 // column carries the tick that chooses runs for comparison and is edited in
-// place (which renames the run). The model holds the records only; cell texts
-// and the state of a run's folder are made when a view asks for them, so
-// ten thousand runs cost no more to open than the rows on screen.
+// place (which renames the run). Opening reads only the runs' numbers; the
+// records are read from the database a page at a time when a view first asks
+// for one of their rows, and cell texts and the state of a run's folder are
+// made only for the cells shown, so ten thousand runs open as fast as the
+// rows on screen.
 
 #include "cropmodel/runs.h"
 
 #include <QAbstractTableModel>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -19,12 +22,15 @@ class RunsModel : public QAbstractTableModel {
 public:
     explicit RunsModel(QObject *parent = nullptr);
 
-    // Replaces the runs shown; ticks of runs still there stay.
-    void setRuns(std::vector<RunRecord> runs, const QString &ceresDir, const QString &dbPath);
-    // Reads the runs again from the database (UserError when it cannot).
+    // Lists the runs of table ModelRuns in `dbPath`, whose folders are in
+    // `ceresDir`; ticks of runs still listed stay. UserError when the
+    // database cannot be read (the list is then empty).
+    void load(const QString &ceresDir, const QString &dbPath);
+    // Reads the runs again from the same database.
     void reload();
 
-    const std::vector<RunRecord> &runs() const { return m_runs; }
+    // The run of a row (read with its page when first asked for), or nullptr.
+    // A run whose row the database no longer gives reads as nullptr.
     const RunRecord *runAt(int row) const;
     int rowOf(int number) const; // -1 when not listed
 
@@ -45,7 +51,11 @@ signals:
     void tickedChanged();
 
 private:
-    std::vector<RunRecord> m_runs;
+    static constexpr int kPage = 200;
+
+    std::vector<int> m_numbers; // newest first
+    mutable std::vector<std::optional<RunRecord>> m_records;
+    mutable std::vector<bool> m_fetched;        // per page
     mutable std::vector<signed char> m_missing; // -1 not yet looked at
     std::set<int> m_ticked;
     QStringList m_titles;

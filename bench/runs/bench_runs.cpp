@@ -13,16 +13,19 @@
 //           painted (outputs already read), against painting the same window
 //           with nothing ticked.
 #include "cropmodel/runs.h"
+#include "cropmodel/runsmodel.h"
 #include "cropmodel/textfiles.h"
-#include "cropmodel/windows/zarnSeasonChartForm.h"
 #include "shell/defaults.h"
 #include "shell/sharedstate.h"
 #include "shell/windows/windowregistry.h"
 
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QListView>
 #include <QListWidget>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -165,35 +168,40 @@ int main(int argc, char **argv) {
     growRuns(db, 5);
     for (int n = 1; n <= 5; ++n)
         cropmodel::writeLinesAt(cropmodel::runFolder(ceres, n) + "OUT2.SG", dailyOutput(n));
-    auto *s = qobject_cast<zarnSeasonChartForm *>(WindowRegistry::show("zarnSeasonChartForm"));
+    QWidget *s = WindowRegistry::show("zarnSeasonChartForm");
     s->resize(1040, 720);
+    auto *runs = qobject_cast<cropmodel::RunsModel *>(
+        s->findChild<QListView *>("zarnSeasonChartRuns")->model());
+    auto *variables = s->findChild<QListWidget *>("zarnSeasonChartVariables");
+    QChart *chart = s->findChild<QChartView *>("zarnSeasonChartView")->chart();
     for (int n = 1; n <= 5; ++n)
-        s->runs().setTicked(n, true);
+        runs->setTicked(n, true);
     const QStringList vars = {"LAI", "BIOMASS", "ROOTS", "SOILW", "CROPN", "WSTRESS"};
-    for (const QString &v : vars)
-        s->tickVariable(v, true);
-    if (s->seriesNames().size() != 30) {
+    auto tick = [&](bool on) {
+        for (int i = 0; i < variables->count(); ++i)
+            if (vars.contains(variables->item(i)->data(Qt::UserRole).toString()))
+                variables->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    };
+    tick(true);
+    if (chart->series().size() != 30) {
         std::fprintf(stderr, "season chart shows %lld series, not 30\n",
-                     static_cast<long long>(s->seriesNames().size()));
+                     static_cast<long long>(chart->series().size()));
         return 1;
     }
-    std::vector<double> season, empty;
-    for (int r = 0; r < repeats; ++r) {
-        QElapsedTimer t;
-        t.start();
-        s->redraw();
-        s->grab();
-        season.push_back(msSince(t));
-    }
-    for (const QString &v : vars)
-        s->tickVariable(v, false);
-    for (int r = 0; r < repeats; ++r) {
-        QElapsedTimer t;
-        t.start();
-        s->redraw();
-        s->grab();
-        empty.push_back(msSince(t));
-    }
+    auto drawTimes = [&] {
+        std::vector<double> times;
+        for (int r = 0; r < repeats; ++r) {
+            QElapsedTimer t;
+            t.start();
+            QMetaObject::invokeMethod(s, "redraw");
+            s->grab();
+            times.push_back(msSince(t));
+        }
+        return times;
+    };
+    const std::vector<double> season = drawTimes();
+    tick(false);
+    const std::vector<double> empty = drawTimes();
     report("season", season, "no series", empty);
     return 0;
 }

@@ -145,9 +145,9 @@ TEST_F(Runs, AFolderRemovedOrDamagedByHandShowsAsMissingAndRestoresNothing) {
     putBytes(ceres() + "OUT1.SG", "current");
 
     ASSERT_TRUE(QDir(runFolder(ceres(), 1)).removeRecursively());
-    ASSERT_TRUE(QFile::remove(runFolder(ceres(), 2) + "OUT3.SG"));
+    putBytes(runFolder(ceres(), 2) + "OUT3.SG", "kep"); // a copy cut short
     RunsModel model;
-    model.setRuns(ReadRuns(db()), ceres(), db());
+    model.load(ceres(), db());
     ASSERT_EQ(model.rowCount(), 2);
     for (int row = 0; row < 2; ++row) {
         EXPECT_TRUE(model.isMissing(row));
@@ -155,6 +155,56 @@ TEST_F(Runs, AFolderRemovedOrDamagedByHandShowsAsMissingAndRestoresNothing) {
         EXPECT_THROW(RestoreRunOutputs(ceres(), *model.runAt(row)), UserError);
     }
     EXPECT_EQ(bytesOf(ceres() + "OUT1.SG"), "current");
+}
+
+// The model reads a long history a page at a time; rows must stay matched to
+// their runs across pages and when a run goes away behind the model's back.
+TEST_F(Runs, ALongHistoryIsListedPageByPageNewestFirst) {
+    KeepRun(ceres(), db(), true, "first");
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "runs-grow");
+        c.setDatabaseName(db());
+        ASSERT_TRUE(c.open());
+        QSqlQuery q(c);
+        c.transaction();
+        q.prepare("INSERT INTO ModelRuns SELECT ?, 'label ' || ?, RunTime, Experiment, Title, "
+                  "Variety, SowingDate, Irrigation, WeatherFile, Biomass, Flowering, Maturity, "
+                  "SeasonDays, Rain, Irrigated, WaterUse, Failed, Message FROM ModelRuns "
+                  "WHERE RunNumber = 1");
+        for (int n = 2; n <= 450; ++n) {
+            q.addBindValue(n);
+            q.addBindValue(n);
+            ASSERT_TRUE(q.exec());
+        }
+        c.commit();
+        c.close();
+    }
+    QSqlDatabase::removeDatabase("runs-grow");
+
+    RunsModel model;
+    model.load(ceres(), db());
+    ASSERT_EQ(model.rowCount(), 450);
+    for (int row : {449, 0, 199, 10}) {
+        SCOPED_TRACE(row);
+        ASSERT_NE(model.runAt(row), nullptr);
+        EXPECT_EQ(model.runAt(row)->number, 450 - row);
+        EXPECT_EQ(model.rowOf(450 - row), row);
+        EXPECT_EQ(model.data(model.index(row, 0), Qt::DisplayRole).toString(),
+                  row == 449 ? "Run 1" : QString("label %1").arg(450 - row));
+    }
+    DeleteRun(ceres(), db(), 150); // row 300, on a page not read yet
+    EXPECT_EQ(model.runAt(300), nullptr);
+    EXPECT_EQ(model.runAt(301)->number, 149);
+    EXPECT_EQ(model.runAt(200)->number, 250);
+    EXPECT_EQ(model.runAt(399)->number, 51);
+    model.setTicked(3, true);
+    model.setTicked(400, true);
+    ASSERT_EQ(model.tickedRuns().size(), 2u);
+    EXPECT_EQ(model.tickedRuns()[0].number, 400);
+    model.reload();
+    EXPECT_EQ(model.rowCount(), 449);
+    EXPECT_EQ(model.rowOf(150), -1);
+    EXPECT_TRUE(model.isTicked(400));
 }
 
 TEST_F(Runs, RenameAndDeleteChangeTheTableAndTheFolder) {

@@ -77,10 +77,7 @@ zarnRunsForm::zarnRunsForm() {
 }
 
 void zarnRunsForm::load() {
-    guarded([&] {
-        const QString db = databasePath();
-        m_model.setRuns(cropmodel::ReadRuns(db), shared().gCeresPath, db);
-    });
+    guarded([&] { m_model.load(shared().gCeresPath, databasePath()); });
     if (m_model.rowCount() > 0)
         ui.zarnRunsTable->selectRow(0);
 }
@@ -208,7 +205,8 @@ void zarnRunsForm::on_zarnRunsSeasonChartButton_clicked() {
 void zarnRunsForm::on_zarnRunsExportButton_clicked() {
     QList<QStringList> rows;
     for (int r = 0; r < m_model.rowCount(); ++r)
-        rows << cropmodel::runRowTexts(*m_model.runAt(r), m_model.isMissing(r));
+        if (const cropmodel::RunRecord *run = m_model.runAt(r))
+            rows << cropmodel::runRowTexts(*run, m_model.isMissing(r));
     exportCsvAs(this, cropmodel::runColumnTitles(), rows);
 }
 

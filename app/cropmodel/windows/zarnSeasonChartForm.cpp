@@ -70,19 +70,16 @@ zarnSeasonChartForm::zarnSeasonChartForm() {
 }
 
 void zarnSeasonChartForm::load() {
-    guarded([&] {
-        const QString db = referenceDatabase(shared().gSystemPath);
-        m_runs.setRuns(cropmodel::ReadRuns(db), shared().gCeresPath, db);
-    });
+    guarded([&] { m_runs.load(shared().gCeresPath, referenceDatabase(shared().gSystemPath)); });
     // The runs ticked in the runs window, else the newest run that did not fail.
     std::vector<int> ticks;
     if (auto *runsWindow = qobject_cast<zarnRunsForm *>(WindowRegistry::find("zarnRunsForm")))
         for (const cropmodel::RunRecord &r : runsWindow->model().tickedRuns())
             ticks.push_back(r.number);
     if (ticks.empty())
-        for (const cropmodel::RunRecord &r : m_runs.runs())
-            if (!r.failed) {
-                ticks.push_back(r.number);
+        for (int row = 0; row < m_runs.rowCount(); ++row)
+            if (const cropmodel::RunRecord *r = m_runs.runAt(row); r && !r->failed) {
+                ticks.push_back(r->number);
                 break;
             }
     for (int n : ticks)
