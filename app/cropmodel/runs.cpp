@@ -173,18 +173,23 @@ const char *const kSelectRuns =
     "\"Maturity\", \"SeasonDays\", \"Rain\", \"Irrigated\", \"WaterUse\", \"Failed\", "
     "\"Message\" FROM \"ModelRuns\" ";
 
-// Copies a file without forcing it to disk: the record of the run lists each
-// copy with its size, so a copy that a crash cut short shows as damaged.
+// Writes a new file of the run folder without forcing it to disk: the record
+// of the run lists each copy with its size and ends with a line of its own,
+// so a copy or record that a crash cut short shows as damaged.
+void copyBytes(const QByteArray &bytes, const QString &to) {
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(bytes) != bytes.size() ||
+        !out.flush())
+        runsError(
+            QStringLiteral("The file %1 could not be written: %2").arg(to, out.errorString()));
+}
+
 void copyPlain(const QString &from, const QString &to) {
     QFile in(from);
-    QFile out(to);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!in.open(QIODevice::ReadOnly))
         runsError(QStringLiteral("The file %1 could not be copied into the run folder: %2")
-                      .arg(from, in.isOpen() ? out.errorString() : in.errorString()));
-    const QByteArray bytes = in.readAll();
-    if (out.write(bytes) != bytes.size() || !out.flush())
-        runsError(QStringLiteral("The file %1 could not be copied into the run folder: %2")
-                      .arg(from, out.errorString()));
+                      .arg(from, in.errorString()));
+    copyBytes(in.readAll(), to);
 }
 
 RunRecord recordFrom(const QSqlQuery &q) {
@@ -365,7 +370,10 @@ RunFolderState runFolderState(const QString &ceresDir, const RunRecord &run) {
     if (!record.open(QIODevice::ReadOnly))
         return RunFolderState::Missing;
     QStringList files;
-    for (const QString &line : splitLines(record.readAll())) {
+    const QStringList lines = splitLines(record.readAll());
+    if (lines.isEmpty() || lines.back() != QStringLiteral("complete=yes"))
+        return RunFolderState::Missing;
+    for (const QString &line : lines) {
         if (!line.startsWith(QStringLiteral("file=")))
             continue;
         const QString name = line.mid(5).section(QLatin1Char(','), 0, 0);
@@ -448,8 +456,11 @@ RunRecord KeepRun(const QString &ceresDir, const QString &dbPath, bool failed,
             copyPlain(ceresDir + name, temp + QLatin1Char('/') + name);
             record << QStringLiteral("file=%1,%2").arg(name).arg(QFileInfo(ceresDir + name).size());
         }
-        writeLinesAt(temp + QLatin1Char('/') + kRunRecordFile, record,
-                     QStringLiteral("keeping a run"));
+        // The last line says the record is whole; like the copies, it is not
+        // forced to disk (the table row is), so keeping a run costs no more
+        // than the model's own writes.
+        record << QStringLiteral("complete=yes");
+        copyBytes(joinLines(record), temp + QLatin1Char('/') + kRunRecordFile);
         const QString final = withoutTrailingSlash(runFolder(ceresDir, number));
         if (!QDir().rename(temp, final))
             runsError(QStringLiteral("The run folder %1 could not be made.").arg(final));

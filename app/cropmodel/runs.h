@@ -15,8 +15,10 @@
 //
 // A run folder is first filled under a hidden temporary name and renamed to
 // its number when complete; the table row is added after that, and the folder
-// is removed again when the row cannot be added. A folder deleted or damaged
-// by hand shows as missing (RunFolderState) and never stops the listing.
+// is removed again when the row cannot be added. The copies are not forced to
+// disk one by one (that would cost more than the model run); RUN.TXT records
+// each copy's size, so a copy a crash cut short shows as damaged instead. A folder deleted or
+// damaged by hand shows as missing (RunFolderState) and never stops the listing.
 
 #include "shell/usererror.h"
 
@@ -89,9 +91,10 @@ enum class RunFolderState { Complete, Missing };
 // The folder of run `number` in `ceresDir` ("<ceresDir>runs/0007/").
 QString runFolder(const QString &ceresDir, int number);
 
-// Complete when the folder holds RUN.TXT and every file it lists with the
-// size it had when kept (so a copy cut short or emptied shows) and, for a run
-// that did not fail, OUT1.SG to OUT5.SG; else Missing.
+// Complete when the folder holds a whole RUN.TXT (its last line
+// "complete=yes") and every file it lists with the size it had when kept (so
+// a copy cut short or emptied shows) and, for a run that did not fail,
+// OUT1.SG to OUT5.SG; else Missing.
 RunFolderState runFolderState(const QString &ceresDir, const RunRecord &run);
 
 // Creates table ModelRuns in the database at `dbPath` when it has none (a

@@ -140,16 +140,21 @@ TEST_F(Runs, AFailedRunIsKeptAndTheLastGoodRunStaysRestorable) {
 TEST_F(Runs, AFolderRemovedOrDamagedByHandShowsAsMissingAndRestoresNothing) {
     for (int k = 1; k <= 5; ++k)
         putBytes(ceres() + QString("OUT%1.SG").arg(k), "kept");
-    KeepRun(ceres(), db(), false, "ended normally");
-    KeepRun(ceres(), db(), false, "ended normally");
+    for (int k = 0; k < 4; ++k)
+        KeepRun(ceres(), db(), false, "ended normally");
     putBytes(ceres() + "OUT1.SG", "current");
 
     ASSERT_TRUE(QDir(runFolder(ceres(), 1)).removeRecursively());
     putBytes(runFolder(ceres(), 2) + "OUT3.SG", "kep"); // a copy cut short
+    // A record cut short by a crash (its last line lost).
+    QStringList record = readLinesAt(runFolder(ceres(), 3) + "RUN.TXT");
+    record.removeLast();
+    writeLinesAt(runFolder(ceres(), 3) + "RUN.TXT", record);
     RunsModel model;
     model.load(ceres(), db());
-    ASSERT_EQ(model.rowCount(), 2);
-    for (int row = 0; row < 2; ++row) {
+    ASSERT_EQ(model.rowCount(), 4);
+    EXPECT_FALSE(model.isMissing(0)); // run 4 is whole
+    for (int row = 1; row < 4; ++row) {
         EXPECT_TRUE(model.isMissing(row));
         EXPECT_EQ(model.data(model.index(row, 3), Qt::DisplayRole).toString(), "missing");
         EXPECT_THROW(RestoreRunOutputs(ceres(), *model.runAt(row)), UserError);
