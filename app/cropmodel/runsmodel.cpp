@@ -116,6 +116,8 @@ QVariant RunsModel::data(const QModelIndex &index, int role) const {
         return {};
     switch (role) {
     case Qt::DisplayRole:
+        if (index.column() == 2) // the time as people read it; exports keep the ISO "T"
+            return run->time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         return runCellText(*run, index.column(), index.column() == 3 && isMissing(index.row()));
     case Qt::EditRole:
         return index.column() == 0 ? run->label : runCellText(*run, index.column(), false);

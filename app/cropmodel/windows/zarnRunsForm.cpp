@@ -50,6 +50,7 @@ zarnRunsForm::zarnRunsForm() {
     chart->setTitle(QStringLiteral("Above-ground biomass at maturity of the ticked runs"));
     chart->legend()->hide();
     m_set = new QBarSet(QStringLiteral("Biomass"));
+    m_set->setLabelColor(Qt::black);
     m_series = new QBarSeries;
     m_series->append(m_set);
     m_series->setLabelsVisible(true);

@@ -53,7 +53,9 @@ zarnSeasonChartForm::zarnSeasonChartForm() {
     ui.zarnSeasonChartStatistics->verticalHeader()->hide();
     ui.zarnSeasonChartStatistics->horizontalHeader()->setStretchLastSection(true);
     auto *chart = new QChart;
-    chart->legend()->setAlignment(Qt::AlignBottom);
+    // At the side, where a run's label and a variable's name fit in full.
+    chart->legend()->setAlignment(Qt::AlignRight);
+    chart->legend()->setShowToolTips(true);
     ui.zarnSeasonChartView->setChart(chart);
     ui.zarnSeasonChartView->setRenderHint(QPainter::Antialiasing);
 
