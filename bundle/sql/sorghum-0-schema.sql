@@ -404,6 +404,32 @@ CREATE TABLE "CeresWeather" (
 -- unique: one row per institute, site, year and day.
 CREATE UNIQUE INDEX "CeresWeather.CeresWeather" ON "CeresWeather" ("InstituteCode" COLLATE NOCASE, "SiteCode" COLLATE NOCASE, "Year", "JulianDay");
 
+-- The crop-model runs kept by "Run Model", one row per run; the run's files are in
+-- the folder runs/<RunNumber, four digits> of the crop-model directory. Dates are ISO
+-- texts, Biomass is t/ha, Rain, Irrigated and WaterUse are mm over the simulation.
+CREATE TABLE "ModelRuns" (
+    "RunNumber"                  INTEGER,
+    "Label"                      TEXT,
+    "RunTime"                    TEXT,
+    "Experiment"                 TEXT,
+    "Title"                      TEXT,
+    "Variety"                    TEXT,
+    "SowingDate"                 TEXT,
+    "Irrigation"                 TEXT,
+    "WeatherFile"                TEXT,
+    "Biomass"                    REAL,
+    "Flowering"                  TEXT,
+    "Maturity"                   TEXT,
+    "SeasonDays"                 INTEGER,
+    "Rain"                       REAL,
+    "Irrigated"                  REAL,
+    "WaterUse"                   REAL,
+    "Failed"                     BOOLEAN,
+    "Message"                    TEXT
+);
+
+CREATE UNIQUE INDEX "RunNumber" ON "ModelRuns" ("RunNumber");
+
 -- Seasonal analyses: one row per analysis (its treatments one per line:
 -- label, sowing day, variety, irrigation, density, separated by tabs), and one
 -- row per season it ran. The program adds both tables to an older database on

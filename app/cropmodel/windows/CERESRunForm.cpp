@@ -1,6 +1,7 @@
 #include "cropmodel/windows/CERESRunForm.h"
 
 #include "cropmodel/modelrun.h"
+#include "reports/windows/chartexport.h"
 #include "shell/messages.h"
 #include "shell/sharedstate.h"
 #include "shell/windows/windowregistry.h"
@@ -46,6 +47,10 @@ void CERESRunForm::on_CERESRunOKButtom_clicked() {
             exit->setFocus();
     }
     close();
+}
+
+void CERESRunForm::on_CERESRunSaveChartButton_clicked() {
+    saveChartAs(ui.RepYieldGraph, this);
 }
 
 void CERESRunForm::on_CERESRunCancelButton_clicked() {

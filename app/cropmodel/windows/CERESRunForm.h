@@ -17,6 +17,7 @@ public:
 
 private slots:
     void on_CERESRunOKButtom_clicked();
+    void on_CERESRunSaveChartButton_clicked();
     void on_CERESRunCancelButton_clicked();
 };
 

@@ -1,6 +1,8 @@
 #include "cropmodel/windows/CPMCERESForm.h"
 
 #include "cropmodel/modelrun.h"
+#include "cropmodel/runs.h"
+#include "shell/defaults.h"
 #include "shell/messages.h"
 #include "shell/sharedstate.h"
 #include "shell/windows/routes.h"
@@ -15,7 +17,21 @@ namespace {
 const Route kRoutes[] = {
     {"CPMCERESModifyBtn", "CERESModifyForm"},
     {"CPMCERESOutputbtn", "CPMCERESOutputForm"},
+    {"CPMCERESRunsBtn", "zarnRunsForm"},
 };
+
+// Keeps the run that just ended in the run history. A run that cannot be kept
+// is said in a message of its own; the designed steps of the run go on.
+void keepRun(const cropmodel::ModelRunReport &report) {
+    guarded([&] {
+        const QString ceres = shared().gCeresPath;
+        const cropmodel::RunOutcome outcome = cropmodel::runOutcome(report, ceres);
+        cropmodel::KeepRun(ceres, referenceDatabase(shared().gSystemPath), outcome.failed,
+                           outcome.message);
+    });
+    if (QWidget *runs = WindowRegistry::find(QStringLiteral("zarnRunsForm")))
+        QMetaObject::invokeMethod(runs, "reload");
+}
 
 } // namespace
 
@@ -38,6 +54,7 @@ void CPMCERESForm::on_CERESRunBtn_clicked() {
         // A model stopped by the user on leaving the program has no result to show.
         if (report.stopped)
             return;
+        keepRun(report);
         // The run-result window reads this run's yield when it loads; one still
         // open from an earlier run is replaced, so every run is read.
         cropmodel::setPendingRunReport(report);

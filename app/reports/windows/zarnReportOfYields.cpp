@@ -1,5 +1,6 @@
 #include "reports/windows/zarnReportOfYields.h"
 
+#include "reports/windows/chartexport.h"
 #include "shell/sharedstate.h"
 #include "shell/windows/windowregistry.h"
 
@@ -22,6 +23,10 @@ void zarnReportOfYields::on_RepYieldLoadButton_clicked() {
 void zarnReportOfYields::on_RepYieldResetButton_clicked() {
     ui.RepYieldGraph->chartPoints().reset(shared());
     ui.RepYieldGraph->draw();
+}
+
+void zarnReportOfYields::on_RepYieldSaveChartButton_clicked() {
+    saveChartAs(ui.RepYieldGraph, this);
 }
 
 void zarnReportOfYields::on_RepYieldOKButton_clicked() {

@@ -17,6 +17,7 @@ public:
 private slots:
     void on_RepYieldLoadButton_clicked();
     void on_RepYieldResetButton_clicked();
+    void on_RepYieldSaveChartButton_clicked();
     void on_RepYieldOKButton_clicked();
     void on_RepYieldCancelButton_clicked();
 };

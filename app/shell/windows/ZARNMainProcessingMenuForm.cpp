@@ -78,6 +78,9 @@ const Route kRoutes[] = {
     {"mnuAnalyseOut5", "CeresOut5Form"},
     {"mnuRun", "CERESRunForm"},
     {"mnutest", "ResEquipment"},
+    {"mnuRuns", "zarnRunsForm"},
+    {"mnuSeasonChart", "zarnSeasonChartForm"},
+    {"mnuUserGuide", "zarnUserGuideForm"},
 };
 
 // The other crop models are not built.

@@ -6,7 +6,8 @@ namespace zarn {
 
 namespace {
 SaveFileChooser g_chooser;
-}
+OpenFileChooser g_openChooser;
+} // namespace
 
 SaveFileChooser setSaveFileChooser(SaveFileChooser chooser) {
     SaveFileChooser previous = std::move(g_chooser);
@@ -19,6 +20,18 @@ QString chooseSaveFile(QWidget *parent, const QString &caption, const QString &s
     if (g_chooser)
         return g_chooser(parent, caption, suggestedPath, filter);
     return QFileDialog::getSaveFileName(parent, caption, suggestedPath, filter);
+}
+
+OpenFileChooser setOpenFileChooser(OpenFileChooser chooser) {
+    OpenFileChooser previous = std::move(g_openChooser);
+    g_openChooser = std::move(chooser);
+    return previous;
+}
+
+QString chooseOpenFile(QWidget *parent, const QString &caption, const QString &filter) {
+    if (g_openChooser)
+        return g_openChooser(parent, caption, filter);
+    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
 }
 
 } // namespace zarn

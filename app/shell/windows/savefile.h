@@ -1,7 +1,7 @@
 #pragma once
-// The one way a window asks where to save a file. The program asks through
-// the file dialog; tests install a chooser that answers by script, so no test
-// waits on a dialog.
+// The one way a window asks where to save a file, or which file to read. The
+// program asks through the file dialogs; tests install choosers that answer
+// by script, so no test waits on a dialog.
 
 #include <QString>
 #include <QWidget>
@@ -20,5 +20,12 @@ SaveFileChooser setSaveFileChooser(SaveFileChooser chooser);
 // Asks for a file to save to; "" when cancelled.
 QString chooseSaveFile(QWidget *parent, const QString &caption, const QString &suggestedPath,
                        const QString &filter);
+
+// The same for an existing file to read ("Observed data..."): the program
+// asks through the open-file dialog, tests through their own chooser.
+using OpenFileChooser =
+    std::function<QString(QWidget *parent, const QString &caption, const QString &filter)>;
+OpenFileChooser setOpenFileChooser(OpenFileChooser chooser);
+QString chooseOpenFile(QWidget *parent, const QString &caption, const QString &filter);
 
 } // namespace zarn

@@ -1,0 +1,360 @@
+#include "cropmodel/windows/zarnSeasonChartForm.h"
+
+#include "cropmodel/csvfile.h"
+#include "cropmodel/windows/zarnRunsForm.h"
+#include "reports/windows/chartexport.h"
+#include "shell/defaults.h"
+#include "shell/messages.h"
+#include "shell/sharedstate.h"
+#include "shell/windows/savefile.h"
+#include "shell/windows/windowregistry.h"
+
+#include <QChart>
+#include <QDateTimeAxis>
+#include <QHeaderView>
+#include <QLineSeries>
+#include <QPainter>
+#include <QScatterSeries>
+#include <QValueAxis>
+#include <algorithm>
+#include <set>
+
+namespace zarn {
+
+namespace {
+
+const QString kDefaultVariable = QStringLiteral("LAI");
+
+double xOf(const cropmodel::SeasonPoint &p, bool byDate) {
+    return byDate ? static_cast<double>(p.date.startOfDay(Qt::UTC).toMSecsSinceEpoch())
+                  : static_cast<double>(p.dap);
+}
+
+bool hasX(const cropmodel::SeasonPoint &p, bool byDate) {
+    return byDate ? p.date.isValid() : p.dap != cropmodel::kNoDap;
+}
+
+QString statText(double v, int decimals) {
+    return std::isfinite(v) ? QString::number(v, 'f', decimals) : QStringLiteral("-");
+}
+
+} // namespace
+
+zarnSeasonChartForm::zarnSeasonChartForm() {
+    ui.setupUi(this);
+    ui.zarnSeasonChartRuns->setModel(&m_runs);
+    ui.zarnSeasonChartRuns->setUniformItemSizes(true);
+    ui.zarnSeasonChartRuns->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui.zarnSeasonChartSplitter->setSizes({240, 800});
+    ui.zarnSeasonChartStatistics->setColumnCount(7);
+    ui.zarnSeasonChartStatistics->setHorizontalHeaderLabels(
+        {QStringLiteral("Variable"), QStringLiteral("Run"), QStringLiteral("n"),
+         QStringLiteral("RMSE"), QStringLiteral("nRMSE (%)"), QStringLiteral("Mean bias"),
+         QStringLiteral("Willmott d")});
+    ui.zarnSeasonChartStatistics->verticalHeader()->hide();
+    ui.zarnSeasonChartStatistics->horizontalHeader()->setStretchLastSection(true);
+    auto *chart = new QChart;
+    // At the side, where a run's label and a variable's name fit in full.
+    chart->legend()->setAlignment(Qt::AlignRight);
+    chart->legend()->setShowToolTips(true);
+    ui.zarnSeasonChartView->setChart(chart);
+    ui.zarnSeasonChartView->setRenderHint(QPainter::Antialiasing);
+
+    connect(&m_runs, &cropmodel::RunsModel::tickedChanged, this, [this] {
+        fillVariables();
+        redraw();
+    });
+    connect(ui.zarnSeasonChartVariables, &QListWidget::itemChanged, this, [this] {
+        if (!m_filling)
+            redraw();
+    });
+    connect(ui.zarnSeasonChartXAxis, &QComboBox::currentIndexChanged, this,
+            &zarnSeasonChartForm::redraw);
+}
+
+void zarnSeasonChartForm::load() {
+    guarded([&] { m_runs.load(shared().gCeresPath, referenceDatabase(shared().gSystemPath)); });
+    // The runs ticked in the runs window, else the newest run that did not fail.
+    std::vector<int> ticks;
+    if (auto *runsWindow = qobject_cast<zarnRunsForm *>(WindowRegistry::find("zarnRunsForm")))
+        for (const cropmodel::RunRecord &r : runsWindow->model().tickedRuns())
+            ticks.push_back(r.number);
+    if (ticks.empty())
+        for (int row = 0; row < m_runs.rowCount(); ++row)
+            if (const cropmodel::RunRecord *r = m_runs.runAt(row); r && !r->failed) {
+                ticks.push_back(r->number);
+                break;
+            }
+    for (int n : ticks)
+        m_runs.setTicked(n, true);
+    fillVariables();
+    redraw();
+}
+
+const std::vector<cropmodel::SeasonVariable> &
+zarnSeasonChartForm::outputsOf(const cropmodel::RunRecord &run) {
+    auto it = m_outputs.find(run.number);
+    if (it == m_outputs.end())
+        it = m_outputs
+                 .emplace(run.number, cropmodel::ReadSeasonOutputs(
+                                          cropmodel::runFolder(shared().gCeresPath, run.number)))
+                 .first;
+    return it->second;
+}
+
+void zarnSeasonChartForm::fillVariables() {
+    std::set<QString> ticked;
+    bool first = ui.zarnSeasonChartVariables->count() == 0;
+    for (int i = 0; i < ui.zarnSeasonChartVariables->count(); ++i) {
+        QListWidgetItem *item = ui.zarnSeasonChartVariables->item(i);
+        if (item->checkState() == Qt::Checked)
+            ticked.insert(item->data(Qt::UserRole).toString());
+    }
+    // Every variable any ticked run has, in file and column order.
+    std::vector<const cropmodel::SeasonVariable *> listed;
+    for (const cropmodel::RunRecord &r : m_runs.tickedRuns())
+        for (const cropmodel::SeasonVariable &v : outputsOf(r))
+            if (std::none_of(listed.begin(), listed.end(),
+                             [&](const auto *o) { return o->name == v.name; }))
+                listed.push_back(&v);
+    if (listed.empty() && ui.zarnSeasonChartVariables->count() > 0)
+        return; // keep the list while no run is ticked
+    m_filling = true;
+    ui.zarnSeasonChartVariables->clear();
+    for (const cropmodel::SeasonVariable *v : listed) {
+        auto *item = new QListWidgetItem(QStringLiteral("%1  [%2]").arg(v->caption(), v->file));
+        item->setData(Qt::UserRole, v->name);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        const bool on = first ? v->name == kDefaultVariable : ticked.count(v->name) > 0;
+        item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        ui.zarnSeasonChartVariables->addItem(item);
+    }
+    m_filling = false;
+}
+
+bool zarnSeasonChartForm::tickVariable(const QString &name, bool ticked) {
+    for (int i = 0; i < ui.zarnSeasonChartVariables->count(); ++i) {
+        QListWidgetItem *item = ui.zarnSeasonChartVariables->item(i);
+        if (item->data(Qt::UserRole).toString().compare(name, Qt::CaseInsensitive) == 0) {
+            item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList zarnSeasonChartForm::variableCaptions() const {
+    QStringList out;
+    for (int i = 0; i < ui.zarnSeasonChartVariables->count(); ++i)
+        out << ui.zarnSeasonChartVariables->item(i)->text();
+    return out;
+}
+
+void zarnSeasonChartForm::setByDate(bool byDate) {
+    ui.zarnSeasonChartXAxis->setCurrentIndex(byDate ? 1 : 0);
+}
+
+QStringList zarnSeasonChartForm::seriesNames() const {
+    QStringList names;
+    for (QAbstractSeries *s : ui.zarnSeasonChartView->chart()->series())
+        names << s->name();
+    return names;
+}
+
+void zarnSeasonChartForm::redraw() {
+    const bool byDate = ui.zarnSeasonChartXAxis->currentIndex() == 1;
+    QStringList variables;
+    for (int i = 0; i < ui.zarnSeasonChartVariables->count(); ++i)
+        if (ui.zarnSeasonChartVariables->item(i)->checkState() == Qt::Checked)
+            variables << ui.zarnSeasonChartVariables->item(i)->data(Qt::UserRole).toString();
+
+    m_plotted.clear();
+    const std::vector<cropmodel::RunRecord> ticked = m_runs.tickedRuns();
+    for (auto it = ticked.rbegin(); it != ticked.rend(); ++it)
+        for (const QString &name : variables)
+            for (const cropmodel::SeasonVariable &v : outputsOf(*it))
+                if (v.name == name)
+                    m_plotted.push_back({it->displayLabel(), v});
+
+    QChart *chart = ui.zarnSeasonChartView->chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis *a : chart->axes())
+        chart->removeAxis(a), delete a;
+
+    QAbstractAxis *x = nullptr;
+    if (byDate) {
+        auto *dates = new QDateTimeAxis;
+        dates->setFormat(QStringLiteral("yyyy-MM-dd"));
+        dates->setTitleText(QStringLiteral("Date"));
+        x = dates;
+    } else {
+        auto *days = new QValueAxis;
+        days->setTitleText(QStringLiteral("Days after planting"));
+        days->setLabelFormat(QStringLiteral("%d"));
+        x = days;
+    }
+    chart->addAxis(x, Qt::AlignBottom);
+
+    // One value axis per unit, left and right in turn.
+    std::map<QString, QValueAxis *> yAxes;
+    std::map<QString, std::pair<double, double>> ranges;
+    double xmin = 1e300, xmax = -1e300;
+    auto yFor = [&](const QString &unit, const QString &title) {
+        auto it = yAxes.find(unit);
+        if (it != yAxes.end())
+            return it->second;
+        auto *y = new QValueAxis;
+        y->setTitleText(title);
+        chart->addAxis(y, yAxes.size() % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
+        ranges[unit] = {1e300, -1e300};
+        return yAxes[unit] = y;
+    };
+    auto extend = [&](const QString &unit, double xv, double yv) {
+        xmin = std::min(xmin, xv);
+        xmax = std::max(xmax, xv);
+        auto &r = ranges[unit];
+        r.first = std::min(r.first, yv);
+        r.second = std::max(r.second, yv);
+    };
+    auto titleOf = [&](const QString &unit) {
+        QStringList names;
+        for (const cropmodel::PlotSeries &p : m_plotted)
+            if (p.variable.unit == unit && !names.contains(p.variable.name))
+                names << p.variable.name;
+        return unit.isEmpty()
+                   ? names.join(QStringLiteral(", "))
+                   : QStringLiteral("%1 (%2)").arg(names.join(QStringLiteral(", ")), unit);
+    };
+
+    for (const cropmodel::PlotSeries &p : m_plotted) {
+        auto *line = new QLineSeries;
+        line->setName(p.caption());
+        QList<QPointF> points;
+        points.reserve(static_cast<qsizetype>(p.variable.points.size()));
+        for (const cropmodel::SeasonPoint &pt : p.variable.points)
+            if (hasX(pt, byDate)) {
+                points.append(QPointF(xOf(pt, byDate), pt.value));
+                extend(p.variable.unit, points.back().x(), pt.value);
+            }
+        line->replace(points);
+        chart->addSeries(line);
+        line->attachAxis(x);
+        line->attachAxis(yFor(p.variable.unit, titleOf(p.variable.unit)));
+    }
+
+    if (m_observed) {
+        for (const QString &name : variables) {
+            const qsizetype col = m_observed->variables.indexOf(name);
+            const auto found = std::find_if(m_plotted.begin(), m_plotted.end(),
+                                            [&](const auto &p) { return p.variable.name == name; });
+            if (col < 0 || found == m_plotted.end())
+                continue;
+            // Days after planting of an observation keyed by date come from the
+            // first run that has that date.
+            auto *points = new QScatterSeries;
+            points->setName(QStringLiteral("Observed: ") + found->variable.caption());
+            points->setMarkerSize(8);
+            QList<QPointF> xy;
+            for (const auto &row : m_observed->rows) {
+                const double v = row.values[static_cast<std::size_t>(col)];
+                if (!std::isfinite(v))
+                    continue;
+                double xv = 0;
+                if (byDate == m_observed->byDate) {
+                    xv = byDate
+                             ? static_cast<double>(row.date.startOfDay(Qt::UTC).toMSecsSinceEpoch())
+                             : row.dap;
+                } else {
+                    const auto &pts = found->variable.points;
+                    const auto m = std::find_if(pts.begin(), pts.end(), [&](const auto &pt) {
+                        return m_observed->byDate ? pt.date == row.date : pt.dap == row.dap;
+                    });
+                    if (m == pts.end() || !hasX(*m, byDate))
+                        continue;
+                    xv = xOf(*m, byDate);
+                }
+                xy.append(QPointF(xv, v));
+                extend(found->variable.unit, xv, v);
+            }
+            points->replace(xy);
+            chart->addSeries(points);
+            points->attachAxis(x);
+            points->attachAxis(yFor(found->variable.unit, titleOf(found->variable.unit)));
+        }
+    }
+
+    if (xmin <= xmax) {
+        if (byDate)
+            static_cast<QDateTimeAxis *>(x)->setRange(
+                QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(xmin), Qt::UTC),
+                QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(xmax), Qt::UTC));
+        else
+            x->setRange(xmin, xmax > xmin ? xmax : xmin + 1);
+    }
+    for (auto &[unit, axis] : yAxes) {
+        const auto [lo, hi] = ranges[unit];
+        if (lo <= hi) {
+            const double pad = hi > lo ? (hi - lo) * 0.05 : 1.0;
+            axis->setRange(std::min(0.0, lo), hi + pad);
+        }
+    }
+    chart->setTitle(m_plotted.empty() ? QStringLiteral("Tick a run and a variable")
+                                      : QStringLiteral("Through the season"));
+    fillStatistics();
+}
+
+void zarnSeasonChartForm::fillStatistics() {
+    QTableWidget *t = ui.zarnSeasonChartStatistics;
+    t->setRowCount(0);
+    if (!m_observed)
+        return;
+    for (const cropmodel::PlotSeries &p : m_plotted) {
+        if (!m_observed->variables.contains(p.variable.name))
+            continue;
+        const cropmodel::FitStatistics s =
+            cropmodel::CompareWithObserved(p.variable, *m_observed, p.variable.name);
+        const int row = t->rowCount();
+        t->insertRow(row);
+        const QStringList cells = {p.variable.caption(), p.run,
+                                   QString::number(s.n), statText(s.rmse, 3),
+                                   statText(s.nrmse, 1), statText(s.meanBias, 3),
+                                   statText(s.d, 3)};
+        for (int c = 0; c < cells.size(); ++c)
+            t->setItem(row, c, new QTableWidgetItem(cells[c]));
+    }
+}
+
+bool zarnSeasonChartForm::loadObserved(const QString &path) {
+    // A refused file draws nothing: the observations shown before are dropped too.
+    std::optional<cropmodel::ObservedData> data;
+    const bool ok = guarded([&] { data = cropmodel::ReadObservedData(path); });
+    m_observed = ok ? data : std::nullopt;
+    redraw();
+    return ok;
+}
+
+void zarnSeasonChartForm::on_zarnSeasonChartObservedButton_clicked() {
+    const QString path = chooseOpenFile(this, QStringLiteral("Observed data"),
+                                        QStringLiteral("CSV file (*.csv);;All files (*)"));
+    if (!path.isEmpty())
+        loadObserved(path);
+}
+
+void zarnSeasonChartForm::on_zarnSeasonChartExportButton_clicked() {
+    QStringList header;
+    QList<QStringList> rows;
+    cropmodel::SeasonTable(m_plotted, header, rows);
+    exportCsvAs(this, header, rows);
+}
+
+void zarnSeasonChartForm::on_zarnSeasonChartSaveChartButton_clicked() {
+    saveChartAs(ui.zarnSeasonChartView, this);
+}
+
+void zarnSeasonChartForm::on_zarnSeasonChartCloseButton_clicked() {
+    close();
+}
+
+ZARN_REGISTER_WINDOW(zarnSeasonChartForm)
+
+} // namespace zarn

@@ -1,0 +1,74 @@
+#include "reports/windows/chartexport.h"
+
+#include "cropmodel/csvfile.h"
+#include "cropmodel/textfiles.h"
+#include "shell/messages.h"
+#include "shell/windows/savefile.h"
+
+#include <QBuffer>
+#include <QChart>
+#include <QChartView>
+#include <QImage>
+#include <QPainter>
+#include <QSvgGenerator>
+
+namespace zarn {
+
+namespace {
+
+// The file name with `suffix` added when it has no suffix of its own.
+QString withSuffix(const QString &path, const QString &suffix) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (path.indexOf(QLatin1Char('.'), slash + 1) >= 0)
+        return path;
+    return path + suffix;
+}
+
+} // namespace
+
+void saveChartImage(QChartView *view, const QString &path) {
+    const QSize size = view->size().expandedTo(QSize(200, 150));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&buffer);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(0, 0), size));
+        svg.setTitle(view->chart() ? view->chart()->title() : QString());
+        QPainter painter(&svg);
+        view->render(&painter, QRectF(QPoint(0, 0), size), QRect(QPoint(0, 0), size));
+        painter.end();
+    } else {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        view->render(&painter, QRectF(QPoint(0, 0), size), QRect(QPoint(0, 0), size));
+        painter.end();
+        image.save(&buffer, "PNG");
+    }
+    buffer.close();
+    cropmodel::writeBytesAt(path, bytes, QStringLiteral("saving a chart"));
+}
+
+QString saveChartAs(QChartView *view, QWidget *parent) {
+    QString path = chooseSaveFile(parent, QStringLiteral("Save chart"), QString(),
+                                  QStringLiteral("PNG image (*.png);;SVG image (*.svg)"));
+    if (path.isEmpty())
+        return QString();
+    path = withSuffix(path, QStringLiteral(".png"));
+    return guarded([&] { saveChartImage(view, path); }) ? path : QString();
+}
+
+QString exportCsvAs(QWidget *parent, const QStringList &header, const QList<QStringList> &rows) {
+    QString path = chooseSaveFile(parent, QStringLiteral("Export CSV"), QString(),
+                                  QStringLiteral("CSV file (*.csv)"));
+    if (path.isEmpty())
+        return QString();
+    path = withSuffix(path, QStringLiteral(".csv"));
+    return guarded([&] { cropmodel::writeCsv(path, header, rows); }) ? path : QString();
+}
+
+} // namespace zarn

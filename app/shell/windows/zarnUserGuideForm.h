@@ -1,0 +1,22 @@
+#pragma once
+// The user guide: guide.md of the program directory, shown as formatted text.
+#include "shell/windows/zarnwindow.h"
+#include "ui_zarnUserGuideForm.h"
+
+namespace zarn {
+
+inline const QString kUserGuideFile = QStringLiteral("guide.md");
+
+class zarnUserGuideForm : public ZarnWindow {
+    Q_OBJECT
+public:
+    zarnUserGuideForm();
+    void load() override;
+
+    Ui::zarnUserGuideForm ui;
+
+private slots:
+    void on_zarnUserGuideCloseButton_clicked();
+};
+
+} // namespace zarn

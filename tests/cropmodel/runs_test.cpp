@@ -1,0 +1,326 @@
+// The run history: what a kept run records, where its files go, and how a
+// failed, deleted or damaged run is handled.
+#include "cropmodel/runs.h"
+#include "cropmodel/runsmodel.h"
+#include "cropmodel/textfiles.h"
+#include "support/fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+namespace zarn::test {
+namespace {
+
+using namespace cropmodel;
+
+// Runs the bundled crop model in the copy's crop-model directory.
+bool runBundledModel(const TempBundle &b) {
+    QProcess p;
+    p.setWorkingDirectory(b.ceresPath());
+    p.start(findFile(b.ceresPath(), "sorghum.exe"), {});
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// A value of a labelled line of OUT5.SG ("Rain   412.3 mm" -> 412.3).
+double out5Value(const QStringList &lines, const QString &label) {
+    for (const QString &l : lines)
+        if (l.trimmed().startsWith(label))
+            return l.trimmed().mid(label.size()).trimmed().section(' ', 0, 0).toDouble();
+    return std::nan("");
+}
+
+QDate out5StageDate(const QStringList &lines, const QString &stage) {
+    for (const QString &l : lines)
+        if (l.trimmed().startsWith(stage))
+            return QDate::fromString(l.trimmed().mid(stage.size()).trimmed().left(10), Qt::ISODate);
+    return {};
+}
+
+class Runs : public ::testing::Test {
+protected:
+    QString ceres() const { return m_bundle.ceresPath(); }
+    QString db() const { return m_bundle.file("Sorghum.mdb"); }
+
+    TempBundle m_bundle;
+    ScriptedMessages m_boxes;
+};
+
+// The record of a run must agree with the model's own season summary, which
+// is written from the same season by other code (OUT5.SG).
+TEST_F(Runs, AKeptRunRecordsTheSeasonAsTheModelSummarisesIt) {
+    if (!QFileInfo(findFile(ceres(), "sorghum.exe")).isFile())
+        GTEST_SKIP() << "no crop model in the bundle";
+    ASSERT_TRUE(runBundledModel(m_bundle));
+    const QStringList out5 = readLines(ceres(), "OUT5.SG");
+
+    const RunRecord run = KeepRun(ceres(), db(), false, "ended normally",
+                                  QDateTime(QDate(2026, 12, 1), QTime(9, 30, 15, 250)));
+    const RunSummary &s = run.summary;
+    EXPECT_EQ(run.number, 1);
+    EXPECT_EQ(s.experimentCode, "hchf9601");
+    EXPECT_EQ(s.experimentTitle, "Highfield spring sowing, auto irrigation");
+    EXPECT_EQ(s.variety, "1 Amberstalk");
+    EXPECT_EQ(s.irrigation, "3 Automatic");
+    EXPECT_EQ(s.weatherFile, "HCHF0408.W96");
+    EXPECT_EQ(s.sowingDate, QDate(1996, 4, 9)); // planting day 100 of 1996
+    EXPECT_NEAR(s.biomass, out5Value(out5, "Dry biomass at maturity"), 0.005);
+    EXPECT_EQ(s.floweringDate, out5StageDate(out5, "Flowering"));
+    EXPECT_EQ(s.maturityDate, out5StageDate(out5, "Physiological maturity"));
+    EXPECT_EQ(s.seasonDays, out5Value(out5, "Season length"));
+    EXPECT_NEAR(s.rain, out5Value(out5, "Rain"), 0.5);
+    EXPECT_NEAR(s.irrigationMm, out5Value(out5, "Irrigation"), 0.5);
+    EXPECT_NEAR(s.waterUse, out5Value(out5, "Soil evaporation") + out5Value(out5, "Transpiration"),
+                1.0);
+    EXPECT_GT(s.irrigationMm, 0);
+
+    // The folder holds the inputs the experiment names and the outputs.
+    const QString folder = runFolder(ceres(), 1);
+    EXPECT_TRUE(folder.endsWith("/WINCERES/runs/0001/"));
+    for (const char *name : {"SGEXP.DIR", "CROPMAN.sg8", "genetics.sg9", "sprofile.sg2",
+                             "HCHF9601.SG5", "HCHF0408.W96", "OUT1.SG", "OUT5.SG", "RUN.TXT"})
+        EXPECT_TRUE(QFileInfo(findFile(folder, name)).isFile()) << name;
+    EXPECT_EQ(bytesOf(findFile(folder, "OUT3.SG")), bytesOf(findFile(ceres(), "OUT3.SG")));
+    EXPECT_TRUE(readLinesAt(folder + "RUN.TXT").contains("experiment=hchf9601"));
+
+    // The table gives back what was kept.
+    const std::vector<RunRecord> listed = ReadRuns(db());
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(runRowTexts(listed[0], false), runRowTexts(run, false));
+    EXPECT_EQ(listed[0].time, QDateTime(QDate(2026, 12, 1), QTime(9, 30, 15)));
+    EXPECT_EQ(runFolderState(ceres(), listed[0]), RunFolderState::Complete);
+}
+
+// The story of a failed run: it is kept and marked, the earlier good run's
+// copy is untouched and can be put back for the calculation.
+TEST_F(Runs, AFailedRunIsKeptAndTheLastGoodRunStaysRestorable) {
+    for (int k = 1; k <= 5; ++k)
+        putBytes(ceres() + QString("OUT%1.SG").arg(k),
+                 QByteArray("good run output ") + char('0' + k));
+    const RunRecord good = KeepRun(ceres(), db(), false, "ended normally");
+
+    // The next run deleted the outputs and failed.
+    deleteMatching(ceres(), "out?.sg");
+    const RunRecord failed =
+        KeepRun(ceres(), db(), true, "The crop model ended with exit status 2. no weather");
+    EXPECT_EQ(failed.number, 2);
+    EXPECT_TRUE(failed.failed);
+    // Without outputs the record says what the inputs say.
+    EXPECT_EQ(failed.summary.experimentCode, "hchf9601");
+    EXPECT_EQ(failed.summary.sowingDate, QDate(1996, 4, 9));
+    EXPECT_EQ(failed.summary.irrigation, "3 Automatic");
+    EXPECT_EQ(failed.summary.variety, "1 Amberstalk");
+    EXPECT_TRUE(std::isnan(failed.summary.biomass));
+    EXPECT_EQ(runFolderState(ceres(), failed), RunFolderState::Complete);
+
+    const std::vector<RunRecord> runs = ReadRuns(db());
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].number, 2); // newest first
+    EXPECT_TRUE(runs[0].failed);
+    EXPECT_EQ(runRowTexts(runs[0], false)[3], "failed");
+    EXPECT_EQ(runs[0].message, "The crop model ended with exit status 2. no weather");
+
+    try {
+        RestoreRunOutputs(ceres(), runs[0]);
+        FAIL() << "a failed run was restored";
+    } catch (const UserError &e) {
+        EXPECT_TRUE(e.text().contains("failed")) << e.text().toStdString();
+    }
+    RestoreRunOutputs(ceres(), runs[1]);
+    for (int k = 1; k <= 5; ++k)
+        EXPECT_EQ(bytesOf(ceres() + QString("OUT%1.SG").arg(k)),
+                  QByteArray("good run output ") + char('0' + k));
+    EXPECT_EQ(good.number, runs[1].number);
+}
+
+TEST_F(Runs, AFolderRemovedOrDamagedByHandShowsAsMissingAndRestoresNothing) {
+    for (int k = 1; k <= 5; ++k)
+        putBytes(ceres() + QString("OUT%1.SG").arg(k), "kept");
+    for (int k = 0; k < 4; ++k)
+        KeepRun(ceres(), db(), false, "ended normally");
+    putBytes(ceres() + "OUT1.SG", "current");
+
+    ASSERT_TRUE(QDir(runFolder(ceres(), 1)).removeRecursively());
+    putBytes(runFolder(ceres(), 2) + "OUT3.SG", "kep"); // a copy cut short
+    // A record cut short by a crash (its last line lost).
+    QStringList record = readLinesAt(runFolder(ceres(), 3) + "RUN.TXT");
+    record.removeLast();
+    writeLinesAt(runFolder(ceres(), 3) + "RUN.TXT", record);
+    RunsModel model;
+    model.load(ceres(), db());
+    ASSERT_EQ(model.rowCount(), 4);
+    EXPECT_FALSE(model.isMissing(0)); // run 4 is whole
+    for (int row = 1; row < 4; ++row) {
+        EXPECT_TRUE(model.isMissing(row));
+        EXPECT_EQ(model.data(model.index(row, 3), Qt::DisplayRole).toString(), "missing");
+        EXPECT_THROW(RestoreRunOutputs(ceres(), *model.runAt(row)), UserError);
+    }
+    EXPECT_EQ(bytesOf(ceres() + "OUT1.SG"), "current");
+}
+
+// The model reads a long history a page at a time; rows must stay matched to
+// their runs across pages and when a run goes away behind the model's back.
+TEST_F(Runs, ALongHistoryIsListedPageByPageNewestFirst) {
+    KeepRun(ceres(), db(), true, "first");
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "runs-grow");
+        c.setDatabaseName(db());
+        ASSERT_TRUE(c.open());
+        QSqlQuery q(c);
+        c.transaction();
+        q.prepare("INSERT INTO ModelRuns SELECT ?, 'label ' || ?, RunTime, Experiment, Title, "
+                  "Variety, SowingDate, Irrigation, WeatherFile, Biomass, Flowering, Maturity, "
+                  "SeasonDays, Rain, Irrigated, WaterUse, Failed, Message FROM ModelRuns "
+                  "WHERE RunNumber = 1");
+        for (int n = 2; n <= 450; ++n) {
+            q.addBindValue(n);
+            q.addBindValue(n);
+            ASSERT_TRUE(q.exec());
+        }
+        c.commit();
+        c.close();
+    }
+    QSqlDatabase::removeDatabase("runs-grow");
+
+    RunsModel model;
+    model.load(ceres(), db());
+    ASSERT_EQ(model.rowCount(), 450);
+    for (int row : {449, 0, 199, 10}) {
+        SCOPED_TRACE(row);
+        ASSERT_NE(model.runAt(row), nullptr);
+        EXPECT_EQ(model.runAt(row)->number, 450 - row);
+        EXPECT_EQ(model.rowOf(450 - row), row);
+        EXPECT_EQ(model.data(model.index(row, 0), Qt::DisplayRole).toString(),
+                  row == 449 ? "Run 1" : QString("label %1").arg(450 - row));
+    }
+    DeleteRun(ceres(), db(), 150); // row 300, on a page not read yet
+    EXPECT_EQ(model.runAt(300), nullptr);
+    EXPECT_EQ(model.runAt(301)->number, 149);
+    EXPECT_EQ(model.runAt(200)->number, 250);
+    EXPECT_EQ(model.runAt(399)->number, 51);
+    model.setTicked(3, true);
+    model.setTicked(400, true);
+    ASSERT_EQ(model.tickedRuns().size(), 2u);
+    EXPECT_EQ(model.tickedRuns()[0].number, 400);
+    model.reload();
+    EXPECT_EQ(model.rowCount(), 449);
+    EXPECT_EQ(model.rowOf(150), -1);
+    EXPECT_TRUE(model.isTicked(400));
+}
+
+TEST_F(Runs, RenameAndDeleteChangeTheTableAndTheFolder) {
+    KeepRun(ceres(), db(), true, "no outputs");
+    KeepRun(ceres(), db(), true, "no outputs");
+    RenameRun(db(), 1, "  early sowing  ");
+    EXPECT_EQ(ReadRuns(db())[1].label, "early sowing");
+    EXPECT_EQ(ReadRuns(db())[0].displayLabel(), "Run 2");
+    EXPECT_THROW(RenameRun(db(), 9, "none"), UserError);
+
+    DeleteRun(ceres(), db(), 1);
+    const std::vector<RunRecord> left = ReadRuns(db());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].number, 2);
+    EXPECT_FALSE(QFileInfo::exists(runFolder(ceres(), 1)));
+    EXPECT_TRUE(QFileInfo::exists(runFolder(ceres(), 2)));
+    // Numbers are never given twice while a higher one is listed.
+    EXPECT_EQ(KeepRun(ceres(), db(), true, "x").number, 3);
+}
+
+// A folder left under the next number (copied back by hand, say) is never
+// written into.
+TEST_F(Runs, AFolderInTheWayOfTheNextNumberIsSkipped) {
+    QDir().mkpath(ceres() + "runs/0001");
+    putBytes(ceres() + "runs/0001/note.txt", "mine");
+    const RunRecord run = KeepRun(ceres(), db(), true, "x");
+    EXPECT_EQ(run.number, 2);
+    EXPECT_EQ(bytesOf(ceres() + "runs/0001/note.txt"), "mine");
+    EXPECT_EQ(QDir(ceres() + "runs/0001").entryList(QDir::Files), QStringList{"note.txt"});
+}
+
+TEST_F(Runs, ADatabaseWithoutTheTableGetsItOnFirstUseAsTheSchemaDeclaresIt) {
+    QStringList schemaColumns;
+    {
+        const QString name = "runs-schema-check";
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", name);
+            c.setDatabaseName(db());
+            ASSERT_TRUE(c.open());
+            QSqlQuery q(c);
+            ASSERT_TRUE(q.exec("PRAGMA table_info(\"ModelRuns\")"));
+            while (q.next())
+                schemaColumns << q.value(1).toString() + " " + q.value(2).toString();
+            ASSERT_TRUE(q.exec("DROP TABLE \"ModelRuns\""));
+            c.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    ASSERT_EQ(schemaColumns.size(), 18);
+    EXPECT_TRUE(ReadRuns(db()).empty()); // reading creates nothing and fails on nothing
+
+    KeepRun(ceres(), db(), true, "x");
+    EXPECT_EQ(ReadRuns(db()).size(), 1u);
+    const QString name = "runs-created-check";
+    QStringList created;
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", name);
+        c.setDatabaseName(db());
+        ASSERT_TRUE(c.open());
+        QSqlQuery q(c);
+        ASSERT_TRUE(q.exec("PRAGMA table_info(\"ModelRuns\")"));
+        while (q.next())
+            created << q.value(1).toString() + " " + q.value(2).toString();
+        c.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    EXPECT_EQ(created, schemaColumns);
+}
+
+TEST_F(Runs, ARunThatCannotBeCopiedLeavesNoFolderAndNoRow) {
+    // "runs" is taken by a file, so no run folder can be made.
+    putBytes(ceres() + "runs", "in the way");
+    EXPECT_THROW(KeepRun(ceres(), db(), true, "x"), UserError);
+    EXPECT_TRUE(ReadRuns(db()).empty());
+    EXPECT_EQ(bytesOf(ceres() + "runs"), "in the way");
+}
+
+TEST(RunSummaryReading, StageDatesFollowThePlantingYearAcrossTheYearEnd) {
+    const QStringList lines = {
+        "         Experiment      : xxyy9601 Over the year end",
+        "         Planting date   : 1996-11-20",
+        "  DATE   DOY  GROWTH STAGE              BIOMASS    LAI   DAP  DEG.DAYS",
+        "20 NOV   325  SOWING                          0   0.00     0         0",
+        "15 JAN    15  FLOWERING                     900   4.10    56      1000",
+        "28 FEB    59  PHYSIOLOGICAL MATURITY       1512   1.60   100      1800",
+        "",
+        " Water balance by stage (mm)",
+        "  From                      To                         RAIN  IRRIG RUNOFF   EVAP TRANSP  "
+        "DRAIN",
+        "  Simulation start          Sowing                     10.0    0.0    0.0    5.0    0.0   "
+        " 0.0",
+        "  Sowing                    Physiological maturity    200.5   50.0   10.0   80.0  150.0   "
+        " 3.0",
+        "",
+    };
+    const RunSummary s = ReadRunSummary(lines);
+    EXPECT_EQ(s.experimentCode, "xxyy9601");
+    EXPECT_EQ(s.experimentTitle, "Over the year end");
+    EXPECT_EQ(s.floweringDate, QDate(1997, 1, 15));
+    EXPECT_EQ(s.maturityDate, QDate(1997, 2, 28));
+    EXPECT_EQ(s.seasonDays, 100);
+    EXPECT_DOUBLE_EQ(s.biomass, 15.12); // from the maturity row, g/m2 / 100
+    EXPECT_DOUBLE_EQ(s.rain, 210.5);
+    EXPECT_DOUBLE_EQ(s.irrigationMm, 50.0);
+    EXPECT_DOUBLE_EQ(s.waterUse, 235.0);
+
+    // Lines that are not a model's output give an empty summary, never a throw.
+    const RunSummary none = ReadRunSummary({"garbage", ":", "12 XX", "From To RAIN TRANSP", "1 2"});
+    EXPECT_TRUE(std::isnan(none.biomass));
+    EXPECT_FALSE(none.maturityDate.isValid());
+}
+
+} // namespace
+} // namespace zarn::test
