@@ -1,13 +1,18 @@
 // plugin_library.cpp - test helpers (see plugin_library.h).
 #include "support/plugin_library.h"
 
-#include <dlfcn.h>
 #include <stdlib.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "host/library.h"
 
 namespace uxtest {
 
@@ -16,28 +21,40 @@ std::string moduleDir() {
 }
 
 PluginLibrary::PluginLibrary(const std::string &name) {
-    std::string path = moduleDir() + "/" + name + ".so";
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle_ == nullptr) {
-        const char *message = dlerror();
-        error_ = message != nullptr ? message : path;
-    }
+    handle_ = uxhost::openLibrary(moduleDir() + "/" + name + uxhost::kLibrarySuffix, &error_);
 }
 
 PluginLibrary::~PluginLibrary() {
     if (handle_ != nullptr)
-        dlclose(handle_);
+        uxhost::closeLibrary(handle_);
 }
 
 void *PluginLibrary::rawSymbol(const char *name) const {
-    return handle_ != nullptr ? dlsym(handle_, name) : nullptr;
+    return uxhost::librarySymbol(handle_, name);
 }
 
 TempDir::TempDir() {
+#if defined(_WIN32)
+    char base[MAX_PATH + 1];
+    DWORD length = GetTempPathA(sizeof base, base);
+    if (length == 0 || length > MAX_PATH)
+        throw std::runtime_error("cannot find the temporary directory");
+    for (unsigned attempt = 0; attempt < 1000; ++attempt) {
+        std::string candidate = std::string(base, length) + "uxtest-" +
+                                std::to_string(GetCurrentProcessId()) + "-" +
+                                std::to_string(GetTickCount() + attempt);
+        if (CreateDirectoryA(candidate.c_str(), nullptr)) {
+            path_ = candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot create a temporary directory");
+#else
     char pattern[] = "/tmp/uxtest-XXXXXX";
     if (mkdtemp(pattern) == nullptr)
         throw std::runtime_error("cannot create a temporary directory");
     path_ = pattern;
+#endif
 }
 
 TempDir::~TempDir() {
@@ -62,6 +79,51 @@ std::string TempDir::write(const std::string &name, const std::string &contents)
     return path;
 }
 
+#if defined(_WIN32)
+
+// On Windows the profile is win.ini in the Windows directory (the build's own
+// Wine prefix): the scope writes it and puts the old one back after.
+namespace {
+
+std::string windowsProfile() {
+    char directory[MAX_PATH + 1];
+    UINT length = GetWindowsDirectoryA(directory, sizeof directory);
+    if (length == 0 || length > MAX_PATH)
+        throw std::runtime_error("cannot find the Windows directory");
+    return std::string(directory, length) + "\\win.ini";
+}
+
+void replaceProfile(const std::string &path, const std::optional<std::string> &contents) {
+    std::error_code ignored;
+    if (contents) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << *contents;
+        if (!out)
+            throw std::runtime_error("cannot write " + path);
+    } else {
+        std::filesystem::remove(path, ignored);
+    }
+    // Windows keeps the profile cached: all three null flushes the cache.
+    WriteProfileStringA(nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
+ProfileScope::ProfileScope(std::optional<std::string> contents) {
+    path_ = windowsProfile();
+    previous_ = readFile(path_);
+    replaceProfile(path_, contents);
+}
+
+ProfileScope::~ProfileScope() {
+    try {
+        replaceProfile(path_, previous_);
+    } catch (...) {
+    }
+}
+
+#else
+
 ProfileScope::ProfileScope(std::optional<std::string> contents) {
     path_ = contents ? dir_.write("win.ini", *contents) : dir_.file("win.ini");
     if (const char *old = getenv("UX_PROFILE"))
@@ -75,6 +137,8 @@ ProfileScope::~ProfileScope() {
     else
         unsetenv("UX_PROFILE");
 }
+
+#endif
 
 std::optional<std::string> readFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);

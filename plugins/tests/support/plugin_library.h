@@ -11,10 +11,10 @@ namespace uxtest {
 // The directory where the build puts every plug-in and language library.
 std::string moduleDir();
 
-// A plug-in (or language library) loaded with dlopen from moduleDir().
+// A plug-in (or language library) loaded from moduleDir().
 class PluginLibrary {
 public:
-    explicit PluginLibrary(const std::string &name); // "destfile" -> destfile.so
+    explicit PluginLibrary(const std::string &name); // "destfile" -> destfile.so / .dll
     ~PluginLibrary();
     PluginLibrary(const PluginLibrary &) = delete;
     PluginLibrary &operator=(const PluginLibrary &) = delete;
@@ -32,7 +32,7 @@ private:
     std::string error_;
 };
 
-// A fresh directory under /tmp, removed with everything in it.
+// A fresh temporary directory, removed with everything in it.
 class TempDir {
 public:
     TempDir();
@@ -51,6 +51,8 @@ private:
 
 // Points UX_PROFILE at a private win.ini with `contents` for its lifetime
 // (no contents: at a file that does not exist); restores the variable after.
+// On Windows the scope writes (or removes) win.ini itself and restores it
+// after, so tests that use it must not run at the same time in one prefix.
 class ProfileScope {
 public:
     explicit ProfileScope(std::optional<std::string> contents);
