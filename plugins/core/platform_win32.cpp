@@ -80,7 +80,8 @@ HWND ownerWindow(void *owner) {
     return window != nullptr && IsWindow(window) ? window : nullptr;
 }
 
-// Looks `key` of `section` up in win.ini; true when found.
+// Looks `key` of `section` up in the profile (win.ini, or the registry keys
+// Windows maps its sections to); true when found.
 bool lookUpProfile(const char *section, const char *key, std::string &value) {
     if (section == nullptr || key == nullptr)
         return false;
@@ -97,7 +98,19 @@ bool lookUpProfile(const char *section, const char *key, std::string &value) {
         }
         buffer.resize(buffer.size() * 4);
     }
-    return value != kMissing;
+    if (value == kMissing)
+        return false;
+    // A profile section that Windows keeps in the registry ([intl]) answers
+    // the value as written: blanks and one pair of quotes go, as they do
+    // for a value read from the file.
+    const char *blanks = " \t";
+    std::size_t first = value.find_first_not_of(blanks);
+    std::size_t last = value.find_last_not_of(blanks);
+    value = first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return true;
 }
 
 bool gHostInstalled = false;
@@ -482,12 +495,23 @@ void present(HWND dialog, DialogState &state) {
         end(dialog, &state, UXHOST_IDCANCEL);
         return;
     }
+    // The controls in the template's order, which is the order Windows
+    // created them in (labels share the id -1, so ids alone do not do).
+    std::vector<HWND> windows;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT))
+        windows.push_back(child);
+    if (windows.size() != state.items.size()) {
+        windows.clear();
+        for (const TemplateItem &item : state.items)
+            windows.push_back(GetDlgItem(dialog, item.id));
+    }
     std::vector<UXHostControl> controls(state.items.size());
     std::vector<std::vector<char>> buffers(state.items.size());
     std::vector<std::uint32_t> limits(state.items.size(), 0);
     for (std::size_t i = 0; i < state.items.size(); ++i) {
         const TemplateItem &item = state.items[i];
-        HWND window = GetDlgItem(dialog, item.id);
+        HWND window = windows[i];
         std::string text = window != nullptr ? windowText(window) : std::string();
         std::size_t room = text.size();
         if (item.kind == UXHOST_CONTROL_EDIT && window != nullptr) {
@@ -497,8 +521,9 @@ void present(HWND dialog, DialogState &state) {
         buffers[i].assign(room + 1, '\0');
         std::memcpy(buffers[i].data(), text.data(), text.size());
         std::int32_t checked =
-            hasCheck(item.kind) ? static_cast<std::int32_t>(IsDlgButtonChecked(dialog, item.id))
-                                : 0;
+            hasCheck(item.kind) && window != nullptr
+                ? static_cast<std::int32_t>(SendMessageA(window, BM_GETCHECK, 0, 0))
+                : 0;
         controls[i] = UXHostControl{item.id,
                                     item.kind,
                                     item.x,
@@ -527,11 +552,12 @@ void present(HWND dialog, DialogState &state) {
         const TemplateItem &item = state.items[i];
         if (hasCheck(item.kind)) {
             std::int32_t checked = std::clamp<std::int32_t>(controls[i].checked, 0, 2);
-            CheckDlgButton(dialog, item.id, static_cast<UINT>(checked));
+            if (windows[i] != nullptr)
+                SendMessageA(windows[i], BM_SETCHECK, static_cast<WPARAM>(checked), 0);
         } else if (item.kind == UXHOST_CONTROL_EDIT) {
             buffers[i].back() = '\0';
             std::string typed(buffers[i].data());
-            HWND window = GetDlgItem(dialog, item.id);
+            HWND window = windows[i];
             if (window != nullptr && typed != windowText(window)) {
                 if (typed.size() > limits[i])
                     typed.resize(limits[i]);

@@ -81,45 +81,97 @@ std::string TempDir::write(const std::string &name, const std::string &contents)
 
 #if defined(_WIN32)
 
-// On Windows the profile is win.ini in the Windows directory (the build's own
-// Wine prefix): the scope writes it and puts the old one back after.
+// On Windows the profile is win.ini, whose [intl] section Windows keeps in the
+// registry: the scope writes the sections of `contents` through the profile
+// functions, after emptying them and [intl], and puts the old entries back
+// after.
 namespace {
 
-std::string windowsProfile() {
-    char directory[MAX_PATH + 1];
-    UINT length = GetWindowsDirectoryA(directory, sizeof directory);
-    if (length == 0 || length > MAX_PATH)
-        throw std::runtime_error("cannot find the Windows directory");
-    return std::string(directory, length) + "\\win.ini";
+std::string trimmed(const std::string &text) {
+    const char *blanks = " \t\r\n";
+    std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
-void replaceProfile(const std::string &path, const std::optional<std::string> &contents) {
-    std::error_code ignored;
-    if (contents) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << *contents;
-        if (!out)
-            throw std::runtime_error("cannot write " + path);
-    } else {
-        std::filesystem::remove(path, ignored);
+using Entries = std::vector<std::pair<std::string, std::pair<std::string, std::string>>>;
+
+// The entries of a profile text, read as the Linux build reads its file: the
+// first of equal keys of a section counts.
+Entries parseProfile(const std::string &contents) {
+    Entries entries;
+    std::istringstream in(contents);
+    std::string line, section;
+    while (std::getline(in, line)) {
+        std::string text = trimmed(line);
+        if (text.empty() || text[0] == ';')
+            continue;
+        if (text[0] == '[') {
+            std::size_t close = text.find(']');
+            section =
+                trimmed(text.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+            continue;
+        }
+        std::size_t equals = text.find('=');
+        if (section.empty() || equals == std::string::npos)
+            continue;
+        std::string key = trimmed(text.substr(0, equals));
+        bool seen = false;
+        for (const auto &entry : entries)
+            seen = seen || (lstrcmpiA(entry.first.c_str(), section.c_str()) == 0 &&
+                            lstrcmpiA(entry.second.first.c_str(), key.c_str()) == 0);
+        if (!seen && !key.empty())
+            entries.push_back({section, {key, trimmed(text.substr(equals + 1))}});
     }
-    // Windows keeps the profile cached: all three null flushes the cache.
-    WriteProfileStringA(nullptr, nullptr, nullptr);
+    return entries;
+}
+
+Entries readSection(const std::string &section) {
+    std::vector<char> buffer(65536);
+    DWORD length = GetProfileSectionA(section.c_str(), buffer.data(), buffer.size());
+    Entries entries;
+    for (DWORD at = 0; at < length && buffer[at] != '\0';) {
+        std::string line(buffer.data() + at);
+        at += static_cast<DWORD>(line.size()) + 1;
+        std::size_t equals = line.find('=');
+        if (equals != std::string::npos)
+            entries.push_back({section, {line.substr(0, equals), line.substr(equals + 1)}});
+    }
+    return entries;
+}
+
+void writeSections(const std::vector<std::string> &sections, const Entries &entries) {
+    for (const std::string &section : sections)
+        WriteProfileStringA(section.c_str(), nullptr, nullptr);
+    for (const auto &entry : entries)
+        WriteProfileStringA(entry.first.c_str(), entry.second.first.c_str(),
+                            entry.second.second.c_str());
 }
 
 } // namespace
 
 ProfileScope::ProfileScope(std::optional<std::string> contents) {
-    path_ = windowsProfile();
-    previous_ = readFile(path_);
-    replaceProfile(path_, contents);
+    char directory[MAX_PATH + 1];
+    UINT length = GetWindowsDirectoryA(directory, sizeof directory);
+    path_ = std::string(directory, length < sizeof directory ? length : 0) + "\\win.ini";
+    Entries entries = contents ? parseProfile(*contents) : Entries{};
+    sections_ = {"intl"};
+    for (const auto &entry : entries) {
+        bool known = false;
+        for (const std::string &section : sections_)
+            known = known || lstrcmpiA(section.c_str(), entry.first.c_str()) == 0;
+        if (!known)
+            sections_.push_back(entry.first);
+    }
+    for (const std::string &section : sections_)
+        for (auto &entry : readSection(section))
+            saved_.push_back(std::move(entry));
+    writeSections(sections_, entries);
 }
 
 ProfileScope::~ProfileScope() {
-    try {
-        replaceProfile(path_, previous_);
-    } catch (...) {
-    }
+    writeSections(sections_, saved_);
 }
 
 #else

@@ -5,6 +5,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace uxtest {
 
@@ -51,8 +53,9 @@ private:
 
 // Points UX_PROFILE at a private win.ini with `contents` for its lifetime
 // (no contents: at a file that does not exist); restores the variable after.
-// On Windows the scope writes (or removes) win.ini itself and restores it
-// after, so tests that use it must not run at the same time in one prefix.
+// On Windows the scope writes the profile (win.ini and the registry keys
+// Windows maps its [intl] section to) and restores it after, so tests that
+// use it must not run at the same time in one Wine prefix.
 class ProfileScope {
 public:
     explicit ProfileScope(std::optional<std::string> contents);
@@ -65,6 +68,10 @@ private:
     TempDir dir_;
     std::string path_;
     std::optional<std::string> previous_;
+#if defined(_WIN32)
+    std::vector<std::string> sections_;
+    std::vector<std::pair<std::string, std::pair<std::string, std::string>>> saved_;
+#endif
 };
 
 // Reads a whole file; nullopt when it cannot be opened.
