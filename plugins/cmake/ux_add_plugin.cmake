@@ -65,6 +65,13 @@ function(ux_add_plugin name)
       UX_EXPORTS "${PLUGIN_EXPORTS};UXSetHostInterface")
     ux_add_resource_script(${name} SOURCES ${PLUGIN_RESOURCES}
                            DEFINES UX_RC_NAMESPACE=${PLUGIN_NAMESPACE})
+    # The export list and the imports, checked in the DLL (no Wine needed).
+    list(JOIN PLUGIN_EXPORTS "," exports)
+    add_test(NAME exports.${name}
+      COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${UX_MINGW_OBJDUMP} -DLIBRARY=$<TARGET_FILE:${name}>
+              "-DEXPORTS=${exports},UXSetHostInterface"
+              "-DHEADERS=${PROJECT_SOURCE_DIR}/core/uxf_abi.h,${PROJECT_SOURCE_DIR}/core/uxd_abi.h"
+              -P ${PROJECT_SOURCE_DIR}/cmake/check_exports.cmake)
     set_property(GLOBAL APPEND PROPERTY UX_PLUGINS ${name})
     return()
   endif()
