@@ -65,10 +65,9 @@ int bufferSize(std::size_t size) {
 
 HMODULE moduleOf(const void *address) {
     HMODULE module = nullptr;
-    if (address == nullptr ||
-        !GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            static_cast<LPCSTR>(address), &module))
+    if (address == nullptr || !GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                                      GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                                  static_cast<LPCSTR>(address), &module))
         return nullptr;
     return module;
 }
@@ -524,16 +523,11 @@ void present(HWND dialog, DialogState &state) {
             hasCheck(item.kind) && window != nullptr
                 ? static_cast<std::int32_t>(SendMessageA(window, BM_GETCHECK, 0, 0))
                 : 0;
-        controls[i] = UXHostControl{item.id,
-                                    item.kind,
-                                    item.x,
-                                    item.y,
-                                    item.cx,
-                                    item.cy,
-                                    checked,
-                                    buffers[i].data(),
-                                    static_cast<std::uint32_t>(buffers[i].size()),
-                                    limits[i]};
+        controls[i] = UXHostControl{
+            item.id,  item.kind,         item.x,
+            item.y,   item.cx,           item.cy,
+            checked,  buffers[i].data(), static_cast<std::uint32_t>(buffers[i].size()),
+            limits[i]};
     }
     std::string caption = windowText(dialog);
     UXHostDialog presented{sizeof(UXHostDialog),
@@ -767,9 +761,8 @@ FileState fileState(const char *path) {
     DWORD attributes = GetFileAttributesA(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         DWORD error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
-                   ? FileState::Missing
-                   : FileState::ReadOnly;
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileState::Missing
+                                                                              : FileState::ReadOnly;
     }
     if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
         return FileState::ReadOnly;

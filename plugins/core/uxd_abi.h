@@ -158,9 +158,10 @@ UX_EXPORT const DestinationTable *UX_CALL UXDGetExportDestinations(void);
  * Returns: 0; 2 out of memory; 5 a null request or out pointer, or a name or
  * filter that does not fit its buffer; 6 the user cancelled or refused to
  * replace a file. On failure nothing is handed out. */
-UX_EXPORT uint32_t UX_CALL UXDInitExportDestination(void *owner, uint32_t unused, const void *options,
-                                            const DestinationRequest *request,
-                                            UXDInstance **instance, DestinationInfo **info);
+UX_EXPORT uint32_t UX_CALL UXDInitExportDestination(void *owner, uint32_t unused,
+                                                    const void *options,
+                                                    const DestinationRequest *request,
+                                                    UXDInstance **instance, DestinationInfo **info);
 
 /* Destroys the instance, its names and its stored blob (null allowed). The
  * second argument is not used. Returns: 0. */
@@ -170,7 +171,7 @@ UX_EXPORT uint32_t UX_CALL UXDTermExportDestination(UXDInstance *instance, uint3
  * belongs to the instance until the next encode or UXDTermExportDestination.
  * Returns: 0; 2; 5 null instance (or out pointers). */
 UX_EXPORT uint32_t UX_CALL UXDEncodeDestinationOptions(UXDInstance *instance, const void **blob,
-                                               uint16_t *size);
+                                                       uint16_t *size);
 
 /* Out: a newly allocated decoded blob (DestinationOptions) that the caller
  * releases with UXDFreeDestinationOptions. Returns: 0; 2; 5 null instance. */
@@ -187,18 +188,18 @@ UX_EXPORT uint32_t UX_CALL UXDExportToDestination(UXDInstance *instance, uint32_
 UX_EXPORT const char *UX_CALL UXDGetErrorText(UXDInstance *instance);
 
 /* Pointer types for hosts that look the exports up by name. */
-typedef uint32_t (UX_CALL *UXDInitializeFn)(uint32_t);
-typedef uint32_t (UX_CALL *UXDTerminateFn)(void);
-typedef uint16_t (UX_CALL *UXDGetVersionFn)(void);
+typedef uint32_t(UX_CALL *UXDInitializeFn)(uint32_t);
+typedef uint32_t(UX_CALL *UXDTerminateFn)(void);
+typedef uint16_t(UX_CALL *UXDGetVersionFn)(void);
 typedef const DestinationTable *(UX_CALL *UXDGetExportDestinationsFn)(void);
-typedef uint32_t (UX_CALL *UXDInitExportDestinationFn)(void *, uint32_t, const void *,
-                                               const DestinationRequest *, UXDInstance **,
-                                               DestinationInfo **);
-typedef uint32_t (UX_CALL *UXDTermExportDestinationFn)(UXDInstance *, uint32_t);
-typedef uint32_t (UX_CALL *UXDEncodeDestinationOptionsFn)(UXDInstance *, const void **, uint16_t *);
-typedef uint32_t (UX_CALL *UXDDecodeDestinationOptionsFn)(UXDInstance *, void **);
-typedef uint32_t (UX_CALL *UXDFreeDestinationOptionsFn)(uint32_t, void *);
-typedef uint32_t (UX_CALL *UXDExportToDestinationFn)(UXDInstance *, uint32_t);
+typedef uint32_t(UX_CALL *UXDInitExportDestinationFn)(void *, uint32_t, const void *,
+                                                      const DestinationRequest *, UXDInstance **,
+                                                      DestinationInfo **);
+typedef uint32_t(UX_CALL *UXDTermExportDestinationFn)(UXDInstance *, uint32_t);
+typedef uint32_t(UX_CALL *UXDEncodeDestinationOptionsFn)(UXDInstance *, const void **, uint16_t *);
+typedef uint32_t(UX_CALL *UXDDecodeDestinationOptionsFn)(UXDInstance *, void **);
+typedef uint32_t(UX_CALL *UXDFreeDestinationOptionsFn)(uint32_t, void *);
+typedef uint32_t(UX_CALL *UXDExportToDestinationFn)(UXDInstance *, uint32_t);
 typedef const char *(UX_CALL *UXDGetErrorTextFn)(UXDInstance *);
 
 #ifdef __cplusplus

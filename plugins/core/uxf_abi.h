@@ -283,19 +283,20 @@ typedef struct ValueGrid {
  * the engine's own error code, which the plug-in passes back unchanged.
  * Records handed out through out pointers belong to the engine and stay valid
  * at least until the plug-in's next callback. */
-typedef uint32_t (UX_CALL *UXBeginAreaFn)(void *engine, LayoutArea *area, uint32_t fresh);
-typedef uint32_t (UX_CALL *UXEndAreaFn)(void *engine);
-typedef uint32_t (UX_CALL *UXGetReportValueFn)(void *engine, FieldItem *item, ValueText **value,
-                                       uint32_t *repeated);
-typedef uint32_t (UX_CALL *UXGetRawValueFn)(void *engine, FieldItem *item, const void **raw,
-                                    uint32_t *repeated);
-typedef uint32_t (UX_CALL *UXFormatRawValueFn)(void *engine, FieldItem *item, const void *format_record,
-                                       uint32_t zero, const void *raw, ValueText **value);
-typedef uint32_t (UX_CALL *UXGetGridFn)(void *engine, ValueGrid **grid);
-typedef uint32_t (UX_CALL *UXWriteOutputFn)(void *engine, uint32_t zero, uint16_t count, uint16_t *written,
-                                    const char *bytes);
-typedef uint32_t (UX_CALL *UXSeekOutputFn)(void *engine, uint32_t zero, uint32_t origin, int32_t offset,
-                                   uint32_t *position);
+typedef uint32_t(UX_CALL *UXBeginAreaFn)(void *engine, LayoutArea *area, uint32_t fresh);
+typedef uint32_t(UX_CALL *UXEndAreaFn)(void *engine);
+typedef uint32_t(UX_CALL *UXGetReportValueFn)(void *engine, FieldItem *item, ValueText **value,
+                                              uint32_t *repeated);
+typedef uint32_t(UX_CALL *UXGetRawValueFn)(void *engine, FieldItem *item, const void **raw,
+                                           uint32_t *repeated);
+typedef uint32_t(UX_CALL *UXFormatRawValueFn)(void *engine, FieldItem *item,
+                                              const void *format_record, uint32_t zero,
+                                              const void *raw, ValueText **value);
+typedef uint32_t(UX_CALL *UXGetGridFn)(void *engine, ValueGrid **grid);
+typedef uint32_t(UX_CALL *UXWriteOutputFn)(void *engine, uint32_t zero, uint16_t count,
+                                           uint16_t *written, const char *bytes);
+typedef uint32_t(UX_CALL *UXSeekOutputFn)(void *engine, uint32_t zero, uint32_t origin,
+                                          int32_t offset, uint32_t *position);
 
 #define UX_SEEK_FROM_START 0u
 #define UX_SEEK_FROM_CURRENT 1u
@@ -507,9 +508,10 @@ UX_EXPORT const FormatTable *UX_CALL UXFGetExportFormats(void);
  * success; *hints receives the format's FileDialogHintTable (static data).
  * Returns: 0; 2 out of memory; 5 null layout (plug-ins that check it);
  * 6 the user cancelled a dialog. */
-UX_EXPORT uint32_t UX_CALL UXFInitExportFormat(void *parent, ReportLayout *layout, uint32_t format_index,
-                                       const void *options, UXFInstance **instance,
-                                       const FileDialogHintTable **hints);
+UX_EXPORT uint32_t UX_CALL UXFInitExportFormat(void *parent, ReportLayout *layout,
+                                               uint32_t format_index, const void *options,
+                                               UXFInstance **instance,
+                                               const FileDialogHintTable **hints);
 
 /* Destroys the instance and everything it owns (group table, encoded blob).
  * Null is allowed. The second argument is not used. Returns: 0. */
@@ -518,7 +520,8 @@ UX_EXPORT uint32_t UX_CALL UXFTermExportFormat(UXFInstance *instance, uint32_t u
 /* Out: the options in stored form and their size. The blob belongs to the
  * instance until the next encode or UXFTermExportFormat.
  * Returns: 0; 2; 5 null instance. */
-UX_EXPORT uint32_t UX_CALL UXFEncodeFormatOptions(UXFInstance *instance, const void **blob, uint16_t *size);
+UX_EXPORT uint32_t UX_CALL UXFEncodeFormatOptions(UXFInstance *instance, const void **blob,
+                                                  uint16_t *size);
 
 /* Out: a newly allocated blob in decoded form, which the caller releases
  * with UXFFreeFormatOptions. Returns: 0; 2; 5 null instance. */
@@ -536,7 +539,7 @@ UX_EXPORT uint32_t UX_CALL UXFStartJob(UXFInstance *instance, JobContext *contex
 /* One details record, in report order; `ending_levels` group levels end
  * after it. Returns: as UXFStartJob. */
 UX_EXPORT uint32_t UX_CALL UXFProcessRecord(UXFInstance *instance, uint16_t ending_levels,
-                                    uint32_t last_record);
+                                            uint32_t last_record);
 
 /* Finishes the output and forgets the JobContext. Returns: as UXFStartJob. */
 UX_EXPORT uint32_t UX_CALL UXFEndJob(UXFInstance *instance);
@@ -549,20 +552,20 @@ UX_EXPORT uint16_t UX_CALL UXFGetPageN(UXFInstance *instance);
 UX_EXPORT const char *UX_CALL UXFGetErrorText(UXFInstance *instance);
 
 /* Pointer types for hosts that look the exports up by name. */
-typedef uint32_t (UX_CALL *UXFInitializeFn)(uint32_t);
-typedef uint32_t (UX_CALL *UXFTerminateFn)(void);
-typedef uint16_t (UX_CALL *UXFGetVersionFn)(void);
+typedef uint32_t(UX_CALL *UXFInitializeFn)(uint32_t);
+typedef uint32_t(UX_CALL *UXFTerminateFn)(void);
+typedef uint16_t(UX_CALL *UXFGetVersionFn)(void);
 typedef const FormatTable *(UX_CALL *UXFGetExportFormatsFn)(void);
-typedef uint32_t (UX_CALL *UXFInitExportFormatFn)(void *, ReportLayout *, uint32_t, const void *,
-                                          UXFInstance **, const FileDialogHintTable **);
-typedef uint32_t (UX_CALL *UXFTermExportFormatFn)(UXFInstance *, uint32_t);
-typedef uint32_t (UX_CALL *UXFEncodeFormatOptionsFn)(UXFInstance *, const void **, uint16_t *);
-typedef uint32_t (UX_CALL *UXFDecodeFormatOptionsFn)(UXFInstance *, void **);
-typedef uint32_t (UX_CALL *UXFFreeFormatOptionsFn)(uint32_t, void *);
-typedef uint32_t (UX_CALL *UXFStartJobFn)(UXFInstance *, JobContext *);
-typedef uint32_t (UX_CALL *UXFProcessRecordFn)(UXFInstance *, uint16_t, uint32_t);
-typedef uint32_t (UX_CALL *UXFEndJobFn)(UXFInstance *);
-typedef uint16_t (UX_CALL *UXFGetPageNFn)(UXFInstance *);
+typedef uint32_t(UX_CALL *UXFInitExportFormatFn)(void *, ReportLayout *, uint32_t, const void *,
+                                                 UXFInstance **, const FileDialogHintTable **);
+typedef uint32_t(UX_CALL *UXFTermExportFormatFn)(UXFInstance *, uint32_t);
+typedef uint32_t(UX_CALL *UXFEncodeFormatOptionsFn)(UXFInstance *, const void **, uint16_t *);
+typedef uint32_t(UX_CALL *UXFDecodeFormatOptionsFn)(UXFInstance *, void **);
+typedef uint32_t(UX_CALL *UXFFreeFormatOptionsFn)(uint32_t, void *);
+typedef uint32_t(UX_CALL *UXFStartJobFn)(UXFInstance *, JobContext *);
+typedef uint32_t(UX_CALL *UXFProcessRecordFn)(UXFInstance *, uint16_t, uint32_t);
+typedef uint32_t(UX_CALL *UXFEndJobFn)(UXFInstance *);
+typedef uint16_t(UX_CALL *UXFGetPageNFn)(UXFInstance *);
 typedef const char *(UX_CALL *UXFGetErrorTextFn)(UXFInstance *);
 
 #ifdef __cplusplus

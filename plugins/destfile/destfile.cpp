@@ -204,8 +204,9 @@ UX_EXPORT const DestinationTable *UX_CALL UXDGetExportDestinations(void) {
 }
 
 UX_EXPORT uint32_t UX_CALL UXDInitExportDestination(void *owner, uint32_t, const void *options,
-                                            const DestinationRequest *request,
-                                            UXDInstance **instance, DestinationInfo **info) {
+                                                    const DestinationRequest *request,
+                                                    UXDInstance **instance,
+                                                    DestinationInfo **info) {
     if (instance != nullptr)
         *instance = nullptr;
     if (info != nullptr)
@@ -255,7 +256,7 @@ UX_EXPORT uint32_t UX_CALL UXDTermExportDestination(UXDInstance *instance, uint3
 }
 
 UX_EXPORT uint32_t UX_CALL UXDEncodeDestinationOptions(UXDInstance *instance, const void **blob,
-                                               uint16_t *size) {
+                                                       uint16_t *size) {
     if (blob != nullptr)
         *blob = nullptr;
     if (size != nullptr)

@@ -18,7 +18,6 @@ extern const UXResourceTables kOwnResources;
 
 namespace {
 
-
 const ux::TextSpec kTexts[] = {
     {kCsvName},
     {kTsvName},

@@ -1,8 +1,8 @@
 // resources.cpp - the texts and dialogs fmtinterchange carries in its own
 // language: the compiled tables of the Linux build and the source of the
 // Windows build's resource script (tools/mkrc.cpp), so the two cannot drift.
-#include "core/number_date.h"
 #include "core/resources.h"
+#include "core/number_date.h"
 #include "fmtinterchange/dif_formatter.h"
 
 namespace fmtinterchange {

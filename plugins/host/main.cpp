@@ -166,8 +166,7 @@ int main(int argc, char **argv) {
 #else
             setVariable("UX_PROFILE", next());
 #endif
-        }
-        else if (arg == "--same-numbers")
+        } else if (arg == "--same-numbers")
             sameNumbers = true;
         else if (arg == "--same-dates")
             sameDates = true;

@@ -44,8 +44,10 @@ compared=0
 for run in "fmtplain 0" "fmtplain 1" "fmtdelimited 0" "fmtdelimited 1" "fmtdelimited 2" \
            "fmtinterchange 0" "fmtcolumns 0"; do
   set -- $run
-  for options in "--same-numbers --same-dates" "--separator ; --quote '"; do
-    [ "$1" = fmtdelimited ] || [ "$options" != "--separator ; --quote '" ] || continue
+  # Numbers and dates as in the report: the locale's forms come from each
+  # platform's own profile, which the randomised exports above compare.
+  for options in "--same-numbers --same-dates" "--same-numbers --same-dates --separator ; --quote '"; do
+    [ "$1 $2" = "fmtdelimited 2" ] || [ "${options#*--separator}" = "$options" ] || continue
     # shellcheck disable=SC2086
     $native "$linux/host/uxexport" --data "$work/table.csv" --format "$1" --index "$2" \
       $options --output "$work/out.linux" >/dev/null

@@ -88,7 +88,8 @@ TEST(Win32Resources, EachPluginCarriesItsTablesAsResources) {
         const UXResourceTables &tables = *plugin.tables;
         for (std::uint32_t i = 0; i < tables.string_count; ++i) {
             char text[256];
-            std::size_t length = platform::loadString(module, tables.strings[i].id, text, sizeof text);
+            std::size_t length =
+                platform::loadString(module, tables.strings[i].id, text, sizeof text);
             EXPECT_EQ(std::string(text, length), tables.strings[i].text) << tables.strings[i].id;
         }
         char text[8] = "x";
@@ -152,17 +153,17 @@ TEST(Win32Resources, TextsAreCutToTheBufferAndLanguageLibrariesAreResourceDlls) 
     EXPECT_EQ(noVersion.symbol<UXGetResDllVersionFn>(UX_RESDLL_VERSION_SYMBOL), nullptr);
 
     char path[MAX_PATH];
-    std::size_t length = platform::moduleFilePath(
-        reinterpret_cast<const void *>(GetProcAddress(static_cast<HMODULE>(library.handle()),
-                                                      "UXFGetVersion")),
-        path, sizeof path);
+    std::size_t length =
+        platform::moduleFilePath(reinterpret_cast<const void *>(GetProcAddress(
+                                     static_cast<HMODULE>(library.handle()), "UXFGetVersion")),
+                                 path, sizeof path);
     ASSERT_GT(length, 12u);
     EXPECT_STREQ(path + length - 12, "fmtplain.dll");
-    EXPECT_EQ(platform::moduleFilePath(
-                  reinterpret_cast<const void *>(GetProcAddress(
-                      static_cast<HMODULE>(library.handle()), "UXFGetVersion")),
-                  path, length),
-              0u)
+    EXPECT_EQ(
+        platform::moduleFilePath(reinterpret_cast<const void *>(GetProcAddress(
+                                     static_cast<HMODULE>(library.handle()), "UXFGetVersion")),
+                                 path, length),
+        0u)
         << "a path that does not fit is no path";
     EXPECT_EQ(platform::loadLibrary("Z:\\no\\such\\library.dll"), nullptr);
 }
