@@ -16,9 +16,9 @@ export WINEARCH=win32
 export WINEDEBUG=\${WINEDEBUG:--all}
 export WINEDLLOVERRIDES='mscoree,mshtml='
 if [ -z \"\${DISPLAY:-}\" ] && command -v xvfb-run >/dev/null 2>&1; then
-  exec xvfb-run -a wine \"\$@\"
+  exec xvfb-run -a '${UX_WINE}' \"\$@\"
 fi
-exec wine \"\$@\"
+exec '${UX_WINE}' \"\$@\"
 ")
 file(CHMOD ${UX_WINE_WRAPPER} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
      GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -35,7 +35,7 @@ if(NOT DEFINED UX_WINE_RUNS OR NOT EXISTS ${UX_WINE_PREFIX})
     if(NOT ux_wine_compiled)
       set(reason "the MinGW-w64 compiler cannot build a program")
     elseif(NOT "${ux_wine_run}" STREQUAL "0")
-      set(reason "Wine cannot run 32-bit Windows programs on this machine (this kernel does not execute 32-bit code, or wine32 is missing): ${ux_wine_run}")
+      set(reason "Wine cannot run 32-bit Windows programs on this machine (this kernel does not execute 32-bit code, or wine32 is missing; the probe answered ${ux_wine_run})")
     endif()
   endif()
   if(reason STREQUAL "")
