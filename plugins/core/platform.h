@@ -89,9 +89,11 @@ void freeLibrary(void *library);
 // Profile (win.ini)
 // ---------------------------------------------------------------------------
 
-// The profile file: $UX_PROFILE when set and not empty, else
-// $XDG_CONFIG_HOME/win.ini, else $HOME/.config/win.ini. Copies the path into
-// `buffer`; returns its length, 0 when there is none or it does not fit.
+// The profile file: on Windows win.ini in the Windows directory (whose
+// [intl] section Windows keeps in the registry); on Linux $UX_PROFILE when set
+// and not empty, else $XDG_CONFIG_HOME/win.ini, else $HOME/.config/win.ini.
+// Copies the path into `buffer`; returns its length, 0 when there is none or
+// it does not fit.
 std::size_t profilePath(char *buffer, std::size_t size);
 
 // Reads `key` of `section` (both case-insensitive) from the profile file,
