@@ -60,7 +60,6 @@ const PluginTables kPlugins[] = {
 // records the button.
 struct Seen {
     std::vector<int> buttons;
-    platform::LParam param = 0;
 };
 std::intptr_t UX_CALLBACK recordingProcedure(platform::Hwnd dialog, std::uint32_t message,
                                              platform::WParam wparam, platform::LParam lparam) {
