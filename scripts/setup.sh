@@ -10,6 +10,7 @@ packages=(
   googletest libgtest-dev
   g++-multilib gcc-multilib
   xvfb hyperfine ccache
+  g++-mingw-w64-i686 binutils-mingw-w64-i686
 )
 
 SUDO=""
@@ -30,6 +31,14 @@ install() {
 }
 
 install "${packages[@]}"
+
+# The plug-ins are also built as 32-bit Windows DLLs (MinGW-w64 above) and
+# tested under Wine, whose 32-bit half is an i386 package.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+  updated=""
+fi
+install wine wine32:i386
 
 # The plug-ins are 32-bit. Where this kernel cannot execute 32-bit programs
 # ("Exec format error"), their tests and tools run through qemu-i386.

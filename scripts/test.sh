@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything (application, crop model stand-in,
-# 32-bit export plug-ins) and runs every test.
+# 32-bit export plug-ins for Linux and for Windows) and runs every test.
 #   scripts/test.sh          normal build
 #   scripts/test.sh asan     the same under AddressSanitizer + UBSan
 set -euo pipefail
@@ -24,4 +24,21 @@ if [ -f plugins/CMakeLists.txt ]; then
   echo "32-bit plug-in tests run $mode"
   (cd plugins && ctest --preset "$preset" -j "$jobs")
   echo "32-bit plug-in tests ran $mode"
+
+  # The same plug-ins as 32-bit Windows DLLs (MinGW-w64), built everywhere;
+  # their tests run under Wine where it runs 32-bit Windows programs, with
+  # one X server for the dialogs. Not under the sanitizers.
+  if [ "$preset" = default ]; then
+    (cd plugins && cmake --preset win32 "${werror[@]}" && cmake --build --preset win32 -j "$jobs")
+    wmode=$(cat build/plugins-win32/ux-run-mode.txt)
+    if [ "$wmode" = "under Wine" ]; then
+      echo "Windows plug-in tests run under Wine"
+      (cd plugins && xvfb-run -a ctest --preset win32 -j "$jobs")
+      echo "Windows plug-in tests ran under Wine"
+    else
+      # Only the checks of the DLLs' exports and imports, which need no Wine.
+      (cd plugins && ctest --preset win32 -j "$jobs")
+      echo "Windows plug-in tests were NOT run: ${wmode#not run: }"
+    fi
+  fi
 fi

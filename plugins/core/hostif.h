@@ -8,9 +8,11 @@
  * (the report engine, or a test) installs into each plug-in it loads with the
  * exported function UXSetHostInterface.
  *
- * Without a host interface every message box and every dialog answers Cancel
- * (UXHOST_IDCANCEL), the Save dialog counts as cancelled, and font
- * measurement fails.
+ * Without a host interface, on Linux every message box and every dialog
+ * answers Cancel (UXHOST_IDCANCEL), the Save dialog counts as cancelled, and
+ * font measurement fails; on Windows the plug-in shows the real message box,
+ * dialog and Save dialog to the user and measures fonts on the device context
+ * itself.
  *
  * Plain C, so that any host can include it. All handles (owner windows,
  * device contexts, fonts) are the engine's 32-bit values, passed through

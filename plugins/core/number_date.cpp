@@ -182,9 +182,10 @@ const void *OptionsFormatter::formatRecordFor(FieldItem *, std::uint16_t kind) {
 
 } // namespace ux
 
-extern "C" std::intptr_t FmtOptionsDlgProc(ux::platform::Hwnd dialog, std::uint32_t message,
-                                           ux::platform::WParam wparam,
-                                           ux::platform::LParam lparam) {
+extern "C" std::intptr_t UX_CALLBACK FmtOptionsDlgProc(ux::platform::Hwnd dialog,
+                                                       std::uint32_t message,
+                                                       ux::platform::WParam wparam,
+                                                       ux::platform::LParam lparam) {
     namespace p = ux::platform;
     if (message == p::WM_INITDIALOG) {
         p::setWindowLong(dialog, p::DWL_USER, lparam);

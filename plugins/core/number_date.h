@@ -110,8 +110,10 @@ extern "C" {
 // The number and date options dialog's procedure: WM_INITDIALOG keeps the
 // instance (lparam) with the dialog and checks the boxes from its options;
 // OK stores both boxes in the instance and ends with 1; Cancel ends with 2.
-UX_EXPORT std::intptr_t FmtOptionsDlgProc(ux::platform::Hwnd dialog, std::uint32_t message,
-                                          ux::platform::WParam wparam, ux::platform::LParam lparam);
+UX_EXPORT std::intptr_t UX_CALLBACK FmtOptionsDlgProc(ux::platform::Hwnd dialog,
+                                                      std::uint32_t message,
+                                                      ux::platform::WParam wparam,
+                                                      ux::platform::LParam lparam);
 }
 
 #endif // UX_NUMBER_DATE_H

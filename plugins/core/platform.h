@@ -3,8 +3,12 @@
 // One narrow layer: string and dialog resources, the module's own path,
 // language libraries, the profile file (win.ini), message boxes, dialogs,
 // the Save dialog, font measurement, file attributes and deletion, and
-// lower-casing. platform_linux.cpp implements it for Linux; boxes, dialogs,
-// the Save dialog and font metrics go to the host interface (hostif.h).
+// lower-casing. platform_win32.cpp implements it with the Windows functions
+// (string and DIALOG resources of the module, win.ini, the Save dialog, ...);
+// platform_linux.cpp, platform_dialogs.cpp and resources.cpp imitate them on
+// Linux, where boxes, dialogs, the Save dialog and font metrics go to the
+// host interface (hostif.h). On Windows an installed host interface answers
+// them instead of the user (the stand-in report engine and the tests).
 //
 // Buffers: every function that fills a caller's buffer takes its size (the
 // terminating NUL included), never writes past it, and always terminates the
@@ -24,11 +28,30 @@ namespace ux::platform {
 // Resources
 // ---------------------------------------------------------------------------
 
-// The module from which texts and dialogs are loaded: the plug-in's own
-// tables or those of an accepted language library. Null tables hold nothing.
+// The module from which texts and dialogs are loaded: the plug-in itself or
+// an accepted language library. On Windows it is the module's handle, whose
+// STRINGTABLE and DIALOG resources are used; on Linux the module's compiled
+// tables. An empty module holds nothing.
 struct ResourceModule {
+#if defined(_WIN32)
+    void *handle = nullptr;
+#else
     const UXResourceTables *tables = nullptr;
+#endif
+    bool operator==(const ResourceModule &) const = default;
 };
+
+// The resources of the module that contains `anchor` (code of the plug-in):
+// on Windows that module's own resources, on Linux `tables`.
+ResourceModule ownResources(const UXResourceTables *tables, const void *anchor);
+// The resources of a language library loaded by loadLibrary: on Windows the
+// library's own resources, on Linux the tables its UXGetResourceTables
+// answers. False when it has none.
+bool languageResources(void *library, ResourceModule &module);
+// The file name ending of libraries (".dll", ".so") and the separator of
+// directories in paths ('\\' also counts on Windows).
+extern const char *const kLibrarySuffix;
+bool isPathSeparator(char c);
 
 // Copies string `id` into `buffer` (at most size - 1 characters; a longer
 // text is cut) and returns the number of characters copied; 0 when the
@@ -36,8 +59,14 @@ struct ResourceModule {
 std::size_t loadString(const ResourceModule &module, std::uint32_t id, char *buffer,
                        std::size_t size);
 
+// True when the module holds the dialog resource called `name`
+// (case-insensitive).
+bool hasDialog(const ResourceModule &module, const char *name);
+
+#if !defined(_WIN32)
 // The dialog resource called `name` (case-insensitive), or null.
 const UXDialogResource *findDialog(const ResourceModule &module, const char *name);
+#endif
 
 // ---------------------------------------------------------------------------
 // Modules and language libraries
@@ -60,9 +89,11 @@ void freeLibrary(void *library);
 // Profile (win.ini)
 // ---------------------------------------------------------------------------
 
-// The profile file: $UX_PROFILE when set and not empty, else
-// $XDG_CONFIG_HOME/win.ini, else $HOME/.config/win.ini. Copies the path into
-// `buffer`; returns its length, 0 when there is none or it does not fit.
+// The profile file: on Windows win.ini in the Windows directory (whose
+// [intl] section Windows keeps in the registry); on Linux $UX_PROFILE when set
+// and not empty, else $XDG_CONFIG_HOME/win.ini, else $HOME/.config/win.ini.
+// Copies the path into `buffer`; returns its length, 0 when there is none or
+// it does not fit.
 std::size_t profilePath(char *buffer, std::size_t size);
 
 // Reads `key` of `section` (both case-insensitive) from the profile file,
@@ -104,8 +135,15 @@ struct Window;
 using Hwnd = Window *;
 using WParam = std::uintptr_t;
 using LParam = std::intptr_t;
-using DialogProc = std::intptr_t (*)(Hwnd dialog, std::uint32_t message, WParam wparam,
-                                     LParam lparam);
+// Dialog procedures are called by the Windows dialog manager, which calls
+// them CALLBACK (__stdcall); the exported ones are declared with UX_CALLBACK.
+#if defined(_WIN32)
+#define UX_CALLBACK __stdcall
+#else
+#define UX_CALLBACK
+#endif
+using DialogProc = std::intptr_t(UX_CALLBACK *)(Hwnd dialog, std::uint32_t message, WParam wparam,
+                                                LParam lparam);
 
 // The messages the manager sends and understands.
 inline constexpr std::uint32_t WM_SETTEXT = 0x000C;

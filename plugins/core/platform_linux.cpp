@@ -100,6 +100,28 @@ UXHostInterface gHost{};
 // ---------------------------------------------------------------------------
 // Modules and libraries
 
+const char *const kLibrarySuffix = ".so";
+
+bool isPathSeparator(char c) {
+    return c == '/';
+}
+
+ResourceModule ownResources(const UXResourceTables *tables, const void *) {
+    ResourceModule module;
+    module.tables = tables;
+    return module;
+}
+
+bool languageResources(void *library, ResourceModule &module) {
+    auto tables =
+        reinterpret_cast<UXGetResourceTablesFn>(findSymbol(library, UX_RESDLL_TABLES_SYMBOL));
+    const UXResourceTables *found = tables != nullptr ? tables() : nullptr;
+    if (found == nullptr)
+        return false;
+    module.tables = found;
+    return true;
+}
+
 std::size_t moduleFilePath(const void *address, char *buffer, std::size_t size) {
     if (buffer == nullptr || size == 0)
         return 0;

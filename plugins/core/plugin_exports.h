@@ -101,50 +101,51 @@ private:
 // FormatPluginExports object `exports` (library-wide state of the plug-in).
 #define UX_FORMAT_PLUGIN_EXPORTS(exports)                                                          \
     extern "C" {                                                                                   \
-    UX_EXPORT uint32_t UXFInitialize(uint32_t) {                                                   \
+    UX_EXPORT uint32_t UX_CALL UXFInitialize(uint32_t) {                                           \
         return (exports).initialize();                                                             \
     }                                                                                              \
-    UX_EXPORT uint32_t UXFTerminate(void) {                                                        \
+    UX_EXPORT uint32_t UX_CALL UXFTerminate(void) {                                                \
         return (exports).terminate();                                                              \
     }                                                                                              \
-    UX_EXPORT uint16_t UXFGetVersion(void) {                                                       \
+    UX_EXPORT uint16_t UX_CALL UXFGetVersion(void) {                                               \
         return UX_INTERFACE_VERSION;                                                               \
     }                                                                                              \
-    UX_EXPORT const FormatTable *UXFGetExportFormats(void) {                                       \
+    UX_EXPORT const FormatTable *UX_CALL UXFGetExportFormats(void) {                               \
         return (exports).formats();                                                                \
     }                                                                                              \
-    UX_EXPORT uint32_t UXFInitExportFormat(void *parent, ReportLayout *layout, uint32_t index,     \
-                                           const void *options, UXFInstance **instance,            \
-                                           const FileDialogHintTable **hints) {                    \
+    UX_EXPORT uint32_t UX_CALL UXFInitExportFormat(void *parent, ReportLayout *layout,             \
+                                                   uint32_t index, const void *options,            \
+                                                   UXFInstance **instance,                         \
+                                                   const FileDialogHintTable **hints) {            \
         return (exports).initExportFormat(parent, layout, index, options, instance, hints);        \
     }                                                                                              \
-    UX_EXPORT uint32_t UXFTermExportFormat(UXFInstance *instance, uint32_t) {                      \
+    UX_EXPORT uint32_t UX_CALL UXFTermExportFormat(UXFInstance *instance, uint32_t) {              \
         return (exports).termExportFormat(instance);                                               \
     }                                                                                              \
-    UX_EXPORT uint32_t UXFEncodeFormatOptions(UXFInstance *instance, const void **blob,            \
-                                              uint16_t *size) {                                    \
+    UX_EXPORT uint32_t UX_CALL UXFEncodeFormatOptions(UXFInstance *instance, const void **blob,    \
+                                                      uint16_t *size) {                            \
         return (exports).encodeOptions(instance, blob, size);                                      \
     }                                                                                              \
-    UX_EXPORT uint32_t UXFDecodeFormatOptions(UXFInstance *instance, void **blob) {                \
+    UX_EXPORT uint32_t UX_CALL UXFDecodeFormatOptions(UXFInstance *instance, void **blob) {        \
         return (exports).decodeOptions(instance, blob);                                            \
     }                                                                                              \
-    UX_EXPORT uint32_t UXFFreeFormatOptions(uint32_t index, void *blob) {                          \
+    UX_EXPORT uint32_t UX_CALL UXFFreeFormatOptions(uint32_t index, void *blob) {                  \
         return (exports).freeOptions(index, blob);                                                 \
     }                                                                                              \
-    UX_EXPORT uint32_t UXFStartJob(UXFInstance *instance, JobContext *context) {                   \
+    UX_EXPORT uint32_t UX_CALL UXFStartJob(UXFInstance *instance, JobContext *context) {           \
         return (exports).startJob(instance, context);                                              \
     }                                                                                              \
-    UX_EXPORT uint32_t UXFProcessRecord(UXFInstance *instance, uint16_t endingLevels,              \
-                                        uint32_t lastRecord) {                                     \
+    UX_EXPORT uint32_t UX_CALL UXFProcessRecord(UXFInstance *instance, uint16_t endingLevels,      \
+                                                uint32_t lastRecord) {                             \
         return (exports).processRecord(instance, endingLevels, lastRecord);                        \
     }                                                                                              \
-    UX_EXPORT uint32_t UXFEndJob(UXFInstance *instance) {                                          \
+    UX_EXPORT uint32_t UX_CALL UXFEndJob(UXFInstance *instance) {                                  \
         return (exports).endJob(instance);                                                         \
     }                                                                                              \
-    UX_EXPORT uint16_t UXFGetPageN(UXFInstance *instance) {                                        \
+    UX_EXPORT uint16_t UX_CALL UXFGetPageN(UXFInstance *instance) {                                \
         return (exports).pageCount(instance);                                                      \
     }                                                                                              \
-    UX_EXPORT const char *UXFGetErrorText(UXFInstance *instance) {                                 \
+    UX_EXPORT const char *UX_CALL UXFGetErrorText(UXFInstance *instance) {                         \
         return (exports).errorText(instance);                                                      \
     }                                                                                              \
     }

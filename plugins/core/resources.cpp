@@ -1,4 +1,5 @@
-// resources.cpp - string and dialog resources looked up in compiled tables.
+// resources.cpp - string and dialog resources looked up in compiled tables
+// (Linux; on Windows they are the modules' own resources).
 #include "core/platform.h"
 
 #include <cstring>
@@ -26,6 +27,10 @@ std::size_t loadString(const ResourceModule &module, std::uint32_t id, char *buf
         return length;
     }
     return 0;
+}
+
+bool hasDialog(const ResourceModule &module, const char *name) {
+    return findDialog(module, name) != nullptr;
 }
 
 const UXDialogResource *findDialog(const ResourceModule &module, const char *name) {

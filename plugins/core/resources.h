@@ -3,11 +3,16 @@
  *
  * Each plug-in carries its own resources as one UXResourceTables record. A
  * language library carries the same resources in another language: it is a
- * shared object beside the plug-in, named base name + two letters + ".so"
+ * library beside the plug-in, named base name + two letters + ".so" or ".dll"
  * (for example lngplnde.so), that exports
  *
  *     uint32_t GetResDllVersion(void);             -- must answer UX_RESDLL_VERSION
- *     const UXResourceTables *UXGetResourceTables(void);
+ *     const UXResourceTables *UXGetResourceTables(void);   -- Linux only
+ *
+ * On Windows the tables are the source of the plug-ins' and language
+ * libraries' STRINGTABLE and DIALOG resources (tools/mkrc.cpp), which the
+ * Windows platform layer loads; a language library there is a resource DLL
+ * that exports only GetResDllVersion.
  *
  * Strings are found by number, dialogs by name; the texts are 8-bit ANSI.
  * The tables are static data of the module that holds them.

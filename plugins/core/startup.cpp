@@ -25,8 +25,8 @@ void moduleAnchor() {}
 PluginStartup::PluginStartup(const char *baseName, const UXResourceTables *ownResources,
                              std::span<const TextSpec> texts, const char *modulePath)
     : baseName_(baseName), ownResources_(ownResources), specs_(texts), modulePath_(modulePath) {
-    resources_.tables = ownResources_;
-    own_.tables = ownResources_;
+    own_ = platform::ownResources(ownResources_, reinterpret_cast<const void *>(&moduleAnchor));
+    resources_ = own_;
 }
 
 PluginStartup::~PluginStartup() {
@@ -78,16 +78,15 @@ const char *PluginStartup::text(std::uint32_t id) const {
 
 std::size_t PluginStartup::loadText(std::uint32_t id, char *buffer, std::size_t size) const {
     std::size_t length = platform::loadString(resources_, id, buffer, size);
-    if (length == 0 && resources_.tables != ownResources_) {
+    if (length == 0 && !(resources_ == own_)) {
         // A text the language library lacks is shown in the plug-in's language.
-        platform::ResourceModule own{ownResources_};
-        length = platform::loadString(own, id, buffer, size);
+        length = platform::loadString(own_, id, buffer, size);
     }
     return length;
 }
 
 const platform::ResourceModule &PluginStartup::dialogModule(const char *name) const {
-    return platform::findDialog(resources_, name) != nullptr ? resources_ : own_;
+    return platform::hasDialog(resources_, name) ? resources_ : own_;
 }
 
 void PluginStartup::findLanguageLibrary() {
@@ -111,19 +110,22 @@ void PluginStartup::findLanguageLibrary() {
     if (length == 0)
         return;
     std::string directory(path, length);
-    std::size_t slash = directory.find_last_of('/');
+    std::size_t slash = directory.size();
+    while (slash > 0 && !platform::isPathSeparator(directory[slash - 1]))
+        --slash;
     // A bare file name lies in the current directory; "./" keeps the loader
     // from searching its own paths.
-    directory = slash == std::string::npos ? std::string("./") : directory.substr(0, slash + 1);
+    directory = slash == 0 ? std::string("./") : directory.substr(0, slash);
 
     char language[kLanguageBuffer];
     if (platform::profileString("intl", "sLanguage", "", language, sizeof language) == 0)
         return;
     std::string letters(language, std::min<std::size_t>(2, std::strlen(language)));
-    if (letters.find('/') != std::string::npos)
-        return; // never leave the directory
+    for (char c : letters)
+        if (platform::isPathSeparator(c))
+            return; // never leave the directory
 
-    std::string name = directory + baseName_ + letters + ".so";
+    std::string name = directory + baseName_ + letters + platform::kLibrarySuffix;
     if (name.size() >= kPathBuffer)
         return;
 
@@ -132,18 +134,15 @@ void PluginStartup::findLanguageLibrary() {
         return;
     auto version = reinterpret_cast<UXGetResDllVersionFn>(
         platform::findSymbol(library, UX_RESDLL_VERSION_SYMBOL));
-    auto tables = reinterpret_cast<UXGetResourceTablesFn>(
-        platform::findSymbol(library, UX_RESDLL_TABLES_SYMBOL));
-    const UXResourceTables *found = nullptr;
-    if (version != nullptr && version() == UX_RESDLL_VERSION && tables != nullptr)
-        found = tables();
-    if (found == nullptr) {
+    platform::ResourceModule found;
+    if (version == nullptr || version() != UX_RESDLL_VERSION ||
+        !platform::languageResources(library, found)) {
         platform::freeLibrary(library);
         return;
     }
     library_ = library;
     libraryUses_ = 1;
-    resources_.tables = found;
+    resources_ = found;
 }
 
 void PluginStartup::releaseLanguageLibrary() {
@@ -152,7 +151,7 @@ void PluginStartup::releaseLanguageLibrary() {
         library_ = nullptr;
         libraryUses_ = 0;
     }
-    resources_.tables = ownResources_;
+    resources_ = own_;
 }
 
 std::uint32_t PluginStartup::loadTexts() {

@@ -12,7 +12,7 @@
 // The first initialize():
 //   1. finds the language library: the plug-in's own path, `sLanguage` of
 //      section `intl` of the profile, its first two characters; base name +
-//      those two + ".so" in the plug-in's directory, accepted only when it
+//      those two + ".so" (".dll") in the plug-in's directory, accepted only when it
 //      exports GetResDllVersion answering UX_RESDLL_VERSION (and its tables);
 //   2. loads each text by number from the resource module (the accepted
 //      language library, else the plug-in's own tables) into a buffer of the

@@ -136,17 +136,17 @@ typedef struct UXDInstance UXDInstance;
  * When: before anything else; once per user of the library.
  * Returns: 0 (also when already initialised); 7 text 1000 is missing; 2 out of
  * memory. The argument is not used. */
-UX_EXPORT uint32_t UXDInitialize(uint32_t unused);
+UX_EXPORT uint32_t UX_CALL UXDInitialize(uint32_t unused);
 
 /* Lowers the use count; the call that brings it to 0 releases the language
  * library and the display name. Returns: 0. */
-UX_EXPORT uint32_t UXDTerminate(void);
+UX_EXPORT uint32_t UX_CALL UXDTerminate(void);
 
 /* Returns: UX_INTERFACE_VERSION (0x0100). Any time. */
-UX_EXPORT uint16_t UXDGetVersion(void);
+UX_EXPORT uint16_t UX_CALL UXDGetVersion(void);
 
 /* Returns: the DestinationTable (static). When: after UXDInitialize. */
-UX_EXPORT const DestinationTable *UXDGetExportDestinations(void);
+UX_EXPORT const DestinationTable *UX_CALL UXDGetExportDestinations(void);
 
 /* Names every file of `request`, asking the user (Save dialog, overwrite
  * question, owned by `owner`) unless the name is fixed or `options` (either
@@ -158,48 +158,49 @@ UX_EXPORT const DestinationTable *UXDGetExportDestinations(void);
  * Returns: 0; 2 out of memory; 5 a null request or out pointer, or a name or
  * filter that does not fit its buffer; 6 the user cancelled or refused to
  * replace a file. On failure nothing is handed out. */
-UX_EXPORT uint32_t UXDInitExportDestination(void *owner, uint32_t unused, const void *options,
-                                            const DestinationRequest *request,
-                                            UXDInstance **instance, DestinationInfo **info);
+UX_EXPORT uint32_t UX_CALL UXDInitExportDestination(void *owner, uint32_t unused,
+                                                    const void *options,
+                                                    const DestinationRequest *request,
+                                                    UXDInstance **instance, DestinationInfo **info);
 
 /* Destroys the instance, its names and its stored blob (null allowed). The
  * second argument is not used. Returns: 0. */
-UX_EXPORT uint32_t UXDTermExportDestination(UXDInstance *instance, uint32_t unused);
+UX_EXPORT uint32_t UX_CALL UXDTermExportDestination(UXDInstance *instance, uint32_t unused);
 
 /* Out: the first chosen name as a stored-form blob and its size. The blob
  * belongs to the instance until the next encode or UXDTermExportDestination.
  * Returns: 0; 2; 5 null instance (or out pointers). */
-UX_EXPORT uint32_t UXDEncodeDestinationOptions(UXDInstance *instance, const void **blob,
-                                               uint16_t *size);
+UX_EXPORT uint32_t UX_CALL UXDEncodeDestinationOptions(UXDInstance *instance, const void **blob,
+                                                       uint16_t *size);
 
 /* Out: a newly allocated decoded blob (DestinationOptions) that the caller
  * releases with UXDFreeDestinationOptions. Returns: 0; 2; 5 null instance. */
-UX_EXPORT uint32_t UXDDecodeDestinationOptions(UXDInstance *instance, void **blob);
+UX_EXPORT uint32_t UX_CALL UXDDecodeDestinationOptions(UXDInstance *instance, void **blob);
 
 /* Releases a decoded blob and its name (null allowed). The first argument is
  * not used. Returns: 0. */
-UX_EXPORT uint32_t UXDFreeDestinationOptions(uint32_t unused, void *blob);
+UX_EXPORT uint32_t UX_CALL UXDFreeDestinationOptions(uint32_t unused, void *blob);
 
 /* After the engine has written the file: nothing is left to do. Returns: 0. */
-UX_EXPORT uint32_t UXDExportToDestination(UXDInstance *instance, uint32_t unused);
+UX_EXPORT uint32_t UX_CALL UXDExportToDestination(UXDInstance *instance, uint32_t unused);
 
 /* Returns: null (destfile has no error texts). */
-UX_EXPORT const char *UXDGetErrorText(UXDInstance *instance);
+UX_EXPORT const char *UX_CALL UXDGetErrorText(UXDInstance *instance);
 
 /* Pointer types for hosts that look the exports up by name. */
-typedef uint32_t (*UXDInitializeFn)(uint32_t);
-typedef uint32_t (*UXDTerminateFn)(void);
-typedef uint16_t (*UXDGetVersionFn)(void);
-typedef const DestinationTable *(*UXDGetExportDestinationsFn)(void);
-typedef uint32_t (*UXDInitExportDestinationFn)(void *, uint32_t, const void *,
-                                               const DestinationRequest *, UXDInstance **,
-                                               DestinationInfo **);
-typedef uint32_t (*UXDTermExportDestinationFn)(UXDInstance *, uint32_t);
-typedef uint32_t (*UXDEncodeDestinationOptionsFn)(UXDInstance *, const void **, uint16_t *);
-typedef uint32_t (*UXDDecodeDestinationOptionsFn)(UXDInstance *, void **);
-typedef uint32_t (*UXDFreeDestinationOptionsFn)(uint32_t, void *);
-typedef uint32_t (*UXDExportToDestinationFn)(UXDInstance *, uint32_t);
-typedef const char *(*UXDGetErrorTextFn)(UXDInstance *);
+typedef uint32_t(UX_CALL *UXDInitializeFn)(uint32_t);
+typedef uint32_t(UX_CALL *UXDTerminateFn)(void);
+typedef uint16_t(UX_CALL *UXDGetVersionFn)(void);
+typedef const DestinationTable *(UX_CALL *UXDGetExportDestinationsFn)(void);
+typedef uint32_t(UX_CALL *UXDInitExportDestinationFn)(void *, uint32_t, const void *,
+                                                      const DestinationRequest *, UXDInstance **,
+                                                      DestinationInfo **);
+typedef uint32_t(UX_CALL *UXDTermExportDestinationFn)(UXDInstance *, uint32_t);
+typedef uint32_t(UX_CALL *UXDEncodeDestinationOptionsFn)(UXDInstance *, const void **, uint16_t *);
+typedef uint32_t(UX_CALL *UXDDecodeDestinationOptionsFn)(UXDInstance *, void **);
+typedef uint32_t(UX_CALL *UXDFreeDestinationOptionsFn)(uint32_t, void *);
+typedef uint32_t(UX_CALL *UXDExportToDestinationFn)(UXDInstance *, uint32_t);
+typedef const char *(UX_CALL *UXDGetErrorTextFn)(UXDInstance *);
 
 #ifdef __cplusplus
 }

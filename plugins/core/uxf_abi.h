@@ -48,6 +48,18 @@ extern "C" {
 #define UX_EXPORT __attribute__((visibility("default")))
 #endif
 
+/* The calling convention of every exported function and of every engine
+ * callback. C's own (__cdecl): the caller removes the arguments, so an engine
+ * built by any C compiler calls the functions without further declarations,
+ * and the exported names are the plain function names on every compiler. The
+ * dialog procedures are the exception Windows makes: they are called by the
+ * Windows dialog manager and are CALLBACK (__stdcall), see platform.h. */
+#if defined(_WIN32)
+#define UX_CALL __cdecl
+#else
+#define UX_CALL
+#endif
+
 UX_STATIC_ASSERT(sizeof(void *) == 4, "the plug-in boundary has 32-bit pointers: build with -m32");
 
 /* ------------------------------------------------------------------------- */
@@ -271,19 +283,20 @@ typedef struct ValueGrid {
  * the engine's own error code, which the plug-in passes back unchanged.
  * Records handed out through out pointers belong to the engine and stay valid
  * at least until the plug-in's next callback. */
-typedef uint32_t (*UXBeginAreaFn)(void *engine, LayoutArea *area, uint32_t fresh);
-typedef uint32_t (*UXEndAreaFn)(void *engine);
-typedef uint32_t (*UXGetReportValueFn)(void *engine, FieldItem *item, ValueText **value,
-                                       uint32_t *repeated);
-typedef uint32_t (*UXGetRawValueFn)(void *engine, FieldItem *item, const void **raw,
-                                    uint32_t *repeated);
-typedef uint32_t (*UXFormatRawValueFn)(void *engine, FieldItem *item, const void *format_record,
-                                       uint32_t zero, const void *raw, ValueText **value);
-typedef uint32_t (*UXGetGridFn)(void *engine, ValueGrid **grid);
-typedef uint32_t (*UXWriteOutputFn)(void *engine, uint32_t zero, uint16_t count, uint16_t *written,
-                                    const char *bytes);
-typedef uint32_t (*UXSeekOutputFn)(void *engine, uint32_t zero, uint32_t origin, int32_t offset,
-                                   uint32_t *position);
+typedef uint32_t(UX_CALL *UXBeginAreaFn)(void *engine, LayoutArea *area, uint32_t fresh);
+typedef uint32_t(UX_CALL *UXEndAreaFn)(void *engine);
+typedef uint32_t(UX_CALL *UXGetReportValueFn)(void *engine, FieldItem *item, ValueText **value,
+                                              uint32_t *repeated);
+typedef uint32_t(UX_CALL *UXGetRawValueFn)(void *engine, FieldItem *item, const void **raw,
+                                           uint32_t *repeated);
+typedef uint32_t(UX_CALL *UXFormatRawValueFn)(void *engine, FieldItem *item,
+                                              const void *format_record, uint32_t zero,
+                                              const void *raw, ValueText **value);
+typedef uint32_t(UX_CALL *UXGetGridFn)(void *engine, ValueGrid **grid);
+typedef uint32_t(UX_CALL *UXWriteOutputFn)(void *engine, uint32_t zero, uint16_t count,
+                                           uint16_t *written, const char *bytes);
+typedef uint32_t(UX_CALL *UXSeekOutputFn)(void *engine, uint32_t zero, uint32_t origin,
+                                          int32_t offset, uint32_t *position);
 
 #define UX_SEEK_FROM_START 0u
 #define UX_SEEK_FROM_CURRENT 1u
@@ -474,19 +487,19 @@ typedef struct UXFInstance UXFInstance;
  * When: before anything else; once per user of the library.
  * Returns: 0 (also when already initialised); 7 a required text is missing;
  * 2 out of memory. The argument is not used. */
-UX_EXPORT uint32_t UXFInitialize(uint32_t unused);
+UX_EXPORT uint32_t UX_CALL UXFInitialize(uint32_t unused);
 
 /* Lowers the use count; the call that brings it to 0 releases the language
  * library and the texts (and with them the names in the format table).
  * Returns: 0. */
-UX_EXPORT uint32_t UXFTerminate(void);
+UX_EXPORT uint32_t UX_CALL UXFTerminate(void);
 
 /* Returns: UX_INTERFACE_VERSION (0x0100). Any time. */
-UX_EXPORT uint16_t UXFGetVersion(void);
+UX_EXPORT uint16_t UX_CALL UXFGetVersion(void);
 
 /* Returns: the plug-in's FormatTable (static; names valid while initialised).
  * When: after UXFInitialize. */
-UX_EXPORT const FormatTable *UXFGetExportFormats(void);
+UX_EXPORT const FormatTable *UX_CALL UXFGetExportFormats(void);
 
 /* Creates a format instance for `layout` (which the engine keeps alive until
  * UXFTermExportFormat) and applies the options blob, or shows the plug-in's
@@ -495,63 +508,65 @@ UX_EXPORT const FormatTable *UXFGetExportFormats(void);
  * success; *hints receives the format's FileDialogHintTable (static data).
  * Returns: 0; 2 out of memory; 5 null layout (plug-ins that check it);
  * 6 the user cancelled a dialog. */
-UX_EXPORT uint32_t UXFInitExportFormat(void *parent, ReportLayout *layout, uint32_t format_index,
-                                       const void *options, UXFInstance **instance,
-                                       const FileDialogHintTable **hints);
+UX_EXPORT uint32_t UX_CALL UXFInitExportFormat(void *parent, ReportLayout *layout,
+                                               uint32_t format_index, const void *options,
+                                               UXFInstance **instance,
+                                               const FileDialogHintTable **hints);
 
 /* Destroys the instance and everything it owns (group table, encoded blob).
  * Null is allowed. The second argument is not used. Returns: 0. */
-UX_EXPORT uint32_t UXFTermExportFormat(UXFInstance *instance, uint32_t unused);
+UX_EXPORT uint32_t UX_CALL UXFTermExportFormat(UXFInstance *instance, uint32_t unused);
 
 /* Out: the options in stored form and their size. The blob belongs to the
  * instance until the next encode or UXFTermExportFormat.
  * Returns: 0; 2; 5 null instance. */
-UX_EXPORT uint32_t UXFEncodeFormatOptions(UXFInstance *instance, const void **blob, uint16_t *size);
+UX_EXPORT uint32_t UX_CALL UXFEncodeFormatOptions(UXFInstance *instance, const void **blob,
+                                                  uint16_t *size);
 
 /* Out: a newly allocated blob in decoded form, which the caller releases
  * with UXFFreeFormatOptions. Returns: 0; 2; 5 null instance. */
-UX_EXPORT uint32_t UXFDecodeFormatOptions(UXFInstance *instance, void **blob);
+UX_EXPORT uint32_t UX_CALL UXFDecodeFormatOptions(UXFInstance *instance, void **blob);
 
 /* Releases a decoded blob (null allowed). Returns: 0. */
-UX_EXPORT uint32_t UXFFreeFormatOptions(uint32_t format_index, void *blob);
+UX_EXPORT uint32_t UX_CALL UXFFreeFormatOptions(uint32_t format_index, void *blob);
 
 /* Starts a job: keeps `context` until UXFEndJob, classifies the layout's
  * areas and begins the walk (the structured walk exports the opening areas).
  * Returns: 0, a result code, or a callback's error; 5 null instance or an
  * inconsistent layout (before anything is written). */
-UX_EXPORT uint32_t UXFStartJob(UXFInstance *instance, JobContext *context);
+UX_EXPORT uint32_t UX_CALL UXFStartJob(UXFInstance *instance, JobContext *context);
 
 /* One details record, in report order; `ending_levels` group levels end
  * after it. Returns: as UXFStartJob. */
-UX_EXPORT uint32_t UXFProcessRecord(UXFInstance *instance, uint16_t ending_levels,
-                                    uint32_t last_record);
+UX_EXPORT uint32_t UX_CALL UXFProcessRecord(UXFInstance *instance, uint16_t ending_levels,
+                                            uint32_t last_record);
 
 /* Finishes the output and forgets the JobContext. Returns: as UXFStartJob. */
-UX_EXPORT uint32_t UXFEndJob(UXFInstance *instance);
+UX_EXPORT uint32_t UX_CALL UXFEndJob(UXFInstance *instance);
 
 /* Returns: 1 (a null instance: 1, or 0 in the text plug-in). */
-UX_EXPORT uint16_t UXFGetPageN(UXFInstance *instance);
+UX_EXPORT uint16_t UX_CALL UXFGetPageN(UXFInstance *instance);
 
 /* Returns: a text describing the last failure, or null (static text owned by
  * the plug-in). */
-UX_EXPORT const char *UXFGetErrorText(UXFInstance *instance);
+UX_EXPORT const char *UX_CALL UXFGetErrorText(UXFInstance *instance);
 
 /* Pointer types for hosts that look the exports up by name. */
-typedef uint32_t (*UXFInitializeFn)(uint32_t);
-typedef uint32_t (*UXFTerminateFn)(void);
-typedef uint16_t (*UXFGetVersionFn)(void);
-typedef const FormatTable *(*UXFGetExportFormatsFn)(void);
-typedef uint32_t (*UXFInitExportFormatFn)(void *, ReportLayout *, uint32_t, const void *,
-                                          UXFInstance **, const FileDialogHintTable **);
-typedef uint32_t (*UXFTermExportFormatFn)(UXFInstance *, uint32_t);
-typedef uint32_t (*UXFEncodeFormatOptionsFn)(UXFInstance *, const void **, uint16_t *);
-typedef uint32_t (*UXFDecodeFormatOptionsFn)(UXFInstance *, void **);
-typedef uint32_t (*UXFFreeFormatOptionsFn)(uint32_t, void *);
-typedef uint32_t (*UXFStartJobFn)(UXFInstance *, JobContext *);
-typedef uint32_t (*UXFProcessRecordFn)(UXFInstance *, uint16_t, uint32_t);
-typedef uint32_t (*UXFEndJobFn)(UXFInstance *);
-typedef uint16_t (*UXFGetPageNFn)(UXFInstance *);
-typedef const char *(*UXFGetErrorTextFn)(UXFInstance *);
+typedef uint32_t(UX_CALL *UXFInitializeFn)(uint32_t);
+typedef uint32_t(UX_CALL *UXFTerminateFn)(void);
+typedef uint16_t(UX_CALL *UXFGetVersionFn)(void);
+typedef const FormatTable *(UX_CALL *UXFGetExportFormatsFn)(void);
+typedef uint32_t(UX_CALL *UXFInitExportFormatFn)(void *, ReportLayout *, uint32_t, const void *,
+                                                 UXFInstance **, const FileDialogHintTable **);
+typedef uint32_t(UX_CALL *UXFTermExportFormatFn)(UXFInstance *, uint32_t);
+typedef uint32_t(UX_CALL *UXFEncodeFormatOptionsFn)(UXFInstance *, const void **, uint16_t *);
+typedef uint32_t(UX_CALL *UXFDecodeFormatOptionsFn)(UXFInstance *, void **);
+typedef uint32_t(UX_CALL *UXFFreeFormatOptionsFn)(uint32_t, void *);
+typedef uint32_t(UX_CALL *UXFStartJobFn)(UXFInstance *, JobContext *);
+typedef uint32_t(UX_CALL *UXFProcessRecordFn)(UXFInstance *, uint16_t, uint32_t);
+typedef uint32_t(UX_CALL *UXFEndJobFn)(UXFInstance *);
+typedef uint16_t(UX_CALL *UXFGetPageNFn)(UXFInstance *);
+typedef const char *(UX_CALL *UXFGetErrorTextFn)(UXFInstance *);
 
 #ifdef __cplusplus
 }

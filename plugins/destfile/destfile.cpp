@@ -183,29 +183,30 @@ std::uint32_t nameFile(const UXDInstance &instance, const void *options, const F
 
 extern "C" {
 
-UX_EXPORT uint32_t UXDInitialize(uint32_t) {
+UX_EXPORT uint32_t UX_CALL UXDInitialize(uint32_t) {
     std::uint32_t result = gStartup.initialize();
     gEntry.name = gStartup.text(UXD_TEXT_NAME);
     return result;
 }
 
-UX_EXPORT uint32_t UXDTerminate(void) {
+UX_EXPORT uint32_t UX_CALL UXDTerminate(void) {
     gStartup.terminate();
     gEntry.name = gStartup.text(UXD_TEXT_NAME);
     return UX_OK;
 }
 
-UX_EXPORT uint16_t UXDGetVersion(void) {
+UX_EXPORT uint16_t UX_CALL UXDGetVersion(void) {
     return UX_INTERFACE_VERSION;
 }
 
-UX_EXPORT const DestinationTable *UXDGetExportDestinations(void) {
+UX_EXPORT const DestinationTable *UX_CALL UXDGetExportDestinations(void) {
     return &gTable;
 }
 
-UX_EXPORT uint32_t UXDInitExportDestination(void *owner, uint32_t, const void *options,
-                                            const DestinationRequest *request,
-                                            UXDInstance **instance, DestinationInfo **info) {
+UX_EXPORT uint32_t UX_CALL UXDInitExportDestination(void *owner, uint32_t, const void *options,
+                                                    const DestinationRequest *request,
+                                                    UXDInstance **instance,
+                                                    DestinationInfo **info) {
     if (instance != nullptr)
         *instance = nullptr;
     if (info != nullptr)
@@ -249,13 +250,13 @@ UX_EXPORT uint32_t UXDInitExportDestination(void *owner, uint32_t, const void *o
     return UX_OK;
 }
 
-UX_EXPORT uint32_t UXDTermExportDestination(UXDInstance *instance, uint32_t) {
+UX_EXPORT uint32_t UX_CALL UXDTermExportDestination(UXDInstance *instance, uint32_t) {
     destroy(instance);
     return UX_OK;
 }
 
-UX_EXPORT uint32_t UXDEncodeDestinationOptions(UXDInstance *instance, const void **blob,
-                                               uint16_t *size) {
+UX_EXPORT uint32_t UX_CALL UXDEncodeDestinationOptions(UXDInstance *instance, const void **blob,
+                                                       uint16_t *size) {
     if (blob != nullptr)
         *blob = nullptr;
     if (size != nullptr)
@@ -280,7 +281,7 @@ UX_EXPORT uint32_t UXDEncodeDestinationOptions(UXDInstance *instance, const void
     return UX_OK;
 }
 
-UX_EXPORT uint32_t UXDDecodeDestinationOptions(UXDInstance *instance, void **blob) {
+UX_EXPORT uint32_t UX_CALL UXDDecodeDestinationOptions(UXDInstance *instance, void **blob) {
     if (blob != nullptr)
         *blob = nullptr;
     if (instance == nullptr || blob == nullptr)
@@ -300,7 +301,7 @@ UX_EXPORT uint32_t UXDDecodeDestinationOptions(UXDInstance *instance, void **blo
     return UX_OK;
 }
 
-UX_EXPORT uint32_t UXDFreeDestinationOptions(uint32_t, void *blob) {
+UX_EXPORT uint32_t UX_CALL UXDFreeDestinationOptions(uint32_t, void *blob) {
     // Only the decoded form is the caller's to free; a stored-form blob
     // belongs to its instance.
     if (blob == nullptr || sizeWord(blob) != kDecodedSize)
@@ -311,11 +312,11 @@ UX_EXPORT uint32_t UXDFreeDestinationOptions(uint32_t, void *blob) {
     return UX_OK;
 }
 
-UX_EXPORT uint32_t UXDExportToDestination(UXDInstance *, uint32_t) {
+UX_EXPORT uint32_t UX_CALL UXDExportToDestination(UXDInstance *, uint32_t) {
     return UX_OK;
 }
 
-UX_EXPORT const char *UXDGetErrorText(UXDInstance *) {
+UX_EXPORT const char *UX_CALL UXDGetErrorText(UXDInstance *) {
     return nullptr;
 }
 

@@ -9,7 +9,7 @@ namespace destfile {
 // The plug-in's own string resources (1000 to 1003).
 extern const UXResourceTables kOwnResources;
 
-// Base name of the language library (lngdst + two letters + ".so").
+// Base name of the language library (lngdst + two letters + ".so" or ".dll").
 inline constexpr const char *kLanguageBaseName = "lngdst";
 
 } // namespace destfile

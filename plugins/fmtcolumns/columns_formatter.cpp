@@ -41,10 +41,11 @@ std::uint32_t ColumnsFormatter::processRecord(std::uint16_t endingLevels,
 }
 
 std::uint32_t ColumnsFormatter::endRow() {
-    // Grid rows end their own lines: nothing after the last one leaves no
-    // empty line behind it.
-    if (!line_.ends_with("\r\n"))
-        line_ += "\r\n";
+    // The record's line always ends with CR LF, in grid mode too: after the
+    // grid rows, which end their own lines, the closing areas' values make
+    // the record's last line, which ends like every other line also when it
+    // holds nothing.
+    line_ += "\r\n";
     column_ = 0;
     return UX_OK;
 }

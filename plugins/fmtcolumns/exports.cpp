@@ -15,20 +15,10 @@
 
 namespace fmtcolumns {
 
+extern const UXResourceTables kOwnResources;
+
 namespace {
 
-const UXStringResource kStrings[] = {
-    {kName, "Record style (columns of values)"},
-    {kDialogTitle, "Choose Export File"},
-    {kFilter, "Record style (*.rec)"},
-    {kErrorCaption, "Error"},
-    {kGeneralError, "Error in \"Record Export Format DLL\"."},
-    {kWidthError, "Could not get avg char width"},
-    {kWriteBlanks, "writeBlanks"},
-};
-const UXDialogResource kDialogs[] = {ux::kFmtOptDlg};
-const UXResourceTables kOwnResources = {kStrings, sizeof kStrings / sizeof kStrings[0], kDialogs,
-                                        sizeof kDialogs / sizeof kDialogs[0]};
 // The message texts 1003 to 1006 are loaded when needed.
 const ux::TextSpec kTexts[] = {{kName}, {kDialogTitle}, {kFilter}};
 

@@ -461,9 +461,10 @@ void freeOptions(std::uint32_t, void *blob) {
 
 } // namespace fmtdelimited
 
-extern "C" std::intptr_t CharSepOptionsDlgProc(ux::platform::Hwnd dialog, std::uint32_t message,
-                                               ux::platform::WParam wparam,
-                                               ux::platform::LParam lparam) {
+extern "C" std::intptr_t UX_CALLBACK CharSepOptionsDlgProc(ux::platform::Hwnd dialog,
+                                                           std::uint32_t message,
+                                                           ux::platform::WParam wparam,
+                                                           ux::platform::LParam lparam) {
     namespace p = ux::platform;
     using fmtdelimited::kMaxSeparator;
     if (message == p::WM_INITDIALOG) {

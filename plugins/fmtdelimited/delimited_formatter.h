@@ -199,9 +199,10 @@ extern "C" {
 // instance with the dialog, limits both edit boxes to 16 characters and shows
 // the separator and quote; OK stores both as typed and ends with 1; Cancel
 // ends with 2 and changes nothing.
-UX_EXPORT std::intptr_t CharSepOptionsDlgProc(ux::platform::Hwnd dialog, std::uint32_t message,
-                                              ux::platform::WParam wparam,
-                                              ux::platform::LParam lparam);
+UX_EXPORT std::intptr_t UX_CALLBACK CharSepOptionsDlgProc(ux::platform::Hwnd dialog,
+                                                          std::uint32_t message,
+                                                          ux::platform::WParam wparam,
+                                                          ux::platform::LParam lparam);
 }
 
 #endif // FMTDELIMITED_DELIMITED_FORMATTER_H

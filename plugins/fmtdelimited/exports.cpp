@@ -14,40 +14,9 @@
 
 namespace fmtdelimited {
 
+extern const UXResourceTables kOwnResources;
+
 namespace {
-
-// Text 1007, the line-start text, is not among the plug-in's own: it comes
-// from a language library or is empty.
-const UXStringResource kStrings[] = {
-    {kCsvName, "Comma-separated values (CSV)"},
-    {kTsvName, "Tab-separated values"},
-    {kCharName, "Character-separated values"},
-    {kDialogTitle, "Choose Export File"},
-    {kCsvFilter, "Comma-separated (*.csv)"},
-    {kTsvFilter, "Tab-separated (*.tsv)"},
-    {kCharFilter, "Character-separated (*.chr)"},
-    {kCommaSeparator, ","},
-    {kTabSeparator, "\t"},
-    {kQuoteText, "\""},
-};
-
-constexpr UXDialogControl kCharSepControls[] = {
-    {UXHOST_CONTROL_LABEL, -1, "Separator:", 8, 10, 40, 10},
-    {UXHOST_CONTROL_EDIT, 1000, nullptr, 52, 8, 40, 12},
-    {UXHOST_CONTROL_LABEL, -1, "Quote:", 8, 28, 40, 10},
-    {UXHOST_CONTROL_EDIT, 1001, nullptr, 52, 26, 20, 12},
-    {UXHOST_CONTROL_DEFPUSHBUTTON, UXHOST_IDOK, "OK", 116, 8, 46, 14},
-    {UXHOST_CONTROL_PUSHBUTTON, UXHOST_IDCANCEL, "Cancel", 116, 26, 46, 14},
-};
-
-const UXDialogResource kDialogs[] = {
-    {"CharSepOptions", "Character-Separated Values", "Helv", 8, 170, 55, kCharSepControls,
-     sizeof kCharSepControls / sizeof kCharSepControls[0]},
-    ux::kFmtOptDlg,
-};
-
-const UXResourceTables kOwnResources = {kStrings, sizeof kStrings / sizeof kStrings[0], kDialogs,
-                                        sizeof kDialogs / sizeof kDialogs[0]};
 
 const ux::TextSpec kTexts[] = {
     {kCsvName},

@@ -13,16 +13,10 @@
 
 namespace fmtinterchange {
 
+extern const UXResourceTables kOwnResources;
+
 namespace {
 
-const UXStringResource kStrings[] = {
-    {kName, "Data Interchange Format (DIF)"},
-    {kDialogTitle, "Choose Export File"},
-    {kFilter, "Data Interchange Format (*.dif)"},
-};
-const UXDialogResource kDialogs[] = {ux::kFmtOptDlg};
-const UXResourceTables kOwnResources = {kStrings, sizeof kStrings / sizeof kStrings[0], kDialogs,
-                                        sizeof kDialogs / sizeof kDialogs[0]};
 const ux::TextSpec kTexts[] = {{kName}, {kDialogTitle}, {kFilter}};
 
 ux::PluginStartup gStartup("lngxch", &kOwnResources, kTexts);

@@ -9,26 +9,13 @@
 #include "core/plugin_exports.h"
 #include "core/resources.h"
 #include "core/startup.h"
+#include "fmtplain/resources.h"
 #include "fmtplain/text_formatter.h"
 
 namespace {
 
-enum : std::uint32_t {
-    kTextName = 1000,
-    kTabName = 1001,
-    kDialogTitle = 1002,
-    kTextFilter = 1003,
-    kTabFilter = 1004,
-};
+using namespace fmtplain;
 
-const UXStringResource kStrings[] = {
-    {kTextName, "Text"},
-    {kTabName, "Tab-separated text"},
-    {kDialogTitle, "Choose Export File"},
-    {kTextFilter, "Text (*.txt)"},
-    {kTabFilter, "Tab-separated (*.ttx)"},
-};
-const UXResourceTables kOwnResources = {kStrings, sizeof kStrings / sizeof kStrings[0], nullptr, 0};
 const ux::TextSpec kTexts[] = {
     {kTextName}, {kTabName}, {kDialogTitle}, {kTextFilter}, {kTabFilter}};
 

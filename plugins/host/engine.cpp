@@ -2,8 +2,6 @@
 // export driver of the stand-in report engine.
 #include "host/engine.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -13,6 +11,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "host/library.h"
 #include "host/scripted_host.h"
 
 #ifndef UX_MODULE_DIR
@@ -617,26 +616,25 @@ std::string moduleDirectory() {
 }
 
 std::string modulePath(const std::string &name) {
-    if (name.find('/') != std::string::npos)
+    if (name.find_first_of("/\\") != std::string::npos)
         return name;
-    return moduleDirectory() + "/" + name + ".so";
+    return moduleDirectory() + "/" + name + kLibrarySuffix;
 }
 
 namespace {
 
 void *openPlugin(const std::string &path) {
-    void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char *why = dlerror();
-        throw std::runtime_error("cannot load plug-in " + path + ": " + (why ? why : "unknown"));
-    }
+    std::string why;
+    void *handle = openLibrary(path, &why);
+    if (!handle)
+        throw std::runtime_error("cannot load plug-in " + path + ": " + why);
     return handle;
 }
 
 template <class Fn> void bind(void *handle, const std::string &path, const char *name, Fn &fn) {
-    fn = reinterpret_cast<Fn>(dlsym(handle, name));
+    fn = reinterpret_cast<Fn>(librarySymbol(handle, name));
     if (!fn) {
-        dlclose(handle);
+        closeLibrary(handle);
         throw std::runtime_error("plug-in " + path + " does not export " + name);
     }
 }
@@ -665,7 +663,7 @@ FormatPlugin::FormatPlugin(const std::string &nameOrPath) {
 
 FormatPlugin::~FormatPlugin() {
     if (handle_)
-        dlclose(handle_);
+        closeLibrary(handle_);
 }
 
 DestinationPlugin::DestinationPlugin(const std::string &nameOrPath) {
@@ -687,7 +685,7 @@ DestinationPlugin::DestinationPlugin(const std::string &nameOrPath) {
 
 DestinationPlugin::~DestinationPlugin() {
     if (handle_)
-        dlclose(handle_);
+        closeLibrary(handle_);
 }
 
 std::uint32_t runJob(FormatPlugin &plugin, UXFInstance *instance, Engine &engine) {

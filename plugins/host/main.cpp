@@ -54,6 +54,14 @@ std::string readWhole(const std::string &path, const char *what) {
     return s.str();
 }
 
+void setVariable(const char *name, const std::string &value) {
+#if defined(_WIN32)
+    _putenv_s(name, value.c_str());
+#else
+    setenv(name, value.c_str(), 1);
+#endif
+}
+
 void usage() {
     std::cerr
         << "usage: uxexport --data table.csv [--layout report.lay] [--format fmtplain]\n"
@@ -148,10 +156,17 @@ int main(int argc, char **argv) {
         else if (arg == "--overwrite")
             overwrite = next();
         else if (arg == "--modules")
-            setenv("UX_MODULE_DIR", next().c_str(), 1);
-        else if (arg == "--profile")
-            setenv("UX_PROFILE", next().c_str(), 1);
-        else if (arg == "--same-numbers")
+            setVariable("UX_MODULE_DIR", next());
+        else if (arg == "--profile") {
+#if defined(_WIN32)
+            // The plug-ins read win.ini there; the engine does not replace
+            // the user's profile.
+            std::cerr << "uxexport: --profile: on Windows the profile is win.ini\n";
+            return 2;
+#else
+            setVariable("UX_PROFILE", next());
+#endif
+        } else if (arg == "--same-numbers")
             sameNumbers = true;
         else if (arg == "--same-dates")
             sameDates = true;

@@ -1,9 +1,9 @@
 // scripted_host.cpp - the scripted host interface (see scripted_host.h).
 #include "host/scripted_host.h"
 
-#include <dlfcn.h>
-
 #include <cstring>
+
+#include "host/library.h"
 
 namespace uxhost {
 
@@ -49,7 +49,7 @@ bool ScriptedHost::installInto(void *pluginHandle) const {
     if (pluginHandle == nullptr)
         return false;
     auto install =
-        reinterpret_cast<UXSetHostInterfaceFn>(dlsym(pluginHandle, "UXSetHostInterface"));
+        reinterpret_cast<UXSetHostInterfaceFn>(librarySymbol(pluginHandle, "UXSetHostInterface"));
     return install != nullptr && install(&interface_) == 0;
 }
 
@@ -57,7 +57,7 @@ bool ScriptedHost::uninstallFrom(void *pluginHandle) {
     if (pluginHandle == nullptr)
         return false;
     auto install =
-        reinterpret_cast<UXSetHostInterfaceFn>(dlsym(pluginHandle, "UXSetHostInterface"));
+        reinterpret_cast<UXSetHostInterfaceFn>(librarySymbol(pluginHandle, "UXSetHostInterface"));
     return install != nullptr && install(nullptr) == 0;
 }
 

@@ -5,12 +5,15 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/platform.h"
 #include "core/uxd_abi.h"
 #include "host/scripted_host.h"
+#include "support/dialog_hook.h"
 #include "support/plugin_library.h"
 
 namespace {
@@ -92,6 +95,15 @@ protected:
         return plugin.init(&owner, 0, options, &request.request, &instance, &info);
     }
     std::string chosen(int i = 0) const { return info->names[i]; }
+    // A chosen name as the plug-in hands it over: lower-cased where file
+    // names ignore case (Windows), else as chosen, since case makes another
+    // file.
+    static std::string handedOver(std::string name) {
+        if (ux::platform::fileNamesIgnoreCase())
+            for (char &c : name)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return name;
+    }
 
     uxtest::ProfileScope profile{std::nullopt};
     uxtest::TempDir dir;
@@ -150,7 +162,7 @@ TEST_F(DestfileTest, PatternFillsTheNameFieldAndTheFilterAndTheNameKeepsItsCase)
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(+info->size, 52);
     ASSERT_EQ(+info->name_count, 1);
-    EXPECT_EQ(chosen(), name) << "handed over as chosen, not lower-cased";
+    EXPECT_EQ(chosen(), handedOver(name)) << "not lower-cased where case makes another file";
     const auto *bytes = reinterpret_cast<const unsigned char *>(info);
     for (int offset : {2, 10, 21, 28, 40, 51})
         EXPECT_EQ(bytes[offset], 0) << offset;
@@ -185,9 +197,16 @@ TEST_F(DestfileTest, CancelHandsOutNothing) {
     EXPECT_EQ(choose(request), 6u);
     EXPECT_EQ(instance, nullptr);
     EXPECT_EQ(info, nullptr);
-    // Without any host the Save dialog counts as cancelled too.
     uxhost::ScriptedHost::uninstallFrom(plugin.library.handle());
+#if defined(_WIN32)
+    // Without a host the real Save dialog asks the user, who cancels it.
+    uxtest::DialogHook user(UXHOST_IDCANCEL);
     EXPECT_EQ(choose(request), 6u);
+    EXPECT_EQ(user.captions(), std::vector<std::string>{"Choose Export File"});
+#else
+    // Without any host the Save dialog counts as cancelled too.
+    EXPECT_EQ(choose(request), 6u);
+#endif
     EXPECT_EQ(instance, nullptr);
 }
 
@@ -220,7 +239,7 @@ TEST_F(DestfileTest, ExistingFiles) {
     host.queueSaveAnswer(writable);
     host.queueBoxAnswer(UXHOST_IDYES);
     EXPECT_EQ(choose(request), 0u);
-    EXPECT_EQ(chosen(), writable);
+    EXPECT_EQ(chosen(), handedOver(writable));
     EXPECT_EQ(uxtest::readFile(writable), std::nullopt) << "deleted before the engine writes";
 }
 
@@ -240,14 +259,14 @@ TEST_F(DestfileTest, OptionsBlobsCarryTheNameAndSkipDialogAndChecks) {
     std::uint16_t word;
     std::memcpy(&word, stored, 2);
     EXPECT_EQ(word, (first.size() + 7) | 0x8000u);
-    EXPECT_STREQ(static_cast<const char *>(stored) + 2, first.c_str());
+    EXPECT_EQ(static_cast<const char *>(stored) + 2, handedOver(first));
 
     // Decoded form: the word 6 and a copy of the name.
     void *decoded = nullptr;
     ASSERT_EQ(plugin.decode(instance, &decoded), 0u);
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(+static_cast<DestinationOptions *>(decoded)->size, 6);
-    EXPECT_STREQ(static_cast<DestinationOptions *>(decoded)->name, first.c_str());
+    EXPECT_EQ(static_cast<DestinationOptions *>(decoded)->name, handedOver(first));
     std::vector<char> storedCopy(static_cast<const char *>(stored),
                                  static_cast<const char *>(stored) + size);
 
@@ -256,9 +275,9 @@ TEST_F(DestfileTest, OptionsBlobsCarryTheNameAndSkipDialogAndChecks) {
     dir.write("First Export.TXT", "kept");
     host.clearRecords();
     ASSERT_EQ(choose(request, storedCopy.data()), 0u);
-    EXPECT_EQ(chosen(), first);
+    EXPECT_EQ(chosen(), handedOver(first));
     ASSERT_EQ(choose(request, decoded), 0u);
-    EXPECT_EQ(chosen(), first);
+    EXPECT_EQ(chosen(), handedOver(first));
     std::vector<char> foreign = storedBlob("C:\\OUT\\REPORT.TXT");
     ASSERT_EQ(choose(request, foreign.data()), 0u);
     EXPECT_EQ(chosen(), "C:\\OUT\\REPORT.TXT");
@@ -276,7 +295,7 @@ TEST_F(DestfileTest, OptionsBlobsCarryTheNameAndSkipDialogAndChecks) {
     host.queueSaveAnswer(dir.file("y.txt"));
     ASSERT_EQ(choose(request, tooSmall), 0u);
     EXPECT_EQ(host.saveRequests().size(), 2u);
-    EXPECT_EQ(chosen(), dir.file("y.txt"));
+    EXPECT_EQ(chosen(), handedOver(dir.file("y.txt")));
 }
 
 TEST_F(DestfileTest, AFixedNameSkipsDialogOptionsAndChecks) {
@@ -310,7 +329,7 @@ TEST_F(DestfileTest, SeveralFilesAreNamedInOrderAndAFailureKeepsNone) {
     ASSERT_EQ(choose(request), 0u);
     ASSERT_EQ(+info->name_count, 2);
     EXPECT_EQ(chosen(0), "one.txt");
-    EXPECT_EQ(chosen(1), dir.file("Two.ttx"));
+    EXPECT_EQ(chosen(1), handedOver(dir.file("Two.ttx")));
     EXPECT_EQ(host.saveRequests().back().file, "*.ttx");
 
     host.queueSaveCancel();

@@ -187,7 +187,9 @@ TEST_F(Columns, LocaleNumbersAndGridRows) {
     grid.grid = {{a, std::nullopt, n}, {std::nullopt, n}};
     o = records(grid, {{"r"}});
     ASSERT_EQ(o.result, 0u);
-    EXPECT_EQ(o.output, "ab     7\r\n   7\r\n");
+    // Each grid row is a line; the record's own line after them ends with
+    // CR LF too, even with nothing in it.
+    EXPECT_EQ(o.output, "ab     7\r\n   7\r\n\r\n");
 }
 
 TEST_F(Columns, LanguageLibraryTexts) {

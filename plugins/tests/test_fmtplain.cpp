@@ -119,6 +119,29 @@ TEST_F(Plain, FormatNamesLiveWhileInitialised) {
     EXPECT_STREQ(table->entries[1]->name, "Tab-separated text");
 }
 
+// The language library the profile names, through the plug-in itself: only a
+// library of the right version is taken; a missing, unversioned or
+// wrong-version one leaves the plug-in's own texts, and one lacking a text
+// answers 7 and leaves them too.
+TEST_F(Plain, LanguageLibraryIsTakenOnlyWhenItFits) {
+    const struct {
+        const char *language;
+        std::uint32_t result;
+        const char *name;
+    } cases[] = {
+        {"xa", 0, "Klartext"}, {"xab", 0, "Klartext"}, {"xn", 0, "Text"}, {"xv", 0, "Text"},
+        {"xm", 7, "Text"},     {"zz", 0, "Text"},      {"", 0, "Text"},   {"x/", 0, "Text"},
+    };
+    plugin_->terminate();
+    for (const auto &c : cases) {
+        uxtest::ProfileScope profile("[intl]\nsLanguage=" + std::string(c.language) + "\n");
+        EXPECT_EQ(plugin_->initialize(0), c.result) << c.language;
+        EXPECT_STREQ(plugin_->getExportFormats()->entries[0]->name, c.name) << c.language;
+        plugin_->terminate();
+    }
+    ASSERT_EQ(plugin_->initialize(0), 0u); // for TearDown
+}
+
 TEST_F(Plain, NullInstancesAnswerFive) {
     JobContext context{};
     const void *blob = nullptr;

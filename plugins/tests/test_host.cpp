@@ -14,6 +14,7 @@
 
 #include "host/engine.h"
 #include "host/layout.h"
+#include "host/library.h"
 #include "host/scripted_host.h"
 #include "support/plugin_library.h"
 
@@ -414,7 +415,8 @@ TEST_F(WholeExport, UnknownPluginIsNamed) {
         runExport(settings, layout, {});
         ADD_FAILURE();
     } catch (const std::runtime_error &e) {
-        EXPECT_NE(std::string(e.what()).find("fmtnothing.so"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find(std::string("fmtnothing") + kLibrarySuffix),
+                  std::string::npos);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -250,6 +251,21 @@ using RandomExports = RandomFormatTest<PlainName>;
     return ::testing::AssertionSuccess();
 }
 
+// With UX_RANDOM_OUTPUT_DIR set, every export's bytes are also kept there
+// under a name of its format and seed, so that the Windows and the Linux
+// builds' outputs of the same layouts can be compared byte for byte.
+void keepCopy(const char *format, unsigned seed, std::uint32_t index, const std::string &bytes) {
+    const char *dir = std::getenv("UX_RANDOM_OUTPUT_DIR");
+    if (dir == nullptr || dir[0] == '\0')
+        return;
+    const std::string path = std::string(dir) + "/" + format + "-" + std::to_string(index) + "-" +
+                             std::to_string(seed) + ".out";
+    if (std::FILE *file = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+}
+
 TEST_F(RandomExports, BothFormatsWriteWellFormedLines) {
     for (unsigned seed = 1; seed <= 300; ++seed) {
         Random random(seed);
@@ -262,6 +278,7 @@ TEST_F(RandomExports, BothFormatsWriteWellFormedLines) {
         for (std::uint32_t index : {0u, 1u}) {
             BuiltLayout layout(spec);
             FormatOutcome o = runFormat(*plugin_, index, layout, records);
+            keepCopy("fmtplain", seed, index, o.output);
             ASSERT_EQ(o.initResult, 0u);
             ASSERT_EQ(o.result, 0u) << "seed " << seed << " format " << index;
             EXPECT_TRUE(wellFormed(o.output, index == 1)) << "seed " << seed << " format " << index;
@@ -404,6 +421,7 @@ TEST_F(RandomSeparated, OutputReadsBackToTheValues) {
         BuiltLayout layout(spec);
         FormatOutcome o =
             runFormat(*plugin_, index, layout, records, {}, index == 2 ? nullptr : &asInReport);
+        keepCopy("fmtdelimited", seed, index, o.output);
         ASSERT_EQ(o.initResult, 0u) << "seed " << seed;
         ASSERT_EQ(o.result, 0u) << "seed " << seed;
         EXPECT_EQ(o.openAreas, 0u);
@@ -459,6 +477,7 @@ TEST_F(RandomColumns, RecordLinesOfOneWidth) {
         host_.setDefaultFontWidth(random.range(1, 250));
         BuiltLayout layout(spec);
         FormatOutcome o = runFormat(*plugin_, 0, layout, records, {}, &asInReport);
+        keepCopy("fmtcolumns", seed, 0, o.output);
         ASSERT_EQ(o.initResult, 0u);
         EXPECT_EQ(o.openAreas, 0u);
         if (o.result == 0xFFFFFFFFu) {
@@ -505,6 +524,7 @@ TEST_F(RandomDif, OneEodAndPaddedCounts) {
             records.push_back(random.record());
         BuiltLayout layout(spec);
         FormatOutcome o = runFormat(*plugin_, 0, layout, records, {}, &options[random.range(0, 1)]);
+        keepCopy("fmtinterchange", seed, 0, o.output);
         ASSERT_EQ(o.initResult, 0u);
         ASSERT_EQ(o.result, 0u) << "seed " << seed;
         EXPECT_EQ(o.openAreas, 0u);

@@ -2,7 +2,8 @@
 // (LANGUAGE_SET_pln), fmtdelimited (LANGUAGE_SET_dlm), fmtinterchange
 // (LANGUAGE_SET_xch), fmtcolumns (LANGUAGE_SET_col) or destfile
 // (LANGUAGE_SET_dst) in a made-up language,
-// with the faults the variant names.
+// with the faults the variant names. On Windows the same texts are the
+// library's string resources.
 #include "core/resources.h"
 
 namespace {
@@ -58,7 +59,7 @@ const UXResourceTables kTables = {kStrings, sizeof kStrings / sizeof kStrings[0]
 extern "C" {
 
 #if !defined(LANGUAGE_NO_VERSION)
-__attribute__((visibility("default"))) uint32_t GetResDllVersion(void) {
+UXHOST_EXPORT uint32_t GetResDllVersion(void) {
 #if defined(LANGUAGE_WRONG_VERSION)
     return 0x02000000u;
 #else
@@ -67,8 +68,11 @@ __attribute__((visibility("default"))) uint32_t GetResDllVersion(void) {
 }
 #endif
 
-__attribute__((visibility("default"))) const UXResourceTables *UXGetResourceTables(void) {
+// On Windows the texts are the library's own resources, written from kTables.
+#if !defined(_WIN32)
+UXHOST_EXPORT const UXResourceTables *UXGetResourceTables(void) {
     return &kTables;
 }
+#endif
 
 } // extern "C"

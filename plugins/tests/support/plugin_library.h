@@ -5,16 +5,18 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace uxtest {
 
 // The directory where the build puts every plug-in and language library.
 std::string moduleDir();
 
-// A plug-in (or language library) loaded with dlopen from moduleDir().
+// A plug-in (or language library) loaded from moduleDir().
 class PluginLibrary {
 public:
-    explicit PluginLibrary(const std::string &name); // "destfile" -> destfile.so
+    explicit PluginLibrary(const std::string &name); // "destfile" -> destfile.so / .dll
     ~PluginLibrary();
     PluginLibrary(const PluginLibrary &) = delete;
     PluginLibrary &operator=(const PluginLibrary &) = delete;
@@ -32,7 +34,7 @@ private:
     std::string error_;
 };
 
-// A fresh directory under /tmp, removed with everything in it.
+// A fresh temporary directory, removed with everything in it.
 class TempDir {
 public:
     TempDir();
@@ -51,6 +53,9 @@ private:
 
 // Points UX_PROFILE at a private win.ini with `contents` for its lifetime
 // (no contents: at a file that does not exist); restores the variable after.
+// On Windows the scope writes the profile (win.ini and the registry keys
+// Windows maps its [intl] section to) and restores it after, so tests that
+// use it must not run at the same time in one Wine prefix.
 class ProfileScope {
 public:
     explicit ProfileScope(std::optional<std::string> contents);
@@ -63,6 +68,10 @@ private:
     TempDir dir_;
     std::string path_;
     std::optional<std::string> previous_;
+#if defined(_WIN32)
+    std::vector<std::string> sections_;
+    std::vector<std::pair<std::string, std::pair<std::string, std::string>>> saved_;
+#endif
 };
 
 // Reads a whole file; nullopt when it cannot be opened.

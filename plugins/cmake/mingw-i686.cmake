@@ -1,0 +1,14 @@
+# Cross-compiles the plug-ins, the stand-in report engine and the tests as
+# 32-bit Windows programs and DLLs with Debian's MinGW-w64 i686 tools.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(UX_MINGW_PREFIX i686-w64-mingw32)
+find_program(CMAKE_C_COMPILER ${UX_MINGW_PREFIX}-gcc-posix NAMES ${UX_MINGW_PREFIX}-gcc REQUIRED)
+find_program(CMAKE_CXX_COMPILER ${UX_MINGW_PREFIX}-g++-posix NAMES ${UX_MINGW_PREFIX}-g++ REQUIRED)
+find_program(CMAKE_RC_COMPILER ${UX_MINGW_PREFIX}-windres REQUIRED)
+find_program(UX_MINGW_OBJDUMP ${UX_MINGW_PREFIX}-objdump REQUIRED)
+set(CMAKE_FIND_ROOT_PATH /usr/${UX_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
