@@ -6,6 +6,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <optional>
+
 namespace zarn::cropmodel {
 
 namespace {
@@ -45,6 +50,34 @@ QString lookUpCode(const db::Database &db, const QString &table, const QString &
         if (c.text(keyField) == name)
             code = lower ? c.text(codeField).toLower() : c.text(codeField);
     return code;
+}
+
+// The last experiment of an existing SGEXP.DIR, as ReadExperiments() would
+// give it, read from the end of the file: records are counted from the first
+// line, so the file's lines are counted, but only its last lines are decoded.
+std::optional<ExperimentRecord> lastExperiment(const QString &ceresDir) {
+    constexpr int kTail = 64;
+    const LineTail tail = readLineTailAt(findFile(ceresDir, kExperimentFile), kTail, kReading);
+    QStringList lines = tail.lines;
+    qint64 count = tail.lineCount;
+    while (!lines.isEmpty() && lines.back().trimmed().isEmpty()) {
+        lines.removeLast();
+        --count;
+    }
+    if (count == 0)
+        return std::nullopt;
+    const qint64 first = (count - 1) / 3 * 3; // first line of the last record
+    const qint64 tailStart = count - lines.size();
+    if (first < tailStart) { // more blank lines at the end than the tail holds
+        const std::vector<ExperimentRecord> records = ReadExperiments(ceresDir);
+        return records.empty() ? std::nullopt : std::optional(records.back());
+    }
+    ExperimentRecord r;
+    const auto line = [&](qint64 i) { return i < count ? lines[i - tailStart] : QString(); };
+    r.line1 = line(first);
+    r.line2 = line(first + 1);
+    r.line3 = line(first + 2);
+    return r;
 }
 
 void rewriteThroughCopy(const QString &ceresDir, const QStringList &newLines) {
@@ -105,9 +138,35 @@ std::vector<ExperimentRecord> ReadExperiments(const QString &ceresDir) {
 }
 
 QStringList ReadExperimentList(const QString &ceresDir) {
+    // The same lines as ExperimentListLine() of every record's line 1, made
+    // from the bytes without decoding the lines a list shows nothing of: a
+    // large directory lists in one pass over its bytes.
+    requireDirectory(ceresDir);
+    if (!fileExists(ceresDir, kExperimentFile))
+        return {};
+    const QByteArray bytes = readBytesAt(findFile(ceresDir, kExperimentFile), kReading);
+    const char *data = bytes.constData();
+    const qsizetype size = bytes.size();
+    std::vector<std::pair<qsizetype, qsizetype>> lines; // start and end (without CR LF)
+    for (qsizetype start = 0; start < size;) {
+        const void *nl = std::memchr(data + start, '\n', size_t(size - start));
+        const qsizetype end = nl ? static_cast<const char *>(nl) - data : size;
+        const qsizetype stop = end > start && data[end - 1] == '\r' ? end - 1 : end;
+        lines.emplace_back(start, stop);
+        start = end + 1;
+    }
+    const auto text = [&](qsizetype i, qsizetype width) {
+        const auto [start, stop] = lines[size_t(i)];
+        return fromWindows1252(
+            QByteArray::fromRawData(data + start, std::min(stop - start, width)));
+    };
+    qsizetype count = qsizetype(lines.size());
+    while (count > 0 && text(count - 1, std::numeric_limits<qsizetype>::max()).trimmed().isEmpty())
+        --count; // blank lines at the end are no records
     QStringList list;
-    for (const ExperimentRecord &r : ReadExperiments(ceresDir))
-        list << ExperimentListLine(r.line1);
+    list.reserve((count + 2) / 3);
+    for (qsizetype i = 0; i < count; i += 3)
+        list << ExperimentListLine(text(i, 49));
     return list;
 }
 
@@ -170,12 +229,12 @@ QString LastExperimentFileName(const QString &ceresDir, int fileNumber, const QS
     if (!fileExists(ceresDir, kExperimentFile))
         fileError(QStringLiteral("The experiment directory %1 does not exist, so no %2 is named.")
                       .arg(QDir::toNativeSeparators(ceresDir + kExperimentFile), what));
-    const std::vector<ExperimentRecord> records = ReadExperiments(ceresDir);
-    if (records.empty())
+    const std::optional<ExperimentRecord> found = lastExperiment(ceresDir);
+    if (!found)
         fileError(QStringLiteral("The experiment directory %1 holds no experiment, so no %2 is "
                                  "named.")
                       .arg(QDir::toNativeSeparators(findFile(ceresDir, kExperimentFile)), what));
-    const ExperimentRecord &last = records.back();
+    const ExperimentRecord &last = *found;
     const QString name = fileNumber == 1 ? last.file1() : last.file(fileNumber);
     return checkedPlainName(name, kExperimentFile,
                             QStringLiteral("%1 name (File %2)").arg(what).arg(fileNumber));

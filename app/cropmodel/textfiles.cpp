@@ -9,6 +9,10 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace zarn::cropmodel {
 
 namespace {
@@ -59,7 +63,8 @@ void requireInsideDirectory(const QString &path, const QString &action) {
                            printable(QDir::toNativeSeparators(dir))));
 }
 
-QByteArray readBytes(const QString &path, const QString &action) {
+// Opens the file at path for reading, after the checks every read makes.
+void openForReading(QFile &f, const QString &path, const QString &action) {
     QFileInfo info(path);
     if (!info.exists())
         fileError(describe(action, path) + QStringLiteral(" does not exist."));
@@ -68,9 +73,14 @@ QByteArray readBytes(const QString &path, const QString &action) {
     if (!info.isFile())
         fileError(describe(action, path) + QStringLiteral(" is not a regular file."));
     requireInsideDirectory(path, action);
-    QFile f(path);
+    f.setFileName(path);
     if (!f.open(QIODevice::ReadOnly))
         fileError(describe(action, path) + QStringLiteral(" cannot be read: ") + f.errorString());
+}
+
+QByteArray readBytes(const QString &path, const QString &action) {
+    QFile f;
+    openForReading(f, path, action);
     QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         fileError(describe(action, path) + QStringLiteral(" cannot be read: ") + f.errorString());
@@ -178,12 +188,63 @@ QByteArray joinLines(const QStringList &lines) {
     return out;
 }
 
+QByteArray readBytesAt(const QString &path, const QString &action) {
+    return readBytes(path, action);
+}
+
 QStringList readLinesAt(const QString &path, const QString &action) {
     return splitLines(readBytes(path, action));
 }
 
 QStringList readLines(const QString &dir, const QString &name, const QString &action) {
     return readLinesAt(findFile(dir, name), action);
+}
+
+LineTail readLineTailAt(const QString &path, int count, const QString &action) {
+    QFile f;
+    openForReading(f, path, action);
+    // One pass over the bytes counts the line ends and keeps where each of the
+    // last `count` lines starts; nothing is decoded or kept but the tail.
+    const int keep = std::max(1, count);
+    // Ring of the starts of the last keep + 1 lines begun (the one after a
+    // final line end begins no line).
+    const qint64 ring = keep + 1;
+    std::vector<qint64> starts(size_t(ring), 0);
+    qint64 lineEnds = 0;
+    qint64 offset = 0;
+    char last = '\n';
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = f.read(buffer.data(), buffer.size());
+        if (got < 0)
+            fileError(describe(action, path) + QStringLiteral(" cannot be read: ") +
+                      f.errorString());
+        if (got == 0)
+            break;
+        const char *begin = buffer.constData();
+        const char *end = begin + got;
+        for (const char *p = begin;
+             (p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)))) != nullptr;) {
+            ++p;
+            ++lineEnds;
+            starts[size_t(lineEnds % ring)] = offset + (p - begin); // start of line lineEnds
+            if (p == end)
+                break;
+        }
+        last = end[-1];
+        offset += got;
+    }
+    LineTail tail;
+    tail.lineCount = lineEnds + (offset > 0 && last != '\n' ? 1 : 0);
+    const qint64 first = std::max<qint64>(0, tail.lineCount - keep); // first line of the tail
+    const qint64 from = first == 0 ? 0 : starts[size_t(first % ring)];
+    if (!f.seek(from))
+        fileError(describe(action, path) + QStringLiteral(" cannot be read: ") + f.errorString());
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        fileError(describe(action, path) + QStringLiteral(" cannot be read: ") + f.errorString());
+    tail.lines = splitLines(bytes);
+    return tail;
 }
 
 void writeBytesAt(const QString &path, const QByteArray &bytes, const QString &action) {

@@ -1,5 +1,7 @@
 #include "data/database.h"
 
+#include "data/lookup.h"
+
 #include "shell/usererror.h"
 
 #include <QFileInfo>
@@ -235,6 +237,8 @@ struct Connection {
         const QString prefix = table + QLatin1Char('.');
         while (q.next()) {
             const QString stored = q.value(0).toString();
+            if (stored.startsWith(kLookupIndexPrefix))
+                continue; // serves the lookups; not one of the table's named indexes
             const QString shown =
                 stored.startsWith(prefix, Qt::CaseInsensitive) ? stored.mid(prefix.size()) : stored;
             names.append({shown, stored});
@@ -253,7 +257,9 @@ struct CursorState {
     QString table;
     CursorKind kind = CursorKind::Dynaset;
     std::vector<Column> cols;
-    QHash<QString, int> colByName; // lower-case name -> column number
+    // Field names folded once when the cursor opens: a lookup by name hashes the
+    // asked name case-insensitively without making a lower-case copy of it.
+    std::vector<size_t> colHash; // foldedHash() of each column's name
 
     std::vector<qint64> ids; // rowids in table order
     QHash<qint64, QVariantList> cache;
@@ -267,6 +273,7 @@ struct CursorState {
     bool closed = false;
 
     static constexpr int kBlock = 256;
+    static constexpr int kCachedRows = 16 * kBlock;
 
     int count() const { return int(ids.size()); }
     bool hasCurrent() const { return !afterDelete && pos >= 0 && pos < count(); }
@@ -277,12 +284,51 @@ struct CursorState {
         conn->requireOpen();
     }
 
+    static size_t foldedHash(QStringView name) {
+        size_t h = 1469598103934665603ull;
+        for (const QChar ch : name)
+            h = (h ^ ch.toLower().unicode()) * 1099511628211ull;
+        return h;
+    }
+
+    static bool sameFolded(QStringView a, QStringView b) {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (a[i] != b[i] && a[i].toLower() != b[i].toLower())
+                return false;
+        return true;
+    }
+
+    void foldNames() {
+        colHash.clear();
+        colHash.reserve(cols.size());
+        for (const Column &c : cols)
+            colHash.push_back(foldedHash(c.name));
+    }
+
+    // Column number of a field, or -1.
+    int findColumn(QStringView field) const {
+        const size_t h = foldedHash(field);
+        for (size_t c = 0; c < colHash.size(); ++c)
+            if (colHash[c] == h && sameFolded(cols[c].name, field))
+                return int(c);
+        return -1;
+    }
+
     int column(const QString &field) const {
-        const auto it = colByName.constFind(field.toLower());
-        if (it == colByName.constEnd())
+        const int c = findColumn(field);
+        if (c < 0)
             fail(QStringLiteral("The field %1 does not exist in table %2 of %3.")
                      .arg(field, table, conn->path));
-        return it.value();
+        return c;
+    }
+
+    void requireColumn(int c) const {
+        if (c < 0 || c >= int(cols.size()))
+            fail(QStringLiteral("The table %1 of %2 has no field number %3.")
+                     .arg(table, conn->path)
+                     .arg(c + 1));
     }
 
     void requireCurrent(const QString &field = QString()) const {
@@ -346,15 +392,25 @@ struct CursorState {
         cache.insert(rowid, row);
     }
 
-    const QVariantList &currentRow() {
-        const qint64 id = ids[size_t(pos)];
-        if (!cache.contains(id))
-            fetchBlock(pos);
-        if (!cache.contains(id)) // deleted by someone else since the cursor was opened
+    // The stored values of record i (0-based, table order), fetched with its
+    // block when not cached. The cache keeps a bounded number of blocks, so a
+    // walk through a large table does not keep every row it passed.
+    const QVariantList &rowAt(int i) {
+        const qint64 id = ids[size_t(i)];
+        auto it = cache.constFind(id);
+        if (it == cache.constEnd()) {
+            if (cache.size() >= kCachedRows)
+                cache.clear();
+            fetchBlock(i);
+            it = cache.constFind(id);
+        }
+        if (it == cache.constEnd()) // deleted by someone else since the cursor was opened
             fail(QStringLiteral("The current record of table %1 of %2 was deleted.")
                      .arg(table, conn->path));
-        return cache[id];
+        return it.value();
     }
+
+    const QVariantList &currentRow() { return rowAt(pos); }
 
     void leaveRecord() {
         pending.reset();
@@ -530,7 +586,9 @@ Database Database::open(const QString &path) {
             fail(QStringLiteral("The file %1 is not a database that can be read: %2")
                      .arg(path, q.lastError().text()));
     }
-    return Database(std::move(conn));
+    Database db(std::move(conn));
+    ensureLookupIndexes(db);
+    return db;
 }
 
 const QString &Database::path() const {
@@ -588,8 +646,7 @@ Cursor Database::openTable(const QString &table, CursorKind kind) const {
     s->table = m_conn->requireTable(table);
     s->kind = kind;
     s->cols = m_conn->columns(s->table);
-    for (int c = 0; c < int(s->cols.size()); ++c)
-        s->colByName.insert(s->cols[size_t(c)].name.toLower(), c);
+    s->foldNames();
     s->loadIds();
     s->pos = 0;
     return Cursor(std::move(s));
@@ -628,7 +685,7 @@ QStringList Cursor::fieldNames() const {
 }
 
 bool Cursor::hasField(const QString &field) const {
-    return m_s->colByName.contains(field.toLower());
+    return m_s->findColumn(field) >= 0;
 }
 FieldKind Cursor::fieldKind(const QString &field) const {
     return m_s->cols[size_t(m_s->column(field))].kind;
@@ -709,9 +766,38 @@ void Cursor::moveTo(int index) {
     m_s->pos = index;
 }
 
+int Cursor::fieldIndex(const QString &field) const {
+    return m_s->findColumn(field);
+}
+
+int Cursor::positionOf(qint64 rowid) const {
+    const auto it = std::lower_bound(m_s->ids.begin(), m_s->ids.end(), rowid);
+    return it != m_s->ids.end() && *it == rowid ? int(it - m_s->ids.begin()) : -1;
+}
+
+QVariant Cursor::valueAt(int index, int column) const {
+    m_s->requireUsable();
+    m_s->requireColumn(column);
+    if (index < 0 || index >= m_s->count())
+        fail(QStringLiteral("The table %1 of %2 has no record %3; it holds %4 records.")
+                 .arg(m_s->table, path())
+                 .arg(index + 1)
+                 .arg(m_s->count()));
+    return fromStored(m_s->cols[size_t(column)], m_s->rowAt(index)[column]);
+}
+
+qint64 Cursor::rowidAt(int index) const {
+    return index >= 0 && index < m_s->count() ? m_s->ids[size_t(index)] : 0;
+}
+
 QVariant Cursor::value(const QString &field) const {
     m_s->requireUsable();
-    const int c = m_s->column(field);
+    return value(m_s->column(field));
+}
+
+QVariant Cursor::value(int c) const {
+    m_s->requireUsable();
+    m_s->requireColumn(c);
     const auto &col = m_s->cols[size_t(c)];
     if (m_s->pending) {
         const auto it = m_s->pending->values.constFind(c);
