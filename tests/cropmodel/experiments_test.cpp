@@ -328,7 +328,7 @@ TEST(ExperimentDirectory, ListAndLastExperimentMatchTheWholeFile) {
         for (const ExperimentRecord &r : all)
             listed << ExperimentListLine(r.line1);
         EXPECT_EQ(ReadExperimentList(d.path()), listed);
-        const auto plain = [](const QString &name) {
+        const auto plain = [&](const QString &name) {
             return orError([&] { return checkedPlainName(name, kExperimentFile); });
         };
         const QString weather = all.empty() ? "<error>" : plain(all.back().file1());
