@@ -80,6 +80,41 @@ std::optional<ExperimentRecord> lastExperiment(const QString &ceresDir) {
     return r;
 }
 
+// The lines of SGEXP.DIR as spans of its bytes, without the blank lines at
+// its end; a line is decoded only when it is asked for. A missing SGEXP.DIR
+// has no lines.
+struct ExperimentBytes {
+    QByteArray bytes;
+    std::vector<std::pair<qsizetype, qsizetype>> lines; // start, end without CR LF
+    qsizetype count = 0;                                // lines without the blank end
+
+    explicit ExperimentBytes(const QString &ceresDir) {
+        requireDirectory(ceresDir);
+        if (!fileExists(ceresDir, kExperimentFile))
+            return;
+        bytes = readBytesAt(findFile(ceresDir, kExperimentFile), kReading);
+        const char *data = bytes.constData();
+        const qsizetype size = bytes.size();
+        for (qsizetype start = 0; start < size;) {
+            const void *nl = std::memchr(data + start, '\n', size_t(size - start));
+            const qsizetype end = nl ? static_cast<const char *>(nl) - data : size;
+            const qsizetype stop = end > start && data[end - 1] == '\r' ? end - 1 : end;
+            lines.emplace_back(start, stop);
+            start = end + 1;
+        }
+        count = qsizetype(lines.size());
+        while (count > 0 && text(count - 1).trimmed().isEmpty())
+            --count; // blank lines at the end are no records
+    }
+
+    // Line i, at most its first `width` characters.
+    QString text(qsizetype i, qsizetype width = std::numeric_limits<qsizetype>::max()) const {
+        const auto [start, stop] = lines[size_t(i)];
+        return fromWindows1252(
+            QByteArray::fromRawData(bytes.constData() + start, std::min(stop - start, width)));
+    }
+};
+
 void rewriteThroughCopy(const QString &ceresDir, const QStringList &newLines) {
     // sgexp.dat takes the new content first; SGEXP.DIR is then replaced by a
     // rename of a copy of it, so at every moment SGEXP.DIR is whole.
@@ -141,42 +176,36 @@ QStringList ReadExperimentList(const QString &ceresDir) {
     // The same lines as ExperimentListLine() of every record's line 1, made
     // from the bytes without decoding the lines a list shows nothing of: a
     // large directory lists in one pass over its bytes.
-    requireDirectory(ceresDir);
-    if (!fileExists(ceresDir, kExperimentFile))
-        return {};
-    const QByteArray bytes = readBytesAt(findFile(ceresDir, kExperimentFile), kReading);
-    const char *data = bytes.constData();
-    const qsizetype size = bytes.size();
-    std::vector<std::pair<qsizetype, qsizetype>> lines; // start and end (without CR LF)
-    for (qsizetype start = 0; start < size;) {
-        const void *nl = std::memchr(data + start, '\n', size_t(size - start));
-        const qsizetype end = nl ? static_cast<const char *>(nl) - data : size;
-        const qsizetype stop = end > start && data[end - 1] == '\r' ? end - 1 : end;
-        lines.emplace_back(start, stop);
-        start = end + 1;
-    }
-    const auto text = [&](qsizetype i, qsizetype width) {
-        const auto [start, stop] = lines[size_t(i)];
-        return fromWindows1252(
-            QByteArray::fromRawData(data + start, std::min(stop - start, width)));
-    };
-    qsizetype count = qsizetype(lines.size());
-    while (count > 0 && text(count - 1, std::numeric_limits<qsizetype>::max()).trimmed().isEmpty())
-        --count; // blank lines at the end are no records
+    const ExperimentBytes file(ceresDir);
     QStringList list;
-    list.reserve((count + 2) / 3);
-    for (qsizetype i = 0; i < count; i += 3)
-        list << ExperimentListLine(text(i, 49));
+    list.reserve((file.count + 2) / 3);
+    for (qsizetype i = 0; i < file.count; i += 3)
+        list << ExperimentListLine(file.text(i, 49));
     return list;
 }
 
 FoundExperiment ReadExperiment(const QString &ceresDir, const QString &code) {
     FoundExperiment result;
-    for (const ExperimentRecord &r : ReadExperiments(ceresDir))
-        if (codeMatches(r.line1, code)) {
+    const ExperimentBytes file(ceresDir);
+    if (code.isEmpty() || file.count == 0)
+        return result;
+    // Decoded lines hold only what Windows-1252 can hold, so a code it cannot
+    // hold matches no line; any other code is compared as bytes.
+    const QString key = code.left(8);
+    const QByteArray bytes = toWindows1252(key);
+    if (fromWindows1252(bytes) != key)
+        return result;
+    for (qsizetype i = file.count - 1 - (file.count - 1) % 3; i >= 0; i -= 3) {
+        const auto [start, stop] = file.lines[size_t(i)];
+        if (QByteArrayView(file.bytes.constData() + start, std::min<qsizetype>(stop - start, 8)) ==
+            bytes) {
             result.found = true;
-            result.record = r;
+            result.record.line1 = file.text(i);
+            result.record.line2 = i + 1 < file.count ? file.text(i + 1) : QString();
+            result.record.line3 = i + 2 < file.count ? file.text(i + 2) : QString();
+            break; // the last match wins
         }
+    }
     return result;
 }
 

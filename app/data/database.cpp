@@ -8,10 +8,13 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUrl>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -343,6 +346,31 @@ struct CursorState {
     }
 
     void loadIds() {
+        // The rowid list is the one read that grows with the table: read it
+        // straight from SQLite where the driver hands out its handle, which
+        // is several times faster than a row-by-row query.
+        const QVariant handle = conn->db().driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+            sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
+            sqlite3_stmt *st = nullptr;
+            const QByteArray sql =
+                QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(quoted(table)).toUtf8();
+            if (h && sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr) ==
+                         SQLITE_OK) {
+                std::vector<qint64> read;
+                int rc = SQLITE_ROW;
+                while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                    read.push_back(sqlite3_column_int64(st, 0));
+                sqlite3_finalize(st);
+                if (rc == SQLITE_DONE) {
+                    ids = std::move(read);
+                    return;
+                }
+            } else {
+                sqlite3_finalize(st);
+            }
+            // Any failure: the query below reads again and names the cause.
+        }
         QSqlQuery q(conn->db());
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(quoted(table))))

@@ -335,5 +335,16 @@ TEST(ExperimentDirectory, ListAndLastExperimentMatchTheWholeFile) {
         const QString initial = all.empty() ? "<error>" : plain(all.back().file(5));
         EXPECT_EQ(orError([&] { return WeatherFileName(d.path()); }), weather);
         EXPECT_EQ(orError([&] { return InitialConditionsFileName(d.path()); }), initial);
+        for (const QString code : {"dadn0000", "dadn0001", "dadn9999", "dadn9998", "dadn"}) {
+            ExperimentRecord last;
+            for (const ExperimentRecord &r : all)
+                if (r.line1.left(8) == code)
+                    last = r;
+            const FoundExperiment found = ReadExperiment(d.path(), code);
+            EXPECT_EQ(found.record.line1 + found.record.line2 + found.record.line3,
+                      last.line1 + last.line2 + last.line3)
+                << code.toStdString();
+            EXPECT_EQ(found.found, !last.line1.isEmpty()) << code.toStdString();
+        }
     }
 }
