@@ -276,6 +276,7 @@ struct CursorState {
     bool closed = false;
 
     static constexpr int kBlock = 256;
+    static constexpr int kPeekBlock = 16;
     static constexpr int kCachedRows = 16 * kBlock;
 
     int count() const { return int(ids.size()); }
@@ -382,9 +383,9 @@ struct CursorState {
     }
 
     // Fetches the rows of the block around index i into the cache.
-    void fetchBlock(int i) {
-        const int first = (i / kBlock) * kBlock;
-        const int last = std::min(count() - 1, first + kBlock - 1);
+    void fetchBlock(int i, int block = kBlock) {
+        const int first = (i / block) * block;
+        const int last = std::min(count() - 1, first + block - 1);
         QSqlQuery q(conn->db());
         q.setForwardOnly(true);
         q.prepare(QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid BETWEEN ? AND ?")
@@ -423,13 +424,15 @@ struct CursorState {
     // The stored values of record i (0-based, table order), fetched with its
     // block when not cached. The cache keeps a bounded number of blocks, so a
     // walk through a large table does not keep every row it passed.
-    const QVariantList &rowAt(int i) {
+    // A walk reads whole blocks; a view that shows one record at a time reads
+    // small ones (kPeekBlock), so a move to a far record reads little.
+    const QVariantList &rowAt(int i, int block = kBlock) {
         const qint64 id = ids[size_t(i)];
         auto it = cache.constFind(id);
         if (it == cache.constEnd()) {
             if (cache.size() >= kCachedRows)
                 cache.clear();
-            fetchBlock(i);
+            fetchBlock(i, block);
             it = cache.constFind(id);
         }
         if (it == cache.constEnd()) // deleted by someone else since the cursor was opened
@@ -811,7 +814,8 @@ QVariant Cursor::valueAt(int index, int column) const {
                  .arg(m_s->table, path())
                  .arg(index + 1)
                  .arg(m_s->count()));
-    return fromStored(m_s->cols[size_t(column)], m_s->rowAt(index)[column]);
+    return fromStored(m_s->cols[size_t(column)],
+                      m_s->rowAt(index, detail::CursorState::kPeekBlock)[column]);
 }
 
 qint64 Cursor::rowidAt(int index) const {
