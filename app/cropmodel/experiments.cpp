@@ -179,8 +179,15 @@ QStringList ReadExperimentList(const QString &ceresDir) {
     const ExperimentBytes file(ceresDir);
     QStringList list;
     list.reserve((file.count + 2) / 3);
-    for (qsizetype i = 0; i < file.count; i += 3)
-        list << ExperimentListLine(file.text(i, 49));
+    for (qsizetype i = 0; i < file.count; i += 3) {
+        // ExperimentListLine() in place: columns 1-8, a blank, columns 10-49.
+        QString line = file.text(i, 49);
+        if (line.size() > 8)
+            line[8] = u' ';
+        else
+            line += u' ';
+        list << line;
+    }
     return list;
 }
 
