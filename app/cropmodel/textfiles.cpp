@@ -213,15 +213,7 @@ LineTail readLineTailAt(const QString &path, int count, const QString &action) {
     qint64 lineEnds = 0;
     qint64 offset = 0;
     char last = '\n';
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 got = f.read(buffer.data(), buffer.size());
-        if (got < 0)
-            fileError(describe(action, path) + QStringLiteral(" cannot be read: ") +
-                      f.errorString());
-        if (got == 0)
-            break;
-        const char *begin = buffer.constData();
+    const auto scan = [&](const char *begin, qint64 got) {
         const char *end = begin + got;
         for (const char *p = begin;
              (p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)))) != nullptr;) {
@@ -233,6 +225,32 @@ LineTail readLineTailAt(const QString &path, int count, const QString &action) {
         }
         last = end[-1];
         offset += got;
+    };
+    // The file is looked at through a moving window of mapped pages: no copy
+    // of its bytes is made and no more than one window is held at a time.
+    constexpr qint64 kWindow = qint64(8) << 20;
+    const qint64 size = f.size();
+    while (offset < size) {
+        const qint64 length = std::min(kWindow, size - offset);
+        uchar *mapped = f.map(offset, length);
+        if (!mapped)
+            break; // read the rest instead
+        scan(reinterpret_cast<const char *>(mapped), length);
+        f.unmap(mapped);
+    }
+    if (offset < size && !f.seek(offset))
+        fileError(describe(action, path) + QStringLiteral(" cannot be read: ") + f.errorString());
+    QByteArray buffer;
+    while (offset < size) {
+        if (buffer.isEmpty())
+            buffer.resize(1 << 20);
+        const qint64 got = f.read(buffer.data(), buffer.size());
+        if (got < 0)
+            fileError(describe(action, path) + QStringLiteral(" cannot be read: ") +
+                      f.errorString());
+        if (got == 0)
+            break;
+        scan(buffer.constData(), got);
     }
     LineTail tail;
     tail.lineCount = lineEnds + (offset > 0 && last != '\n' ? 1 : 0);
