@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 namespace zarn::cropmodel {
@@ -200,6 +203,33 @@ QStringList readLines(const QString &dir, const QString &name, const QString &ac
     return readLinesAt(findFile(dir, name), action);
 }
 
+namespace {
+
+// The number of '\n' bytes in [p, p + n), sixteen bytes at a time.
+qint64 countLineEnds(const char *p, qint64 n) {
+    qint64 total = 0;
+#ifdef __SSE2__
+    const __m128i newline = _mm_set1_epi8('\n');
+    while (n >= 16) {
+        // Byte counters run at most 255 rounds before they are summed.
+        __m128i counts = _mm_setzero_si128();
+        const qint64 rounds = std::min<qint64>(n / 16, 255);
+        for (qint64 r = 0; r < rounds; ++r, p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(bytes, newline));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        total += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+        n -= rounds * 16;
+    }
+#endif
+    for (; n > 0; --n, ++p)
+        total += *p == '\n';
+    return total;
+}
+
+} // namespace
+
 LineTail readLineTailAt(const QString &path, int count, const QString &action) {
     QFile f;
     openForReading(f, path, action);
@@ -213,16 +243,21 @@ LineTail readLineTailAt(const QString &path, int count, const QString &action) {
     qint64 lineEnds = 0;
     qint64 offset = 0;
     char last = '\n';
+    // Counts the line ends of a stretch of bytes; only the line starts near
+    // the end of the file are wanted, so the last ones of each stretch are
+    // found from its end.
     const auto scan = [&](const char *begin, qint64 got) {
         const char *end = begin + got;
-        for (const char *p = begin;
-             (p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)))) != nullptr;) {
-            ++p;
-            ++lineEnds;
-            starts[size_t(lineEnds % ring)] = offset + (p - begin); // start of line lineEnds
-            if (p == end)
-                break;
+        const qint64 ends = countLineEnds(begin, got);
+        // Starts of the last min(ends, ring) lines begun in this stretch.
+        const qint64 wanted = std::min(ends, ring);
+        const char *p = end;
+        for (qint64 k = 0; k < wanted; ++k) {
+            p = static_cast<const char *>(memrchr(begin, '\n', size_t(p - begin)));
+            const qint64 line = lineEnds + ends - k; // the line that starts after this end
+            starts[size_t(line % ring)] = offset + (p + 1 - begin);
         }
+        lineEnds += ends;
         last = end[-1];
         offset += got;
     };
