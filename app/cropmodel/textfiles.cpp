@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 #ifdef __SSE2__
@@ -267,11 +269,14 @@ LineTail readLineTailAt(const QString &path, int count, const QString &action) {
     const qint64 size = f.size();
     while (offset < size) {
         const qint64 length = std::min(kWindow, size - offset);
-        uchar *mapped = f.map(offset, length);
-        if (!mapped)
+        // Pages of the window are mapped at once (MAP_POPULATE), not one fault
+        // at a time as the scan reaches them.
+        void *mapped = ::mmap(nullptr, size_t(length), PROT_READ, MAP_PRIVATE | MAP_POPULATE,
+                              f.handle(), off_t(offset));
+        if (mapped == MAP_FAILED)
             break; // read the rest instead
-        scan(reinterpret_cast<const char *>(mapped), length);
-        f.unmap(mapped);
+        scan(static_cast<const char *>(mapped), length);
+        ::munmap(mapped, size_t(length));
     }
     if (offset < size && !f.seek(offset))
         fileError(describe(action, path) + QStringLiteral(" cannot be read: ") + f.errorString());
