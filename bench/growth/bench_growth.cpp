@@ -253,8 +253,10 @@ int main(int argc, char **argv) {
         if (records == 0)
             anchor[what] = ms;
         const double a = anchor[what];
-        std::printf("%-32s %8s %9.2f ms   %6.2fx shipped\n", what.c_str(),
-                    records == 0 ? "shipped" : std::to_string(records).c_str(), ms,
+        const std::string size = records == 0  ? std::string("shipped")
+                                 : records < 0 ? std::string("50 MB")
+                                               : std::to_string(records);
+        std::printf("%-32s %8s %9.2f ms   %6.2fx shipped\n", what.c_str(), size.c_str(), ms,
                     a > 0 ? ms / a : 0.0);
         std::fflush(stdout);
     };
@@ -276,7 +278,7 @@ int main(int argc, char **argv) {
         QTemporaryDir dir;
         if (!useCopy(dir, 0) || !growExperiments(dir.path() + "/WINCERES/", 0, 50LL << 20))
             return 1;
-        report("open CeresInSGEXPForm, 50 MB", 1, openTime("CeresInSGEXPForm", repeats));
+        report("open CeresInSGEXPForm", -1, openTime("CeresInSGEXPForm", repeats));
     }
     {
         QTemporaryDir dir;
