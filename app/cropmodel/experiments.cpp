@@ -6,6 +6,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <optional>
+
 namespace zarn::cropmodel {
 
 namespace {
@@ -46,6 +51,69 @@ QString lookUpCode(const db::Database &db, const QString &table, const QString &
             code = lower ? c.text(codeField).toLower() : c.text(codeField);
     return code;
 }
+
+// The last experiment of an existing SGEXP.DIR, as ReadExperiments() would
+// give it, read from the end of the file: records are counted from the first
+// line, so the file's lines are counted, but only its last lines are decoded.
+std::optional<ExperimentRecord> lastExperiment(const QString &ceresDir) {
+    constexpr int kTail = 64;
+    const LineTail tail = readLineTailAt(findFile(ceresDir, kExperimentFile), kTail, kReading);
+    QStringList lines = tail.lines;
+    qint64 count = tail.lineCount;
+    while (!lines.isEmpty() && lines.back().trimmed().isEmpty()) {
+        lines.removeLast();
+        --count;
+    }
+    if (count == 0)
+        return std::nullopt;
+    const qint64 first = (count - 1) / 3 * 3; // first line of the last record
+    const qint64 tailStart = count - lines.size();
+    if (first < tailStart) { // more blank lines at the end than the tail holds
+        const std::vector<ExperimentRecord> records = ReadExperiments(ceresDir);
+        return records.empty() ? std::nullopt : std::optional(records.back());
+    }
+    ExperimentRecord r;
+    const auto line = [&](qint64 i) { return i < count ? lines[i - tailStart] : QString(); };
+    r.line1 = line(first);
+    r.line2 = line(first + 1);
+    r.line3 = line(first + 2);
+    return r;
+}
+
+// The lines of SGEXP.DIR as spans of its bytes, without the blank lines at
+// its end; a line is decoded only when it is asked for. A missing SGEXP.DIR
+// has no lines.
+struct ExperimentBytes {
+    QByteArray bytes;
+    std::vector<std::pair<qsizetype, qsizetype>> lines; // start, end without CR LF
+    qsizetype count = 0;                                // lines without the blank end
+
+    explicit ExperimentBytes(const QString &ceresDir) {
+        requireDirectory(ceresDir);
+        if (!fileExists(ceresDir, kExperimentFile))
+            return;
+        bytes = readBytesAt(findFile(ceresDir, kExperimentFile), kReading);
+        const char *data = bytes.constData();
+        const qsizetype size = bytes.size();
+        for (qsizetype start = 0; start < size;) {
+            const void *nl = std::memchr(data + start, '\n', size_t(size - start));
+            const qsizetype end = nl ? static_cast<const char *>(nl) - data : size;
+            const qsizetype stop = end > start && data[end - 1] == '\r' ? end - 1 : end;
+            lines.emplace_back(start, stop);
+            start = end + 1;
+        }
+        count = qsizetype(lines.size());
+        while (count > 0 && text(count - 1).trimmed().isEmpty())
+            --count; // blank lines at the end are no records
+    }
+
+    // Line i, at most its first `width` characters.
+    QString text(qsizetype i, qsizetype width = std::numeric_limits<qsizetype>::max()) const {
+        const auto [start, stop] = lines[size_t(i)];
+        return fromWindows1252(
+            QByteArray::fromRawData(bytes.constData() + start, std::min(stop - start, width)));
+    }
+};
 
 void rewriteThroughCopy(const QString &ceresDir, const QStringList &newLines) {
     // sgexp.dat takes the new content first; SGEXP.DIR is then replaced by a
@@ -105,19 +173,46 @@ std::vector<ExperimentRecord> ReadExperiments(const QString &ceresDir) {
 }
 
 QStringList ReadExperimentList(const QString &ceresDir) {
+    // The same lines as ExperimentListLine() of every record's line 1, made
+    // from the bytes without decoding the lines a list shows nothing of: a
+    // large directory lists in one pass over its bytes.
+    const ExperimentBytes file(ceresDir);
     QStringList list;
-    for (const ExperimentRecord &r : ReadExperiments(ceresDir))
-        list << ExperimentListLine(r.line1);
+    list.reserve((file.count + 2) / 3);
+    for (qsizetype i = 0; i < file.count; i += 3) {
+        // ExperimentListLine() in place: columns 1-8, a blank, columns 10-49.
+        QString line = file.text(i, 49);
+        if (line.size() > 8)
+            line[8] = u' ';
+        else
+            line += u' ';
+        list << line;
+    }
     return list;
 }
 
 FoundExperiment ReadExperiment(const QString &ceresDir, const QString &code) {
     FoundExperiment result;
-    for (const ExperimentRecord &r : ReadExperiments(ceresDir))
-        if (codeMatches(r.line1, code)) {
+    const ExperimentBytes file(ceresDir);
+    if (code.isEmpty() || file.count == 0)
+        return result;
+    // Decoded lines hold only what Windows-1252 can hold, so a code it cannot
+    // hold matches no line; any other code is compared as bytes.
+    const QString key = code.left(8);
+    const QByteArray bytes = toWindows1252(key);
+    if (fromWindows1252(bytes) != key)
+        return result;
+    for (qsizetype i = file.count - 1 - (file.count - 1) % 3; i >= 0; i -= 3) {
+        const auto [start, stop] = file.lines[size_t(i)];
+        if (QByteArrayView(file.bytes.constData() + start, std::min<qsizetype>(stop - start, 8)) ==
+            bytes) {
             result.found = true;
-            result.record = r;
+            result.record.line1 = file.text(i);
+            result.record.line2 = i + 1 < file.count ? file.text(i + 1) : QString();
+            result.record.line3 = i + 2 < file.count ? file.text(i + 2) : QString();
+            break; // the last match wins
         }
+    }
     return result;
 }
 
@@ -170,12 +265,12 @@ QString LastExperimentFileName(const QString &ceresDir, int fileNumber, const QS
     if (!fileExists(ceresDir, kExperimentFile))
         fileError(QStringLiteral("The experiment directory %1 does not exist, so no %2 is named.")
                       .arg(QDir::toNativeSeparators(ceresDir + kExperimentFile), what));
-    const std::vector<ExperimentRecord> records = ReadExperiments(ceresDir);
-    if (records.empty())
+    const std::optional<ExperimentRecord> found = lastExperiment(ceresDir);
+    if (!found)
         fileError(QStringLiteral("The experiment directory %1 holds no experiment, so no %2 is "
                                  "named.")
                       .arg(QDir::toNativeSeparators(findFile(ceresDir, kExperimentFile)), what));
-    const ExperimentRecord &last = records.back();
+    const ExperimentRecord &last = *found;
     const QString name = fileNumber == 1 ? last.file1() : last.file(fileNumber);
     return checkedPlainName(name, kExperimentFile,
                             QStringLiteral("%1 name (File %2)").arg(what).arg(fileNumber));

@@ -9,6 +9,15 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#include <vector>
+
 namespace zarn::cropmodel {
 
 namespace {
@@ -59,7 +68,8 @@ void requireInsideDirectory(const QString &path, const QString &action) {
                            printable(QDir::toNativeSeparators(dir))));
 }
 
-QByteArray readBytes(const QString &path, const QString &action) {
+// Opens the file at path for reading, after the checks every read makes.
+void openForReading(QFile &f, const QString &path, const QString &action) {
     QFileInfo info(path);
     if (!info.exists())
         fileError(describe(action, path) + QStringLiteral(" does not exist."));
@@ -68,9 +78,14 @@ QByteArray readBytes(const QString &path, const QString &action) {
     if (!info.isFile())
         fileError(describe(action, path) + QStringLiteral(" is not a regular file."));
     requireInsideDirectory(path, action);
-    QFile f(path);
+    f.setFileName(path);
     if (!f.open(QIODevice::ReadOnly))
         fileError(describe(action, path) + QStringLiteral(" cannot be read: ") + f.errorString());
+}
+
+QByteArray readBytes(const QString &path, const QString &action) {
+    QFile f;
+    openForReading(f, path, action);
     QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         fileError(describe(action, path) + QStringLiteral(" cannot be read: ") + f.errorString());
@@ -115,11 +130,11 @@ void fileError(const QString &text) {
 }
 
 QString fromWindows1252(const QByteArray &bytes) {
-    QString out;
-    out.reserve(bytes.size());
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar *to = out.data();
     for (char ch : bytes) {
         const auto b = static_cast<unsigned char>(ch);
-        out += QChar(b >= 0x80 && b < 0xA0 ? kHighTable[b - 0x80] : char16_t(b));
+        *to++ = QChar(b >= 0x80 && b < 0xA0 ? kHighTable[b - 0x80] : char16_t(b));
     }
     return out;
 }
@@ -178,12 +193,116 @@ QByteArray joinLines(const QStringList &lines) {
     return out;
 }
 
+QByteArray readBytesAt(const QString &path, const QString &action) {
+    return readBytes(path, action);
+}
+
 QStringList readLinesAt(const QString &path, const QString &action) {
     return splitLines(readBytes(path, action));
 }
 
 QStringList readLines(const QString &dir, const QString &name, const QString &action) {
     return readLinesAt(findFile(dir, name), action);
+}
+
+namespace {
+
+// The number of '\n' bytes in [p, p + n), sixteen bytes at a time.
+qint64 countLineEnds(const char *p, qint64 n) {
+    qint64 total = 0;
+#ifdef __SSE2__
+    const __m128i newline = _mm_set1_epi8('\n');
+    while (n >= 16) {
+        // Byte counters run at most 255 rounds before they are summed.
+        __m128i counts = _mm_setzero_si128();
+        const qint64 rounds = std::min<qint64>(n / 16, 255);
+        for (qint64 r = 0; r < rounds; ++r, p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(bytes, newline));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        total += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+        n -= rounds * 16;
+    }
+#endif
+    for (; n > 0; --n, ++p)
+        total += *p == '\n';
+    return total;
+}
+
+} // namespace
+
+LineTail readLineTailAt(const QString &path, int count, const QString &action) {
+    QFile f;
+    openForReading(f, path, action);
+    // One pass over the bytes counts the line ends and keeps where each of the
+    // last `count` lines starts; nothing is decoded or kept but the tail.
+    const int keep = std::max(1, count);
+    // Ring of the starts of the last keep + 1 lines begun (the one after a
+    // final line end begins no line).
+    const qint64 ring = keep + 1;
+    std::vector<qint64> starts(size_t(ring), 0);
+    qint64 lineEnds = 0;
+    qint64 offset = 0;
+    char last = '\n';
+    // Counts the line ends of a stretch of bytes; only the line starts near
+    // the end of the file are wanted, so the last ones of each stretch are
+    // found from its end.
+    const auto scan = [&](const char *begin, qint64 got) {
+        const char *end = begin + got;
+        const qint64 ends = countLineEnds(begin, got);
+        // Starts of the last min(ends, ring) lines begun in this stretch.
+        const qint64 wanted = std::min(ends, ring);
+        const char *p = end;
+        for (qint64 k = 0; k < wanted; ++k) {
+            p = static_cast<const char *>(memrchr(begin, '\n', size_t(p - begin)));
+            const qint64 line = lineEnds + ends - k; // the line that starts after this end
+            starts[size_t(line % ring)] = offset + (p + 1 - begin);
+        }
+        lineEnds += ends;
+        last = end[-1];
+        offset += got;
+    };
+    // The file is looked at through a moving window of mapped pages: no copy
+    // of its bytes is made and no more than one window is held at a time.
+    constexpr qint64 kWindow = qint64(8) << 20;
+    const qint64 size = f.size();
+    while (offset < size) {
+        const qint64 length = std::min(kWindow, size - offset);
+        // Pages of the window are mapped at once (MAP_POPULATE), not one fault
+        // at a time as the scan reaches them.
+        void *mapped = ::mmap(nullptr, size_t(length), PROT_READ, MAP_PRIVATE | MAP_POPULATE,
+                              f.handle(), off_t(offset));
+        if (mapped == MAP_FAILED)
+            break; // read the rest instead
+        scan(static_cast<const char *>(mapped), length);
+        ::munmap(mapped, size_t(length));
+    }
+    if (offset < size && !f.seek(offset))
+        fileError(describe(action, path) + QStringLiteral(" cannot be read: ") + f.errorString());
+    QByteArray buffer;
+    while (offset < size) {
+        if (buffer.isEmpty())
+            buffer.resize(1 << 20);
+        const qint64 got = f.read(buffer.data(), buffer.size());
+        if (got < 0)
+            fileError(describe(action, path) + QStringLiteral(" cannot be read: ") +
+                      f.errorString());
+        if (got == 0)
+            break;
+        scan(buffer.constData(), got);
+    }
+    LineTail tail;
+    tail.lineCount = lineEnds + (offset > 0 && last != '\n' ? 1 : 0);
+    const qint64 first = std::max<qint64>(0, tail.lineCount - keep); // first line of the tail
+    const qint64 from = first == 0 ? 0 : starts[size_t(first % ring)];
+    if (!f.seek(from))
+        fileError(describe(action, path) + QStringLiteral(" cannot be read: ") + f.errorString());
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        fileError(describe(action, path) + QStringLiteral(" cannot be read: ") + f.errorString());
+    tail.lines = splitLines(bytes);
+    return tail;
 }
 
 void writeBytesAt(const QString &path, const QByteArray &bytes, const QString &action) {

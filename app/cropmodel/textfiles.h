@@ -51,8 +51,22 @@ QByteArray joinLines(const QStringList &lines);
 // UserError naming the file and `action` ("reading the experiment directory").
 QStringList readLinesAt(const QString &path, const QString &action = QString());
 
+// The bytes of the file at `path` as they are, with the checks and messages
+// of readLinesAt().
+QByteArray readBytesAt(const QString &path, const QString &action = QString());
+
 // All lines of `name` in `dir`, found case-insensitively.
 QStringList readLines(const QString &dir, const QString &name, const QString &action = QString());
+
+// The last `count` lines of the file at `path` (all of them when it has
+// fewer), split as readLinesAt() splits, and how many lines the whole file
+// has. Reads the file once without decoding it, keeping only the tail: for
+// records counted from the start of a large file whose last one is wanted.
+struct LineTail {
+    qint64 lineCount = 0;
+    QStringList lines; // lines lineCount - lines.size() .. lineCount - 1
+};
+LineTail readLineTailAt(const QString &path, int count, const QString &action = QString());
 
 // Replaces the whole file at `path` with `lines` (temporary file, flush,
 // rename). Creates the file when missing. Throws UserError on failure; the old

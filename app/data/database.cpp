@@ -1,15 +1,20 @@
 #include "data/database.h"
 
+#include "data/lookup.h"
+
 #include "shell/usererror.h"
 
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUrl>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -235,6 +240,8 @@ struct Connection {
         const QString prefix = table + QLatin1Char('.');
         while (q.next()) {
             const QString stored = q.value(0).toString();
+            if (stored.startsWith(kLookupIndexPrefix))
+                continue; // serves the lookups; not one of the table's named indexes
             const QString shown =
                 stored.startsWith(prefix, Qt::CaseInsensitive) ? stored.mid(prefix.size()) : stored;
             names.append({shown, stored});
@@ -253,7 +260,9 @@ struct CursorState {
     QString table;
     CursorKind kind = CursorKind::Dynaset;
     std::vector<Column> cols;
-    QHash<QString, int> colByName; // lower-case name -> column number
+    // Field names folded once when the cursor opens: a lookup by name hashes the
+    // asked name case-insensitively without making a lower-case copy of it.
+    std::vector<size_t> colHash; // foldedHash() of each column's name
 
     std::vector<qint64> ids; // rowids in table order
     QHash<qint64, QVariantList> cache;
@@ -267,6 +276,8 @@ struct CursorState {
     bool closed = false;
 
     static constexpr int kBlock = 256;
+    static constexpr int kPeekBlock = 16;
+    static constexpr int kCachedRows = 16 * kBlock;
 
     int count() const { return int(ids.size()); }
     bool hasCurrent() const { return !afterDelete && pos >= 0 && pos < count(); }
@@ -277,12 +288,51 @@ struct CursorState {
         conn->requireOpen();
     }
 
+    static size_t foldedHash(QStringView name) {
+        size_t h = 1469598103934665603ull;
+        for (const QChar ch : name)
+            h = (h ^ ch.toLower().unicode()) * 1099511628211ull;
+        return h;
+    }
+
+    static bool sameFolded(QStringView a, QStringView b) {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (a[i] != b[i] && a[i].toLower() != b[i].toLower())
+                return false;
+        return true;
+    }
+
+    void foldNames() {
+        colHash.clear();
+        colHash.reserve(cols.size());
+        for (const Column &c : cols)
+            colHash.push_back(foldedHash(c.name));
+    }
+
+    // Column number of a field, or -1.
+    int findColumn(QStringView field) const {
+        const size_t h = foldedHash(field);
+        for (size_t c = 0; c < colHash.size(); ++c)
+            if (colHash[c] == h && sameFolded(cols[c].name, field))
+                return int(c);
+        return -1;
+    }
+
     int column(const QString &field) const {
-        const auto it = colByName.constFind(field.toLower());
-        if (it == colByName.constEnd())
+        const int c = findColumn(field);
+        if (c < 0)
             fail(QStringLiteral("The field %1 does not exist in table %2 of %3.")
                      .arg(field, table, conn->path));
-        return it.value();
+        return c;
+    }
+
+    void requireColumn(int c) const {
+        if (c < 0 || c >= int(cols.size()))
+            fail(QStringLiteral("The table %1 of %2 has no field number %3.")
+                     .arg(table, conn->path)
+                     .arg(c + 1));
     }
 
     void requireCurrent(const QString &field = QString()) const {
@@ -297,6 +347,31 @@ struct CursorState {
     }
 
     void loadIds() {
+        // The rowid list is the one read that grows with the table: read it
+        // straight from SQLite where the driver hands out its handle, which
+        // is several times faster than a row-by-row query.
+        const QVariant handle = conn->db().driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+            sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
+            sqlite3_stmt *st = nullptr;
+            const QByteArray sql =
+                QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(quoted(table)).toUtf8();
+            if (h && sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr) ==
+                         SQLITE_OK) {
+                std::vector<qint64> read;
+                int rc = SQLITE_ROW;
+                while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                    read.push_back(sqlite3_column_int64(st, 0));
+                sqlite3_finalize(st);
+                if (rc == SQLITE_DONE) {
+                    ids = std::move(read);
+                    return;
+                }
+            } else {
+                sqlite3_finalize(st);
+            }
+            // Any failure: the query below reads again and names the cause.
+        }
         QSqlQuery q(conn->db());
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(quoted(table))))
@@ -308,9 +383,9 @@ struct CursorState {
     }
 
     // Fetches the rows of the block around index i into the cache.
-    void fetchBlock(int i) {
-        const int first = (i / kBlock) * kBlock;
-        const int last = std::min(count() - 1, first + kBlock - 1);
+    void fetchBlock(int i, int block = kBlock) {
+        const int first = (i / block) * block;
+        const int last = std::min(count() - 1, first + block - 1);
         QSqlQuery q(conn->db());
         q.setForwardOnly(true);
         q.prepare(QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid BETWEEN ? AND ?")
@@ -346,15 +421,27 @@ struct CursorState {
         cache.insert(rowid, row);
     }
 
-    const QVariantList &currentRow() {
-        const qint64 id = ids[size_t(pos)];
-        if (!cache.contains(id))
-            fetchBlock(pos);
-        if (!cache.contains(id)) // deleted by someone else since the cursor was opened
+    // The stored values of record i (0-based, table order), fetched with its
+    // block when not cached. The cache keeps a bounded number of blocks, so a
+    // walk through a large table does not keep every row it passed.
+    // A walk reads whole blocks; a view that shows one record at a time reads
+    // small ones (kPeekBlock), so a move to a far record reads little.
+    const QVariantList &rowAt(int i, int block = kBlock) {
+        const qint64 id = ids[size_t(i)];
+        auto it = cache.constFind(id);
+        if (it == cache.constEnd()) {
+            if (cache.size() >= kCachedRows)
+                cache.clear();
+            fetchBlock(i, block);
+            it = cache.constFind(id);
+        }
+        if (it == cache.constEnd()) // deleted by someone else since the cursor was opened
             fail(QStringLiteral("The current record of table %1 of %2 was deleted.")
                      .arg(table, conn->path));
-        return cache[id];
+        return it.value();
     }
+
+    const QVariantList &currentRow() { return rowAt(pos); }
 
     void leaveRecord() {
         pending.reset();
@@ -530,7 +617,9 @@ Database Database::open(const QString &path) {
             fail(QStringLiteral("The file %1 is not a database that can be read: %2")
                      .arg(path, q.lastError().text()));
     }
-    return Database(std::move(conn));
+    Database db(std::move(conn));
+    ensureLookupIndexes(db);
+    return db;
 }
 
 const QString &Database::path() const {
@@ -588,8 +677,7 @@ Cursor Database::openTable(const QString &table, CursorKind kind) const {
     s->table = m_conn->requireTable(table);
     s->kind = kind;
     s->cols = m_conn->columns(s->table);
-    for (int c = 0; c < int(s->cols.size()); ++c)
-        s->colByName.insert(s->cols[size_t(c)].name.toLower(), c);
+    s->foldNames();
     s->loadIds();
     s->pos = 0;
     return Cursor(std::move(s));
@@ -628,7 +716,7 @@ QStringList Cursor::fieldNames() const {
 }
 
 bool Cursor::hasField(const QString &field) const {
-    return m_s->colByName.contains(field.toLower());
+    return m_s->findColumn(field) >= 0;
 }
 FieldKind Cursor::fieldKind(const QString &field) const {
     return m_s->cols[size_t(m_s->column(field))].kind;
@@ -709,9 +797,39 @@ void Cursor::moveTo(int index) {
     m_s->pos = index;
 }
 
+int Cursor::fieldIndex(const QString &field) const {
+    return m_s->findColumn(field);
+}
+
+int Cursor::positionOf(qint64 rowid) const {
+    const auto it = std::lower_bound(m_s->ids.begin(), m_s->ids.end(), rowid);
+    return it != m_s->ids.end() && *it == rowid ? int(it - m_s->ids.begin()) : -1;
+}
+
+QVariant Cursor::valueAt(int index, int column) const {
+    m_s->requireUsable();
+    m_s->requireColumn(column);
+    if (index < 0 || index >= m_s->count())
+        fail(QStringLiteral("The table %1 of %2 has no record %3; it holds %4 records.")
+                 .arg(m_s->table, path())
+                 .arg(index + 1)
+                 .arg(m_s->count()));
+    return fromStored(m_s->cols[size_t(column)],
+                      m_s->rowAt(index, detail::CursorState::kPeekBlock)[column]);
+}
+
+qint64 Cursor::rowidAt(int index) const {
+    return index >= 0 && index < m_s->count() ? m_s->ids[size_t(index)] : 0;
+}
+
 QVariant Cursor::value(const QString &field) const {
     m_s->requireUsable();
-    const int c = m_s->column(field);
+    return value(m_s->column(field));
+}
+
+QVariant Cursor::value(int c) const {
+    m_s->requireUsable();
+    m_s->requireColumn(c);
     const auto &col = m_s->cols[size_t(c)];
     if (m_s->pending) {
         const auto it = m_s->pending->values.constFind(c);

@@ -141,6 +141,15 @@ public:
 
     // --- reading (the pending record while addNew/edit is open) ---
     QVariant value(const QString &field) const; // UserError: no such field, no current record
+    // By column number (fieldIndex()), for readers that take many values: the
+    // name is looked up once instead of on every read.
+    QVariant value(int column) const;
+    int fieldIndex(const QString &field) const; // column number; -1 when no such field
+    // Record `index` (0-based, table order) without moving to it; UserError
+    // when out of range or deleted meanwhile.
+    QVariant valueAt(int index, int column) const;
+    qint64 rowidAt(int index) const;            // 0 when out of range
+    int positionOf(qint64 rowid) const;         // index in table order; -1 when the cursor has none
     QString text(const QString &field) const;   // Null reads as ""; numbers as text
     double number(const QString &field) const;  // Null or a text that is no number read as 0
     qint64 integer(const QString &field) const; // number() rounded to the nearest whole number

@@ -50,7 +50,70 @@ std::vector<Record> select(const Database &db, const QString &table, const QStri
     return rows;
 }
 
+// Every (table, key field) the program looks a record up by. Keep in step
+// with the "zarn_lookup" indexes of bundle/sql/sorghum-0-schema.sql.
+const std::pair<const char *, const char *> kLookupKeys[] = {
+    {"Calculation", "Number"},
+    {"Crushing", "Method"},
+    {"Currency", "CurrencyName"},
+    {"Energy", "Description"},
+    {"EnergyConversion", "EnergyTypes"},
+    {"EnergyConversion", "Description"},
+    {"Equipment", "Type"},
+    {"Harvest", "Method"},
+    {"Institutes", "Institute"},
+    {"Land", "Name"},
+    {"Land", "Site"},
+    {"Load", "Description"},
+    {"Sites", "Sites"},
+    {"Sites", "ShortSite"},
+    {"Variety", "VarietyName"},
+};
+
 } // namespace
+
+QString lookupIndexName(const QString &table, const QString &field) {
+    return kLookupIndexPrefix + table + QLatin1Char('.') + field;
+}
+
+void ensureLookupIndexes(const Database &db) {
+    QSqlDatabase d = db.connection();
+    QSqlQuery q(d);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                               "substr(name, 1, %1) = '%2'")
+                    .arg(kLookupIndexPrefix.size())
+                    .arg(kLookupIndexPrefix)))
+        return;
+    QStringList present;
+    while (q.next())
+        present << q.value(0).toString();
+    q.finish();
+    std::vector<std::pair<QString, QString>> missing;
+    for (const auto &[table, field] : kLookupKeys) {
+        const QString t = QString::fromLatin1(table), f = QString::fromLatin1(field);
+        if (!present.contains(lookupIndexName(t, f)))
+            missing.emplace_back(t, f);
+    }
+    if (missing.empty())
+        return;
+    // A busy file is not waited for: the index is added on a later open.
+    q.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+    for (const auto &[table, field] : missing) {
+        if (!db.hasTable(table))
+            continue;
+        const auto fields = db.fieldNames(table);
+        const auto it = std::find_if(fields.begin(), fields.end(), [&](const QString &name) {
+            return name.compare(field, Qt::CaseInsensitive) == 0;
+        });
+        if (it == fields.end())
+            continue;
+        if (!q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                        .arg(quoted(lookupIndexName(table, field)), quoted(table), quoted(*it))))
+            break; // read-only or busy: try again next time
+    }
+    q.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+}
 
 Record::Record(QSqlRecord record, QString table, QString path)
     : m_record(std::move(record)), m_table(std::move(table)), m_path(std::move(path)) {

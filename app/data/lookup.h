@@ -4,6 +4,12 @@
 // they were". SQLite is asked for the last matching row in rowid order, which
 // gives the same record without reading the table.
 //
+// Every key the program looks up by is served by an index of its own
+// (lookupIndexName()), made by the schema and added when an older database
+// opens (ensureLookupIndexes()), so a lookup costs the same whether the match
+// is the first or the last of many records. Such an index holds the rowid
+// after the key, so the last match in table order is read straight from it.
+//
 // Keys compare as the stored values do: texts exactly (case and blanks
 // count), numbers by value. A missing table or key field is a UserError naming
 // the file, table and field, like every failure of the cursor layer.
@@ -47,6 +53,17 @@ std::optional<Record> lastMatch(const Database &db, const QString &table, const 
 // Every record of table whose keyField equals key, in table order.
 std::vector<Record> allMatches(const Database &db, const QString &table, const QString &keyField,
                                const QVariant &key);
+
+// The name of the index that serves lookups of table by field. These names
+// start with kLookupIndexPrefix; the cursor layer does not list them among a
+// table's named indexes.
+inline const QString kLookupIndexPrefix = QStringLiteral("zarn_lookup ");
+QString lookupIndexName(const QString &table, const QString &field);
+
+// Adds the lookup indexes that db lacks (an older database), for the tables
+// and fields it has. Called when a database opens; a file that refuses the
+// change (read-only, busy) is left as it is and the lookups still work.
+void ensureLookupIndexes(const Database &db);
 
 // The first `count` records of table in table order (fewer when the table
 // holds fewer), without reading the rest of the table.

@@ -1,6 +1,7 @@
 #include "data/tablemodel.h"
 
 #include "cropmodel/numbers.h"
+#include "shell/usererror.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -28,26 +29,29 @@ void TableModel::open(const QString &path, const QString &table) {
         kinds.push_back(cursor.fieldKind(f));
 
     beginResetModel();
-    m_rows.clear();
     m_cursor.reset();
     m_db.reset();
     m_db.emplace(std::move(db));
+    m_stored = cursor.recordCount();
     m_cursor.emplace(std::move(cursor));
     m_fields = fields;
     m_kinds = std::move(kinds);
+    m_hasNew = false;
+    m_pending.clear();
     endResetModel();
-    select();
 }
 
 void TableModel::close() {
     beginResetModel();
-    m_rows.clear();
     m_cursor.reset();
     if (m_db)
         m_db->close();
     m_db.reset();
     m_fields.clear();
     m_kinds.clear();
+    m_stored = 0;
+    m_hasNew = false;
+    m_pending.clear();
     endResetModel();
 }
 
@@ -62,18 +66,13 @@ QString TableModel::table() const {
 void TableModel::select() {
     if (!m_cursor)
         return;
-    // Read everything before the model changes, so a failure leaves it as it was.
+    // Open the table again before the model changes, so a failure leaves it as it was.
     Cursor cursor = m_db->openTable(m_cursor->table());
-    std::vector<Row> rows(size_t(cursor.recordCount()));
-    for (int i = 0; i < int(rows.size()); ++i) {
-        cursor.moveTo(i);
-        rows[size_t(i)].rowid = cursor.rowid();
-        for (const QString &f : m_fields)
-            rows[size_t(i)].values << cursor.value(f);
-    }
     beginResetModel();
+    m_stored = cursor.recordCount();
     m_cursor.emplace(std::move(cursor));
-    m_rows = std::move(rows);
+    m_hasNew = false;
+    m_pending.clear();
     endResetModel();
 }
 
@@ -88,50 +87,66 @@ QString TableModel::fieldName(int column) const {
     return column >= 0 && column < m_fields.size() ? m_fields[column] : QString();
 }
 
-int TableModel::storedCount() const {
-    int n = int(m_rows.size());
-    while (n > 0 && m_rows[size_t(n - 1)].rowid == 0)
-        --n;
-    return n;
-}
-
 void TableModel::requireRow(int row) const {
-    if (row < 0 || row >= int(m_rows.size()))
+    if (row < 0 || row >= rowCount())
         fail(QStringLiteral("The table %1 of %2 has no record %3.")
                  .arg(table(), path())
                  .arg(row + 1));
 }
 
+void TableModel::requireSameRecord(int row) const {
+    if (m_cursor->rowid() != rowid(row))
+        fail(QStringLiteral("The record shown in table %1 of %2 is no longer where it was; "
+                            "open the window again.")
+                 .arg(table(), path()));
+}
+
 qint64 TableModel::rowid(int row) const {
-    return row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)].rowid : 0;
+    return row >= 0 && row < m_stored ? m_cursor->rowidAt(row) : 0;
 }
 
 int TableModel::rowOf(qint64 rowid) const {
-    if (rowid <= 0)
+    if (rowid <= 0 || !m_cursor)
         return -1;
-    const int n = storedCount();
-    const auto first = m_rows.begin();
-    const auto it = std::lower_bound(first, first + n, rowid,
-                                     [](const Row &r, qint64 id) { return r.rowid < id; });
-    return it != first + n && it->rowid == rowid ? int(it - first) : -1;
+    const int row = m_cursor->positionOf(rowid);
+    return row < m_stored ? row : -1;
 }
 
 bool TableModel::isNew(int row) const {
-    return row >= 0 && row < int(m_rows.size()) && m_rows[size_t(row)].rowid == 0;
+    return m_hasNew && row == m_stored;
+}
+
+const TableModel::Pending *TableModel::pendingOf(int row) const {
+    if (row < 0 || row >= rowCount())
+        return nullptr;
+    const auto it = m_pending.constFind(isNew(row) ? 0 : rowid(row));
+    return it == m_pending.constEnd() ? nullptr : &it.value();
 }
 
 bool TableModel::isDirty(int row) const {
-    return row >= 0 && row < int(m_rows.size()) && !m_rows[size_t(row)].pending.isEmpty();
+    const Pending *p = pendingOf(row);
+    return p && !p->isEmpty();
+}
+
+// The value as read. Views ask for values while they paint, where no
+// exception may pass: a record deleted meanwhile by another program reads as
+// Null there, and the next write to it says what happened.
+QVariant TableModel::stored(int row, int column) const {
+    if (row < 0 || row >= m_stored || column < 0 || column >= m_fields.size())
+        return QVariant();
+    try {
+        return m_cursor->valueAt(row, column);
+    } catch (const UserError &) {
+        return QVariant();
+    }
 }
 
 QVariant TableModel::storedValue(int row, int column) const {
-    if (row < 0 || row >= int(m_rows.size()) || column < 0 || column >= m_fields.size())
-        return QVariant();
-    return m_rows[size_t(row)].values.value(column);
+    return stored(row, column);
 }
 
-QVariant TableModel::shown(const Row &row, int column) const {
-    const QVariant v = row.values.value(column);
+QVariant TableModel::shown(int row, int column) const {
+    const QVariant v = stored(row, column);
     if (m_kinds[size_t(column)] == FieldKind::YesNo)
         return v.isValid() && !v.isNull() ? v : QVariant(false);
     if (!v.isValid() || v.isNull())
@@ -144,92 +159,85 @@ QVariant TableModel::shown(const Row &row, int column) const {
 int TableModel::insertNewRow() {
     if (!m_cursor)
         fail(QStringLiteral("No table is open for a new record."));
-    if (!m_rows.empty() && m_rows.back().rowid == 0)
-        return int(m_rows.size()) - 1;
-    const int row = int(m_rows.size());
+    if (m_hasNew)
+        return m_stored;
+    const int row = m_stored;
     beginInsertRows(QModelIndex(), row, row);
-    Row r;
-    for (int c = 0; c < m_fields.size(); ++c)
-        r.values << QVariant();
-    m_rows.push_back(std::move(r));
+    m_hasNew = true;
+    m_pending.remove(0);
     endInsertRows();
     return row;
 }
 
-void TableModel::readRow(Row &row) {
-    row.rowid = m_cursor->rowid();
-    row.values.clear();
-    for (const QString &f : m_fields)
-        row.values << m_cursor->value(f);
-}
-
 void TableModel::submitRow(int row) {
     requireRow(row);
-    Row &r = m_rows[size_t(row)];
-    if (r.pending.isEmpty())
+    const bool adding = isNew(row);
+    const qint64 key = adding ? 0 : rowid(row);
+    const Pending values = m_pending.value(key);
+    if (values.isEmpty())
         return;
     Cursor &c = *m_cursor;
-    // Stored rows come first and in the cursor's order, so row k is the
+    // Stored rows are the cursor's records in its order, so row k is the
     // cursor's record k.
-    if (r.rowid == 0) {
+    if (adding) {
         c.addNew();
     } else {
         c.moveTo(row);
-        if (c.rowid() != r.rowid)
-            fail(QStringLiteral("The record shown in table %1 of %2 is no longer where it was; "
-                                "open the window again.")
-                     .arg(table(), path()));
+        requireSameRecord(row);
         c.edit();
     }
-    QList<int> columns = r.pending.keys();
+    QList<int> columns = values.keys();
     std::sort(columns.begin(), columns.end());
     try {
         for (int col : columns)
-            c.setValue(m_fields[col], r.pending.value(col));
+            c.setValue(m_fields[col], values.value(col));
         c.update();
     } catch (...) {
         if (c.editing())
             c.cancelUpdate();
         throw;
     }
-    Row stored;
-    readRow(stored);
-    r = std::move(stored);
+    m_pending.remove(key);
+    if (adding) { // the new record is now the cursor's last one
+        m_hasNew = false;
+        m_stored = c.recordCount();
+    }
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 void TableModel::revertRow(int row) {
     requireRow(row);
-    if (m_rows[size_t(row)].rowid == 0) {
+    if (isNew(row)) {
         beginRemoveRows(QModelIndex(), row, row);
-        m_rows.erase(m_rows.begin() + row);
+        m_hasNew = false;
+        m_pending.remove(0);
         endRemoveRows();
         return;
     }
-    if (m_rows[size_t(row)].pending.isEmpty())
+    if (!m_pending.remove(rowid(row)))
         return;
-    m_rows[size_t(row)].pending.clear();
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 void TableModel::deleteRow(int row) {
     requireRow(row);
-    if (m_rows[size_t(row)].rowid != 0) {
-        Cursor &c = *m_cursor;
-        c.moveTo(row);
-        if (c.rowid() != m_rows[size_t(row)].rowid)
-            fail(QStringLiteral("The record shown in table %1 of %2 is no longer where it was; "
-                                "open the window again.")
-                     .arg(table(), path()));
-        c.deleteCurrent();
+    if (isNew(row)) {
+        revertRow(row);
+        return;
     }
+    const qint64 id = rowid(row);
+    Cursor &c = *m_cursor;
+    c.moveTo(row);
+    requireSameRecord(row);
+    c.deleteCurrent();
     beginRemoveRows(QModelIndex(), row, row);
-    m_rows.erase(m_rows.begin() + row);
+    --m_stored;
+    m_pending.remove(id);
     endRemoveRows();
 }
 
 int TableModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_stored + (m_hasNew ? 1 : 0);
 }
 
 int TableModel::columnCount(const QModelIndex &parent) const {
@@ -237,33 +245,40 @@ int TableModel::columnCount(const QModelIndex &parent) const {
 }
 
 QVariant TableModel::data(const QModelIndex &index, int role) const {
-    if (!index.isValid() || index.row() >= int(m_rows.size()) || index.column() >= m_fields.size())
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= m_fields.size())
         return QVariant();
-    const Row &r = m_rows[size_t(index.row())];
     if (role == ValueRole)
-        return r.values.value(index.column());
+        return stored(index.row(), index.column());
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return QVariant();
-    const auto it = r.pending.constFind(index.column());
-    if (it != r.pending.constEnd())
-        return it.value();
-    return shown(r, index.column());
+    if (const Pending *p = pendingOf(index.row())) {
+        const auto it = p->constFind(index.column());
+        if (it != p->constEnd())
+            return it.value();
+    }
+    return shown(index.row(), index.column());
 }
 
 bool TableModel::setData(const QModelIndex &index, const QVariant &value, int role) {
-    if (role != Qt::EditRole || !index.isValid() || index.row() >= int(m_rows.size()) ||
+    if (role != Qt::EditRole || !index.isValid() || index.row() >= rowCount() ||
         index.column() >= m_fields.size())
         return false;
-    Row &r = m_rows[size_t(index.row())];
     const QVariant before = data(index, Qt::EditRole);
-    const QVariant asStored = shown(r, index.column());
+    const QVariant asStored = shown(index.row(), index.column());
     const bool same = asStored.typeId() == QMetaType::Bool
                           ? value.toBool() == asStored.toBool()
                           : value.toString() == asStored.toString();
-    if (same)
-        r.pending.remove(index.column());
-    else
-        r.pending.insert(index.column(), value);
+    const qint64 key = isNew(index.row()) ? 0 : rowid(index.row());
+    if (same) {
+        const auto it = m_pending.find(key);
+        if (it != m_pending.end()) {
+            it->remove(index.column());
+            if (it->isEmpty())
+                m_pending.erase(it);
+        }
+    } else {
+        m_pending[key].insert(index.column(), value);
+    }
     if (data(index, Qt::EditRole) != before)
         emit dataChanged(index, index);
     return true;

@@ -26,6 +26,9 @@
 // Every failure (missing file, table or field, refused value, record deleted
 // meanwhile) is a UserError; the model is then as it was before the call.
 // The model holds its database open from open() to close() or destruction.
+// Opening reads only the table's rowids; the values of a record are read, a
+// block of records at a time, when a view asks for them, so a window on a
+// large table opens and moves as fast as on a small one.
 
 #include "data/database.h"
 
@@ -44,7 +47,7 @@ public:
     explicit TableModel(QObject *parent = nullptr);
     ~TableModel() override;
 
-    // Opens table of the database file at path and reads its records.
+    // Opens table of the database file at path (its rowids; values on demand).
     void open(const QString &path, const QString &table);
     void close();
     bool isOpen() const { return m_cursor.has_value(); }
@@ -90,22 +93,25 @@ public:
     static QString numberText(double value);
 
 private:
-    struct Row {
-        qint64 rowid = 0; // 0: new, not stored yet
-        QVariantList values;
-        QHash<int, QVariant> pending;
-    };
+    using Pending = QHash<int, QVariant>; // column -> value as typed
 
-    QVariant shown(const Row &row, int column) const; // EditRole value
-    void readRow(Row &row);                           // from the cursor's current record
-    int storedCount() const;
+    QVariant shown(int row, int column) const; // EditRole value as stored
+    QVariant stored(int row, int column) const;
+    const Pending *pendingOf(int row) const;
+    int storedCount() const { return m_stored; }
     void requireRow(int row) const;
+    void requireSameRecord(int row) const;
 
+    // Only the rowids are read when the table opens (by the cursor); the
+    // values of a record are read from the cursor, block by block, when a
+    // view asks for them.
     std::optional<Database> m_db;
     std::optional<Cursor> m_cursor;
     QStringList m_fields;
     std::vector<FieldKind> m_kinds;
-    std::vector<Row> m_rows;
+    int m_stored = 0;                 // stored records: rows 0 .. m_stored - 1
+    bool m_hasNew = false;            // a new record, not stored yet, is row m_stored
+    QHash<qint64, Pending> m_pending; // by rowid; the new record's is under 0
 };
 
 } // namespace zarn::db

@@ -1,16 +1,18 @@
 // bench_calculation - the calculation window's load and one land-area
 // keystroke on grown reference tables.
 //
-//   bench_calculation [repeats]
+//   bench_calculation [repeats] [records...]     (default: 20 1000 10000 100000)
 //
-// Copies the built bundle to a temporary directory and grows Crushing,
-// Harvest, Variety, Land, Energy and SteamConfiguration to 10,000 records
-// each; the records the defaults name are moved to the end, so every lookup
-// finds its record last. Then, `repeats` times (default 20): creates and loads
-// zarnCalculationForm (OUT1.SG read, six tables looked up, mill balance,
-// products and revenue twice), and types one digit into zarnCalcLandUsed (the
-// products and the revenue are worked out again, with the Energy lookups).
-// Prints the median and the best time of each, in milliseconds.
+// For each size, on fresh copies of the built program directory: Crushing,
+// Harvest, Variety, Land, Energy and SteamConfiguration are grown to that many
+// records each, once with the records the defaults name moved to the end
+// (every lookup finds its record last) and once with them left first. The
+// anchor is the same window on the shipped copy, in the same run. Each time
+// `repeats` runs (default 20): creates and loads zarnCalculationForm (OUT1.SG
+// read, six tables looked up, mill balance, products and revenue twice), and
+// types one digit into zarnCalcLandUsed (the products and the revenue are
+// worked out again, with the Energy lookups). Prints the median and the best
+// time of each in milliseconds, and the medians' ratios to the anchor.
 #include "shell/sharedstate.h"
 #include "shell/startup.h"
 #include "shell/windows/windowregistry.h"
@@ -27,11 +29,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
-
-constexpr int kRecords = 10000;
 
 bool copyTree(const QString &from, const QString &to) {
     QDir().mkpath(to);
@@ -68,9 +70,11 @@ bool appendCopies(QSqlQuery &q, const QString &table, int n, const QString &colu
                        .arg(table, columns, values, pick));
 }
 
-// Grows `table` to kRecords records with copies of its first record under
-// other keys, then moves the records whose `key` is `value` to the end.
-bool grow(QSqlQuery &q, const QString &table, const QString &key, const QString &value) {
+// Grows `table` to `records` records with copies of its first record under
+// other keys; unless `first`, the records whose `key` is `value` are moved to
+// the end.
+bool grow(QSqlQuery &q, const QString &table, const QString &key, const QString &value, int records,
+          bool first) {
     QStringList columns;
     if (!exec(q, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table)))
         return false;
@@ -80,12 +84,16 @@ bool grow(QSqlQuery &q, const QString &table, const QString &key, const QString 
     QStringList values = columns;
     values[columns.indexOf(keyColumn)] = QStringLiteral("'Filler ' || n");
     const QString list = columns.join(", ");
+    if (first)
+        return appendCopies(
+            q, table, records - count(q, table), list, values.join(", "),
+            QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid LIMIT 1").arg(table));
     if (!exec(q, QStringLiteral("CREATE TEMP TABLE matching AS SELECT %1 FROM \"%2\" WHERE %3 = "
                                 "'%4' ORDER BY rowid")
                      .arg(list, table, keyColumn, value)) ||
         !exec(q, QStringLiteral("DELETE FROM \"%1\" WHERE %2 = '%3'").arg(table, keyColumn, value)))
         return false;
-    const int fillers = kRecords - count(q, table) - count(q, "matching");
+    const int fillers = records - count(q, table) - count(q, "matching");
     return appendCopies(q, table, fillers, list, values.join(", "),
                         QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid LIMIT 1").arg(table)) &&
            exec(q, QStringLiteral("INSERT INTO \"%1\" (%2) SELECT %2 FROM matching")
@@ -98,17 +106,17 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-} // namespace
+struct Times {
+    double load, bestLoad, key, bestKey;
+};
 
-int main(int argc, char **argv) {
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-
+// The window on a fresh copy with the reference tables grown to records
+// records (0: as shipped), the looked-up records first or last.
+std::optional<Times> measure(int records, bool first, int repeats) {
     QTemporaryDir dir;
     const QString program = dir.path() + "/";
     if (!copyTree(QStringLiteral(ZARN_BUNDLE_DIR), dir.path()))
-        return 1;
+        return std::nullopt;
     zarn::setProgramDirectory(program);
     QDir::setCurrent(program);
     zarn::loadStartupDefaults(program, 2026);
@@ -117,25 +125,26 @@ int main(int argc, char **argv) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "grow");
         db.setDatabaseName(program + "Sorghum.mdb");
         if (!db.open())
-            return 1;
+            return std::nullopt;
         QSqlQuery q(db);
         // The slots are read by position: the first ten stay where they are.
         const bool grown =
-            grow(q, "Crushing", "Method", s.gCrushingMethod) &&
-            grow(q, "Harvest", "Method", s.gHarvestMethod) &&
-            grow(q, "Variety", "VarietyName", s.gSorghumVariety) &&
-            grow(q, "Land", "Name", s.gLandName) &&
-            grow(q, "Energy", "Description", "Ethanol (anhydrous C2H5-OH)") &&
-            grow(q, "Energy", "Description", "Electricity") &&
-            appendCopies(q, "SteamConfiguration", kRecords - count(q, "SteamConfiguration"),
-                         "\"Description\"", "'Unused slot ' || n", "SELECT 1 AS unused");
+            records == 0 ||
+            (grow(q, "Crushing", "Method", s.gCrushingMethod, records, first) &&
+             grow(q, "Harvest", "Method", s.gHarvestMethod, records, first) &&
+             grow(q, "Variety", "VarietyName", s.gSorghumVariety, records, first) &&
+             grow(q, "Land", "Name", s.gLandName, records, first) &&
+             grow(q, "Energy", "Description", "Ethanol (anhydrous C2H5-OH)", records, first) &&
+             grow(q, "Energy", "Description", "Electricity", records, first) &&
+             appendCopies(q, "SteamConfiguration", records - count(q, "SteamConfiguration"),
+                          "\"Description\"", "'Unused slot ' || n", "SELECT 1 AS unused"));
         if (!grown)
-            return 1;
+            return std::nullopt;
         for (const char *table :
              {"Crushing", "Harvest", "Variety", "Land", "Energy", "SteamConfiguration"})
-            if (count(q, table) != kRecords) {
+            if (records > 0 && count(q, table) != records) {
                 std::fprintf(stderr, "%s holds %d records\n", table, count(q, table));
-                return 1;
+                return std::nullopt;
             }
         q.finish();
         db.close();
@@ -144,7 +153,7 @@ int main(int argc, char **argv) {
     {
         QFile out1(s.gCeresPath + "OUT1.SG");
         if (!out1.open(QIODevice::WriteOnly))
-            return 1;
+            return std::nullopt;
         out1.write("*SIMULATION OVERVIEW\r\n\r\n    30 APR  Sowing\r\n"
                    "    19 JUN  171  PHYSIOLOGICAL MATURITY      1859   1.67    96      1738\r\n");
     }
@@ -163,7 +172,7 @@ int main(int argc, char **argv) {
         auto *land = w ? w->findChild<QLineEdit *>("zarnCalcLandUsed") : nullptr;
         if (!land || land->text() != "73") {
             std::fprintf(stderr, "the calculation window did not load the default plot\n");
-            return 1;
+            return std::nullopt;
         }
         QKeyEvent press(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, "1");
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_1, Qt::NoModifier, "1");
@@ -173,17 +182,50 @@ int main(int argc, char **argv) {
         const auto t3 = Clock::now();
         if (land->text() != "731") {
             std::fprintf(stderr, "the keystroke did not reach the land field\n");
-            return 1;
+            return std::nullopt;
         }
         loads.push_back(ms(t1 - t0));
         keys.push_back(ms(t3 - t2));
         zarn::WindowRegistry::closeAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    std::printf("calculation window, reference tables of %d records, %d runs\n", kRecords, repeats);
-    std::printf("  load:      median %.2f ms, best %.2f ms\n", median(loads),
-                *std::min_element(loads.begin(), loads.end()));
-    std::printf("  keystroke: median %.2f ms, best %.2f ms\n", median(keys),
-                *std::min_element(keys.begin(), keys.end()));
+    zarn::setProgramDirectory(QString());
+    return Times{median(loads), *std::min_element(loads.begin(), loads.end()), median(keys),
+                 *std::min_element(keys.begin(), keys.end())};
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    std::vector<int> sizes;
+    for (int i = 2; i < argc; ++i)
+        sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty())
+        sizes = {1000, 10000, 100000};
+    const auto anchor = measure(0, false, repeats);
+    if (!anchor)
+        return 1;
+    std::printf("calculation window, %d runs each; medians (best) in ms and as ratio to the "
+                "shipped tables\n",
+                repeats);
+    const auto line = [&](const char *what, const Times &t) {
+        std::printf("  %-22s load %7.2f (%6.2f) %5.2fx   keystroke %6.2f (%6.2f) %5.2fx\n", what,
+                    t.load, t.bestLoad, t.load / anchor->load, t.key, t.bestKey,
+                    t.key / anchor->key);
+        std::fflush(stdout);
+    };
+    line("shipped", *anchor);
+    for (int records : sizes)
+        for (const bool first : {true, false}) {
+            const auto t = measure(records, first, repeats);
+            if (!t)
+                return 1;
+            const std::string what = std::to_string(records) +
+                                     (first ? " records, match first" : " records, match last");
+            line(what.c_str(), *t);
+        }
     return 0;
 }

@@ -3,14 +3,36 @@
 # hyperfine, on the offscreen platform (or a virtual X display with --x11).
 # The text window (the bare window with one label) shows how much of the
 # difference is the font set-up that any window with text pays.
+#
+# ZARN starts on copies of the built program directory (start-up rewrites the
+# initial-conditions file): the shipped one, the anchor, and one whose
+# SGEXP.DIR is grown to 50 MB with the shipped experiments last. hyperfine
+# prints each time as a ratio to the fastest.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 cmake --preset default >/dev/null
-cmake --build --preset default --target bench_zarn_startup bench_bare_window bench_text_window >/dev/null
+cmake --build --preset default --target bench_zarn_startup bench_bare_window bench_text_window zarn_bundle >/dev/null
 bin=build/default/bench/startup
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -r build/default/bundle "$work/shipped"
+cp -r build/default/bundle "$work/large"
+awk -v target=$((50 * 1024 * 1024)) '
+  NR <= 3 { record = record $0 "\n" }
+  { all = all $0 "\n" }
+  END { for (n = 0; n * length(record) + length(all) < target; n++) printf "%s", record
+        printf "%s", all }' "$work/shipped/WINCERES/SGEXP.DIR" >"$work/large/WINCERES/SGEXP.DIR"
+echo "SGEXP.DIR: shipped $(stat -c %s "$work/shipped/WINCERES/SGEXP.DIR") bytes, large $(stat -c %s "$work/large/WINCERES/SGEXP.DIR") bytes"
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
+run=(hyperfine -N --warmup 5 --runs 40
+  -n bare "$bin/bench_bare_window" -n text "$bin/bench_text_window"
+  -n "zarn shipped" "$bin/bench_zarn_startup $work/shipped"
+  -n "zarn 50 MB SGEXP.DIR" "$bin/bench_zarn_startup $work/large")
 if [ "${1:-}" = "--x11" ]; then
-  exec xvfb-run -a hyperfine -N --warmup 5 --runs 40 \
-    "$bin/bench_bare_window" "$bin/bench_text_window" "$bin/bench_zarn_startup"
+  xvfb-run -a "${run[@]}"
+else
+  QT_QPA_PLATFORM=offscreen "${run[@]}"
 fi
-QT_QPA_PLATFORM=offscreen exec hyperfine -N --warmup 5 --runs 40 \
-  "$bin/bench_bare_window" "$bin/bench_text_window" "$bin/bench_zarn_startup"
+[ -x /usr/bin/time ] && for d in shipped large; do
+  /usr/bin/time -f "peak RSS, zarn $d: %M kB" env QT_QPA_PLATFORM=offscreen "$bin/bench_zarn_startup" "$work/$d"
+done

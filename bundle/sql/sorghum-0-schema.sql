@@ -386,6 +386,27 @@ CREATE TABLE "Sites" (
 
 CREATE INDEX "site" ON "Sites" ("Sites" COLLATE NOCASE);
 
+-- Lookups ("every record whose key equals; the last match wins") read their
+-- record through these indexes: the rowid follows the key in each, so the last
+-- match is found without reading the table. The cursor layer does not list
+-- them among a table's named indexes, and adds any that an older database
+-- lacks when it opens it.
+CREATE INDEX "zarn_lookup Calculation.Number" ON "Calculation" ("Number");
+CREATE INDEX "zarn_lookup Crushing.Method" ON "Crushing" ("Method");
+CREATE INDEX "zarn_lookup Currency.CurrencyName" ON "Currency" ("CurrencyName");
+CREATE INDEX "zarn_lookup Energy.Description" ON "Energy" ("Description");
+CREATE INDEX "zarn_lookup EnergyConversion.EnergyTypes" ON "EnergyConversion" ("EnergyTypes");
+CREATE INDEX "zarn_lookup EnergyConversion.Description" ON "EnergyConversion" ("Description");
+CREATE INDEX "zarn_lookup Equipment.Type" ON "Equipment" ("Type");
+CREATE INDEX "zarn_lookup Harvest.Method" ON "Harvest" ("Method");
+CREATE INDEX "zarn_lookup Institutes.Institute" ON "Institutes" ("Institute");
+CREATE INDEX "zarn_lookup Land.Name" ON "Land" ("Name");
+CREATE INDEX "zarn_lookup Land.Site" ON "Land" ("Site");
+CREATE INDEX "zarn_lookup Load.Description" ON "Load" ("Description");
+CREATE INDEX "zarn_lookup Sites.Sites" ON "Sites" ("Sites");
+CREATE INDEX "zarn_lookup Sites.ShortSite" ON "Sites" ("ShortSite");
+CREATE INDEX "zarn_lookup Variety.VarietyName" ON "Variety" ("VarietyName");
+
 -- Daily weather per site. The four measurements are kept as the formatted texts ("000.0", "000.00")
 -- that go unchanged into the crop-model weather files.
 CREATE TABLE "CeresWeather" (

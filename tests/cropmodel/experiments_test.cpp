@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace zarn;
@@ -278,5 +279,72 @@ TEST(ExperimentDirectory, BlankLinesAtTheEndAreNotARecord) {
         AppendExperiment(d.path(), record("03"));
         EXPECT_EQ(d.codes(), (QStringList{"dadn9601", "dadn9602", "dadn9603"}));
         EXPECT_EQ(ReadExperiment(d.path(), "dadn9603").record.line3, record("03").line3);
+    }
+}
+
+// The list and the last experiment are read from the bytes of SGEXP.DIR (the
+// last one from the end of the file); both must give what reading every line
+// gives, whatever the line ends, blank lines or an unfinished last record.
+TEST(ExperimentDirectory, ListAndLastExperimentMatchTheWholeFile) {
+    const auto records = [](int n, const char *end) {
+        QByteArray out;
+        for (int i = 0; i < n; ++i) {
+            const QByteArray k = QByteArray::number(10000 + i);
+            out += "dadn" + k.right(4) + " " + ("Trial " + k).leftJustified(40) + " " +
+                   ("W" + k + ".W96").leftJustified(12) + " CROPMAN.SG8" + end;
+            out += "sprofile.sg2 " + ("I" + k + ".SG5").leftJustified(12) + " genetics.sg9" + end;
+            out += "DVPTLEAF.SG               OUT1.SG" + QByteArray(end);
+        }
+        return out;
+    };
+    const QByteArray many = records(100, "\r\n");
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"one record", records(1, "\r\n")},
+        {"more records than the tail", many},
+        {"LF ends, no end on the last line", records(30, "\n").chopped(1)},
+        {"blank and no-break-space lines at the end", many + "\r\n  \r\n\xA0\r\n"},
+        {"more blank lines than the tail", many + QByteArray(70 * 2, '\n')},
+        {"last record of two lines", many + "dadn9999 " + QByteArray("Short").leftJustified(40) +
+                                         " WSHORT.W96\r\nsprofile.sg2 ISHORT.SG5\r\n"},
+        {"last record of one line", many + "dadn9998 One line\r\n"},
+        {"blank lines only", QByteArray("\r\n\r\n")},
+    };
+    const auto orError = [](const std::function<QString()> &read) -> QString {
+        try {
+            return read();
+        } catch (const UserError &) {
+            return QStringLiteral("<error>");
+        }
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CeresDir d;
+        putBytes(d.file(), c.bytes);
+        const std::vector<ExperimentRecord> all = ReadExperiments(d.path());
+        QStringList listed;
+        for (const ExperimentRecord &r : all)
+            listed << ExperimentListLine(r.line1);
+        EXPECT_EQ(ReadExperimentList(d.path()), listed);
+        const auto plain = [&](const QString &name) {
+            return orError([&] { return checkedPlainName(name, kExperimentFile); });
+        };
+        const QString weather = all.empty() ? "<error>" : plain(all.back().file1());
+        const QString initial = all.empty() ? "<error>" : plain(all.back().file(5));
+        EXPECT_EQ(orError([&] { return WeatherFileName(d.path()); }), weather);
+        EXPECT_EQ(orError([&] { return InitialConditionsFileName(d.path()); }), initial);
+        for (const QString code : {"dadn0000", "dadn0001", "dadn9999", "dadn9998", "dadn"}) {
+            ExperimentRecord last;
+            for (const ExperimentRecord &r : all)
+                if (r.line1.left(8) == code)
+                    last = r;
+            const FoundExperiment found = ReadExperiment(d.path(), code);
+            EXPECT_EQ(found.record.line1 + found.record.line2 + found.record.line3,
+                      last.line1 + last.line2 + last.line3)
+                << code.toStdString();
+            EXPECT_EQ(found.found, !last.line1.isEmpty()) << code.toStdString();
+        }
     }
 }

@@ -3,6 +3,8 @@
 #include "shell/usererror.h"
 #include "support/fixtures.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 using namespace zarn;
@@ -66,6 +68,56 @@ TEST_F(LookupTest, FirstRecordsInTableOrder) {
     ASSERT_EQ(every.size(), size_t(all));
     EXPECT_EQ(every.back().text(QStringLiteral("Description")), QStringLiteral("Last Loader"));
     EXPECT_THROW(db::firstRecords(d, QStringLiteral("NoTable"), 1), UserError);
+}
+
+// Every lookup reads its record through an index on its key, so it costs
+// the same whether the match is the first or the last of many records. A
+// database made before these indexes gets them when it opens; the cursor layer
+// does not list them among the table's named indexes.
+TEST_F(LookupTest, OlderDatabaseGetsTheLookupIndexesOnOpen) {
+    const auto plan = [&](const char *table, const char *field) {
+        const db::Database d = open();
+        QSqlQuery q(d.connection());
+        EXPECT_TRUE(q.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT rowid AS zarn_rowid, * FROM "
+                                          "\"%1\" WHERE \"%2\" = 'x' ORDER BY rowid DESC LIMIT 1")
+                               .arg(table, field)));
+        QStringList steps;
+        while (q.next())
+            steps << q.value(3).toString();
+        q.finish();
+        return steps.join(QStringLiteral("; "));
+    };
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "older");
+        raw.setDatabaseName(bundle.file(QStringLiteral("Sorghum.mdb")));
+        ASSERT_TRUE(raw.open());
+        QSqlQuery q(raw);
+        ASSERT_TRUE(q.exec("SELECT name FROM sqlite_master WHERE name LIKE 'zarn_lookup %'"));
+        QStringList names;
+        while (q.next())
+            names << q.value(0).toString();
+        ASSERT_FALSE(names.isEmpty()) << "the schema makes them";
+        for (const QString &name : names)
+            ASSERT_TRUE(q.exec(QStringLiteral("DROP INDEX \"%1\"").arg(name)));
+        q.finish();
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase("older");
+
+    const struct {
+        const char *table, *field;
+    } keys[] = {{"Variety", "VarietyName"}, {"Energy", "Description"},
+                {"Calculation", "Number"},  {"Sites", "Sites"},
+                {"Equipment", "Type"},      {"EnergyConversion", "EnergyTypes"}};
+    for (const auto &k : keys) {
+        SCOPED_TRACE(k.table);
+        const QString steps = plan(k.table, k.field);
+        EXPECT_TRUE(steps.contains(db::lookupIndexName(k.table, k.field))) << steps.toStdString();
+        EXPECT_FALSE(steps.contains(QStringLiteral("TEMP B-TREE"))) << steps.toStdString();
+        EXPECT_FALSE(
+            open().indexNames(k.table).join(' ').contains(db::kLookupIndexPrefix.trimmed()));
+    }
+    EXPECT_EQ(open().indexNames(QStringLiteral("Sites")), QStringList{"site"});
 }
 
 } // namespace

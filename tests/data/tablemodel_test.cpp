@@ -168,6 +168,65 @@ TEST_F(TableModelTest, MissingFileOrTableIsNamed) {
     }
 }
 
+// The model reads only rowids when it opens and the values of a row when a
+// view asks for them. Rows far apart, past the blocks the values are read in,
+// must still show their own records after a deletion shifts them, and an edit
+// must land on the record shown.
+TEST_F(TableModelTest, ALargeTableShowsEachRowsOwnRecordAfterDeletesAndEdits) {
+    {
+        auto d = db::Database::open(file());
+        db::Transaction t(d);
+        auto c = d.openTable(QStringLiteral("Load"));
+        for (int i = 0; i < 1000; ++i) {
+            c.addNew();
+            c.setValue(QStringLiteral("Description"), QStringLiteral("Loader %1").arg(i));
+            c.setValue(QStringLiteral("FuelUse"), i);
+            c.update();
+        }
+        t.commit();
+    }
+    TableModel m;
+    m.open(file(), QStringLiteral("Load"));
+    const int first = m.rowCount() - 1000; // row of "Loader 0"
+    ASSERT_EQ(shown(m, first + 999, "Description"), "Loader 999");
+    m.deleteRow(first + 300);
+    ASSERT_TRUE(m.setData(at(m, first + 700, "FuelUse"), QStringLiteral("7.25")));
+    m.submitRow(first + 700);
+    const QStringList stored = loads();
+    ASSERT_EQ(m.rowCount(), stored.size());
+    for (int row : {0, first + 299, first + 300, first + 699, first + 700, m.rowCount() - 1}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(shown(m, row, "Description") + "|" + shown(m, row, "FuelUse") + "|" +
+                      shown(m, row, "LifeTime"),
+                  stored[row]);
+    }
+    EXPECT_EQ(shown(m, first + 700, "Description"), "Loader 701");
+    EXPECT_EQ(shown(m, first + 700, "FuelUse"), "7.25");
+    EXPECT_EQ(m.rowOf(m.rowid(first + 500)), first + 500);
+}
+
+// Values are read while a view paints, where no exception may pass: a record
+// that another program deleted after the window opened shows empty fields,
+// and saving it says so and changes nothing.
+TEST_F(TableModelTest, ARecordDeletedElsewhereShowsEmptyAndRefusesASave) {
+    addLoad(QStringLiteral("Gone Loader"), 3.0);
+    TableModel m;
+    m.open(file(), QStringLiteral("Load"));
+    const int row = m.rowCount() - 1;
+    {
+        auto d = db::Database::open(file());
+        auto c = d.openTable(QStringLiteral("Load"));
+        c.moveLast();
+        c.deleteCurrent();
+    }
+    EXPECT_EQ(shown(m, row, "Description"), "");
+    EXPECT_FALSE(m.data(at(m, row, "FuelUse"), TableModel::ValueRole).isValid());
+    ASSERT_TRUE(m.setData(at(m, row, "FuelUse"), QStringLiteral("4")));
+    EXPECT_THROW(m.submitRow(row), UserError);
+    EXPECT_TRUE(m.isDirty(row));
+    EXPECT_EQ(m.rowCount(), row + 1);
+}
+
 TEST(TableModelNumbers, PlainDecimalWithAtMostSevenSignificantDigits) {
     const std::pair<double, const char *> cases[] = {
         {966.0000000000001, "966"},

@@ -1,0 +1,303 @@
+// bench_growth - how the data windows, record navigation, the experiment list
+// and memory after closed windows behave as a user's data grow.
+//
+//   bench_growth [repeats] [records...]      (default: 9 1000 10000 100000)
+//
+// Every measure runs on a copy of the built program directory: first the
+// shipped one (the anchor), then one copy per size with the Energy
+// Conversion, Variety and Sites tables grown to that many records (copies of
+// the first record under other names) and SGEXP.DIR grown to that many
+// experiments (the shipped ones last, so the last experiment stays the
+// same). Each figure is the median of `repeats` runs in milliseconds and its
+// ratio to the anchor taken in the same run:
+//   open <window>   creating, loading, showing and painting the window
+//   move last/next  one move of the record bar of the Variety window
+//   list 50 MB      the experiment list on a 50 MB SGEXP.DIR
+// Then the resident memory after opening and closing 20 windows, three rounds.
+#include "data/windows/boundform.h"
+#include "shell/messages.h"
+#include "shell/sharedstate.h"
+#include "shell/startup.h"
+#include "shell/windows/windowregistry.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool copyTree(const QString &from, const QString &to) {
+    QDir().mkpath(to);
+    for (const QFileInfo &fi : QDir(from).entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries)) {
+        const QString target = to + "/" + fi.fileName();
+        if (fi.isDir() ? !copyTree(fi.filePath(), target) : !QFile::copy(fi.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
+bool exec(QSqlQuery &q, const QString &sql) {
+    if (q.exec(sql))
+        return true;
+    std::fprintf(stderr, "%s: %s\n", qPrintable(sql), qPrintable(q.lastError().text()));
+    return false;
+}
+
+// Grows `table` to `records` records with copies of its first record whose
+// `key` is 'Filler <n>'.
+bool grow(QSqlQuery &q, const QString &table, const QString &key, int records) {
+    if (!exec(q, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)) || !q.next())
+        return false;
+    const int fillers = records - q.value(0).toInt();
+    if (fillers <= 0)
+        return true;
+    QStringList columns;
+    if (!exec(q, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table)))
+        return false;
+    while (q.next())
+        columns << "\"" + q.value(0).toString() + "\"";
+    QStringList values = columns;
+    values[columns.indexOf("\"" + key + "\"")] = QStringLiteral("'Filler ' || n");
+    return exec(q, QStringLiteral("WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k "
+                                  "WHERE n < %1) INSERT INTO \"%2\" (%3) SELECT %4 FROM k, (SELECT "
+                                  "* FROM \"%2\" ORDER BY rowid LIMIT 1)")
+                       .arg(fillers)
+                       .arg(table, columns.join(", "), values.join(", ")));
+}
+
+// SGEXP.DIR with fillers in front of the shipped experiments: `experiments`
+// records in all, or records up to `bytes` bytes.
+bool growExperiments(const QString &ceresDir, qint64 experiments, qint64 bytes) {
+    QFile file(ceresDir + "SGEXP.DIR");
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray shipped = file.readAll();
+    file.close();
+    const QList<QByteArray> lines = shipped.split('\n');
+    const QByteArray record = lines.value(0) + '\n' + lines.value(1) + '\n' + lines.value(2) + '\n';
+    QByteArray out;
+    const qint64 shippedRecords = shipped.count('\n') / 3;
+    for (qint64 n = 0;
+         n < experiments - shippedRecords || qint64(out.size()) + shipped.size() < bytes; ++n) {
+        QByteArray r = record;
+        r.replace(0, 8, QByteArray::number(10000000 + n % 90000000).right(8));
+        out += r;
+    }
+    out += shipped;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(out) == out.size();
+}
+
+// A copy of the program directory grown to `records` (0: as shipped).
+bool makeCopy(const QString &dir, int records) {
+    if (!copyTree(QStringLiteral(ZARN_BUNDLE_DIR), dir))
+        return false;
+    if (records == 0)
+        return true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "grow");
+        db.setDatabaseName(dir + "/Sorghum.mdb");
+        if (!db.open())
+            return false;
+        QSqlQuery q(db);
+        const bool grown = grow(q, "EnergyConversion", "Description", records) &&
+                           grow(q, "Variety", "VarietyName", records) &&
+                           grow(q, "Sites", "Sites", records);
+        q.finish();
+        db.close();
+        if (!grown)
+            return false;
+    }
+    QSqlDatabase::removeDatabase("grow");
+    return growExperiments(dir + "/WINCERES/", records, 0);
+}
+
+void settle() {
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double msSince(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// Opening and painting a window, closed again after each run.
+double openTime(const QString &name, int repeats) {
+    std::vector<double> times;
+    for (int i = 0; i < repeats; ++i) {
+        const auto t0 = Clock::now();
+        QWidget *w = zarn::WindowRegistry::show(name);
+        if (!w)
+            return -1;
+        w->repaint();
+        QApplication::processEvents();
+        times.push_back(msSince(t0));
+        zarn::WindowRegistry::close(name);
+        settle();
+    }
+    return median(times);
+}
+
+// One move of the Variety window's record bar (last, then next from the first).
+std::pair<double, double> moveTimes(int repeats) {
+    auto *form = zarn::WindowRegistry::show(QStringLiteral("resVarietyForm"))
+                     ? zarn::WindowRegistry::find<zarn::BoundForm>(QStringLiteral("resVarietyForm"))
+                     : nullptr;
+    if (!form || !form->recordBar())
+        return {-1, -1};
+    zarn::RecordBar *bar = form->recordBar();
+    std::vector<double> last, next;
+    for (int i = 0; i < repeats; ++i) {
+        emit bar->firstRequested();
+        QApplication::processEvents();
+        auto t0 = Clock::now();
+        emit bar->lastRequested();
+        form->repaint();
+        last.push_back(msSince(t0));
+        emit bar->firstRequested();
+        QApplication::processEvents();
+        t0 = Clock::now();
+        emit bar->nextRequested();
+        form->repaint();
+        next.push_back(msSince(t0));
+    }
+    zarn::WindowRegistry::close(QStringLiteral("resVarietyForm"));
+    settle();
+    return {median(last), median(next)};
+}
+
+long residentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+const char *const kWindows[] = {"ResEnergyConversionForm", "resVarietyForm", "ResSiteForm",
+                                "CeresInSGEXPForm"};
+
+const char *const kRoundWindows[] = {"ResEnergyForm",
+                                     "ResEnergyConversionForm",
+                                     "ResLoad",
+                                     "ResCrushing",
+                                     "Harv",
+                                     "ResJob",
+                                     "ResCropManagementForm",
+                                     "ResLandManCostsForm",
+                                     "ResJuiceExtForm",
+                                     "ResUnlod",
+                                     "ResInstituteForm",
+                                     "resVarietyForm",
+                                     "ResSiteForm",
+                                     "ResTransForm",
+                                     "ResLandPrepForm",
+                                     "ResEquipment",
+                                     "ResLandManCMForm",
+                                     "CeresInSGEXPForm",
+                                     "ZarnDefaultForm",
+                                     "zarnDefm"};
+
+bool useCopy(QTemporaryDir &dir, int records) {
+    if (!dir.isValid() || !makeCopy(dir.path(), records))
+        return false;
+    const QString program = dir.path() + "/";
+    zarn::setProgramDirectory(program);
+    QDir::setCurrent(program);
+    zarn::loadStartupDefaults(program, 2026);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    int messages = 0;
+    zarn::setMessageResponder([&](const zarn::MessageRequest &r) {
+        ++messages;
+        return zarn::defaultAnswer(r);
+    });
+    const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    std::vector<int> sizes;
+    for (int i = 2; i < argc; ++i)
+        sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty())
+        sizes = {1000, 10000, 100000};
+    sizes.insert(sizes.begin(), 0); // the anchor: the shipped program directory
+
+    std::map<std::string, double> anchor;
+    auto report = [&](const std::string &what, int records, double ms) {
+        if (records == 0)
+            anchor[what] = ms;
+        const double a = anchor[what];
+        const std::string size = records == 0  ? std::string("shipped")
+                                 : records < 0 ? std::string("50 MB")
+                                               : std::to_string(records);
+        std::printf("%-32s %8s %9.2f ms   %6.2fx shipped\n", what.c_str(), size.c_str(), ms,
+                    a > 0 ? ms / a : 0.0);
+        std::fflush(stdout);
+    };
+
+    for (int records : sizes) {
+        QTemporaryDir dir;
+        if (!useCopy(dir, records)) {
+            std::fprintf(stderr, "cannot make a copy with %d records\n", records);
+            return 1;
+        }
+        openTime(kWindows[0], 1); // warm-up: fonts, styles
+        for (const char *window : kWindows)
+            report(std::string("open ") + window, records, openTime(window, repeats));
+        const auto [last, next] = moveTimes(repeats);
+        report("move last (Variety)", records, last);
+        report("move next (Variety)", records, next);
+    }
+    {
+        QTemporaryDir dir;
+        if (!useCopy(dir, 0) || !growExperiments(dir.path() + "/WINCERES/", 0, 50LL << 20))
+            return 1;
+        report("open CeresInSGEXPForm", -1, openTime("CeresInSGEXPForm", repeats));
+    }
+    {
+        QTemporaryDir dir;
+        if (!useCopy(dir, 0))
+            return 1;
+        std::vector<long> rounds;
+        for (int round = 0; round < 3; ++round) {
+            for (const char *window : kRoundWindows)
+                zarn::WindowRegistry::show(window);
+            settle();
+            zarn::WindowRegistry::closeAll();
+            settle();
+            rounds.push_back(residentKb());
+        }
+        std::printf("RSS after 20 windows opened and closed, rounds 1-3: %ld / %ld / %ld kB "
+                    "(%.3fx / %.3fx of round one)\n",
+                    rounds[0], rounds[1], rounds[2], double(rounds[1]) / double(rounds[0]),
+                    double(rounds[2]) / double(rounds[0]));
+    }
+    std::printf("(%d message boxes answered with their default button)\n", messages);
+    return 0;
+}
