@@ -10,6 +10,7 @@ packages=(
   googletest libgtest-dev
   g++-multilib gcc-multilib
   xvfb hyperfine ccache
+  clang libclang-rt-14-dev
 )
 
 SUDO=""
