@@ -17,6 +17,14 @@ cmake --preset "$preset" "${werror[@]}"
 cmake --build --preset "$preset" -j "$jobs"
 ctest --preset "$preset" -j "$jobs"
 
+# The fuzz targets (clang's libFuzzer, ASan, UBSan), a few seconds each on
+# their committed corpus; built with the normal run only.
+if [ "$preset" = default ]; then
+  cmake --preset fuzz "${werror[@]}"
+  cmake --build --preset fuzz -j "$jobs"
+  ctest --preset fuzz
+fi
+
 if [ -f plugins/CMakeLists.txt ]; then
   (cd plugins && cmake --preset "$preset" "${werror[@]}" &&
     cmake --build --preset "$preset" -j "$jobs")

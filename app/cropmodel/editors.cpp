@@ -10,7 +10,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <cmath>
 
 namespace zarn::cropmodel {
@@ -219,10 +218,10 @@ void FileSnapshot::restore() const {
         removeFile(m_dir, m_name);
         return;
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(m_bytes) != m_bytes.size() || !f.commit())
-        fileError(QStringLiteral("%1 could not be put back as it was.")
-                      .arg(QDir::toNativeSeparators(path)));
+    // The same checked rewrite as every other crop-model file: a write cut
+    // short (disk full, file-size limit) leaves the file as it stands and is
+    // reported, never a short file renamed into place.
+    writeBytesAt(path, m_bytes, QStringLiteral("putting the schedule back as it was"));
 }
 
 // ---- institutes and sites -------------------------------------------------

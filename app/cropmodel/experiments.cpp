@@ -1,7 +1,10 @@
 #include "cropmodel/experiments.h"
 
+#include "cropmodel/modelrun.h"
 #include "cropmodel/textfiles.h"
 #include "data/database.h"
+#include "shell/messages.h"
+#include "shell/usererror.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -118,8 +121,17 @@ struct ExperimentBytes {
 void rewriteThroughCopy(const QString &ceresDir, const QStringList &newLines) {
     // sgexp.dat takes the new content first; SGEXP.DIR is then replaced by a
     // rename of a copy of it, so at every moment SGEXP.DIR is whole.
-    writeLines(ceresDir, kExperimentCopy, newLines, kWriting);
-    writeLines(ceresDir, kExperimentFile, newLines, kWriting);
+    // A failure names SGEXP.DIR, the file the user saves; the working copy is
+    // only the detail of where it failed.
+    try {
+        writeLines(ceresDir, kExperimentCopy, newLines, kWriting);
+        writeLines(ceresDir, kExperimentFile, newLines, kWriting);
+    } catch (const UserError &e) {
+        fileError(QStringLiteral("The experiment directory %1 could not be saved; it is left as "
+                                 "it was. %2")
+                      .arg(printable(QDir::toNativeSeparators(findFile(ceresDir, kExperimentFile))),
+                           e.text()));
+    }
 }
 
 QStringList linesForRewrite(const QString &ceresDir) {
@@ -271,9 +283,54 @@ QString LastExperimentFileName(const QString &ceresDir, int fileNumber, const QS
                                  "named.")
                       .arg(QDir::toNativeSeparators(findFile(ceresDir, kExperimentFile)), what));
     const ExperimentRecord &last = *found;
-    const QString name = fileNumber == 1 ? last.file1() : last.file(fileNumber);
-    return checkedPlainName(name, kExperimentFile,
-                            QStringLiteral("%1 name (File %2)").arg(what).arg(fileNumber));
+    return checkedExperimentFileName(ceresDir, last, fileNumber, what);
+}
+
+QString checkedExperimentFileName(const QString &ceresDir, const ExperimentRecord &record,
+                                  int fileNumber, const QString &what) {
+    const QString described = QStringLiteral("%1 name (File %2)").arg(what).arg(fileNumber);
+    const QString name = checkedPlainName(
+        fileNumber == 1 ? record.file1() : record.file(fileNumber), kExperimentFile, described);
+
+    // The files the name must not reach: the program's own files, and the
+    // files this experiment names for another purpose.
+    struct Other {
+        QString name;
+        QString role;
+    };
+    std::vector<Other> others{
+        {kExperimentFile, QStringLiteral("the experiment directory")},
+        {kExperimentCopy, QStringLiteral("the working copy of the experiment directory")},
+        {kModelProgramName, QStringLiteral("the crop-model program")},
+    };
+    auto addField = [&](const QString &field, const QString &role) {
+        if (!field.trimmed().isEmpty())
+            others.push_back({field.trimmed(), role});
+    };
+    if (fileNumber != 1)
+        addField(record.file1(), QStringLiteral("File 1 of the same experiment"));
+    addField(record.file2(), QStringLiteral("File 2 of the same experiment"));
+    for (int n = 4; n <= 9; ++n)
+        if (n != fileNumber)
+            addField(record.file(n), QStringLiteral("File %1 of the same experiment").arg(n));
+    addField(record.fileA(), QStringLiteral("File A of the same experiment"));
+    addField(record.fileB(), QStringLiteral("File B of the same experiment"));
+    for (int n = 1; n <= 6; ++n)
+        addField(record.out(n), QStringLiteral("Out %1 of the same experiment").arg(n));
+
+    // Compared by name ignoring case, and through links by the file reached.
+    const QString target = QFileInfo(findFile(ceresDir, name)).canonicalFilePath();
+    for (const Other &other : others) {
+        const QString otherTarget = QFileInfo(findFile(ceresDir, other.name)).canonicalFilePath();
+        if (name.compare(other.name, Qt::CaseInsensitive) == 0 ||
+            (!target.isEmpty() && target == otherTarget))
+            fileError(QStringLiteral("The %1 \"%2\" read from %3 names %4 (%5); it is not used, "
+                                     "so that file is not overwritten. Correct the experiment in "
+                                     "%3.")
+                          .arg(described, printable(name), kExperimentFile, other.role,
+                               printable(other.name)));
+    }
+    return name;
 }
 
 QString WeatherFileName(const QString &ceresDir) {

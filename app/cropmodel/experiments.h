@@ -120,8 +120,17 @@ ExperimentFit FitExperimentFields(const QString &programDir, const ExperimentFie
 // File `fileNumber` (1, or 4 to 9) of the last experiment of SGEXP.DIR in
 // `ceresDir`, blanks around it dropped and checked to be a plain file name;
 // `what` names it in messages ("weather file"). A missing SGEXP.DIR, no
-// experiment, an empty name or a name with a directory in it throws UserError.
+// experiment, or a name checkedExperimentFileName refuses throws UserError.
 QString LastExperimentFileName(const QString &ceresDir, int fileNumber, const QString &what);
+
+// File `fileNumber` (1, or 4 to 9) of `record`, checked before it is read or
+// rewritten: a plain file name (checkedPlainName) that names neither
+// SGEXP.DIR, its working copy sgexp.dat, the crop-model program, nor a file
+// that another field of the same experiment names (compared ignoring case, and
+// through links by the file they lead to). Anything else throws UserError
+// naming the value and the file it would reach.
+QString checkedExperimentFileName(const QString &ceresDir, const ExperimentRecord &record,
+                                  int fileNumber, const QString &what);
 
 // The daily weather file of the weather-file viewer: File 1 (line 1 columns
 // 51-62) of the last experiment of SGEXP.DIR in `ceresDir`, blanks around it

@@ -3,11 +3,14 @@
 #include "shell/messages.h"
 #include "shell/usererror.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstring>
 
 #include <sys/mman.h>
 
@@ -92,6 +95,24 @@ QByteArray readBytes(const QString &path, const QString &action) {
     return bytes;
 }
 
+// Why a write failed, in words a user can act on. Qt reports some failures
+// (a write cut short by a file-size limit, a temporary file that could not be
+// put in place) as "Unknown error"; the system's own error stands in then. A
+// full disk and a size limit are named as such.
+QString writeFailure(const QFileDevice &f, int systemError) {
+    QString why = f.errorString();
+    if (why.isEmpty() || why == QLatin1String("Unknown error"))
+        why = systemError != 0 ? QString::fromLocal8Bit(std::strerror(systemError)) : QString();
+    if (systemError == ENOSPC || systemError == EFBIG || systemError == EDQUOT ||
+        why == QString::fromLocal8Bit(std::strerror(ENOSPC)) ||
+        why == QString::fromLocal8Bit(std::strerror(EFBIG)))
+        return QStringLiteral("the disk is full or the file has reached its size limit (%1)")
+            .arg(why);
+    if (why.isEmpty())
+        return QStringLiteral("the system gave no reason");
+    return why;
+}
+
 void writeBytes(const QString &path, const QByteArray &bytes, const QString &action) {
     const QFileInfo info(path);
     const QString dir = info.absolutePath();
@@ -108,19 +129,22 @@ void writeBytes(const QString &path, const QByteArray &bytes, const QString &act
     // willing to rename the short temporary file into place.
     QSaveFile f(path);
     f.setDirectWriteFallback(false);
+    errno = 0;
     if (!f.open(QIODevice::WriteOnly))
         fileError(describe(action, path) + QStringLiteral(" cannot be written: ") +
-                  f.errorString());
+                  writeFailure(f, errno));
+    errno = 0;
     const bool written = f.write(bytes) == bytes.size() && f.flush() &&
                          f.error() == QFileDevice::NoError && f.size() == bytes.size();
     if (!written) {
-        const QString why = f.errorString();
+        const QString why = writeFailure(f, errno);
         f.cancelWriting();
         fileError(describe(action, path) + QStringLiteral(" cannot be written: ") + why);
     }
+    errno = 0;
     if (!f.commit())
         fileError(describe(action, path) + QStringLiteral(" cannot be written: ") +
-                  f.errorString());
+                  writeFailure(f, errno));
 }
 
 } // namespace
@@ -364,6 +388,30 @@ int deleteMatching(const QString &dir, const QString &pattern) {
         ++count;
     }
     return count;
+}
+
+int removeLeftoverTemporaries(const QString &dir) {
+    // The temporary name is the target's name and six random characters of
+    // [A-Za-z0-9]; a name of one kind of character only (".backup") is
+    // not taken for one.
+    static const QRegularExpression temporary(QStringLiteral("^(.+)\\.([A-Za-z0-9]{6})$"));
+    const QDir d(dir);
+    const QDateTime settled = QDateTime::currentDateTime().addSecs(-60);
+    int removed = 0;
+    for (const QFileInfo &info : d.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = temporary.match(info.fileName());
+        if (!m.hasMatch() || info.isSymLink() || info.lastModified() > settled)
+            continue;
+        const QString random = m.captured(2);
+        const int kinds = int(random.contains(QRegularExpression(QStringLiteral("[a-z]")))) +
+                          int(random.contains(QRegularExpression(QStringLiteral("[A-Z]")))) +
+                          int(random.contains(QRegularExpression(QStringLiteral("[0-9]"))));
+        if (kinds < 2 || !QFileInfo(d.filePath(m.captured(1))).isFile())
+            continue;
+        if (QFile::remove(info.filePath()))
+            ++removed;
+    }
+    return removed;
 }
 
 QString checkedPlainName(const QString &name, const QString &sourceFile, const QString &what) {

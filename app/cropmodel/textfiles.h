@@ -101,6 +101,14 @@ void removeFile(const QString &dir, const QString &name);
 // throws UserError.
 int deleteMatching(const QString &dir, const QString &pattern);
 
+// Removes from `dir` the temporary files that a rewrite leaves behind when
+// the program ends between writing its temporary file and renaming it over
+// the old file: "NAME.xxxxxx" beside an existing file NAME, where xxxxxx are
+// six random letters and digits, untouched for a minute (so the rewrite of a
+// second running copy is not disturbed). Nothing else is touched; a file that
+// cannot be removed is left. Returns the number removed.
+int removeLeftoverTemporaries(const QString &dir);
+
 // A file name read from a file (`sourceFile`, e.g. "SGEXP.DIR") that is to be
 // opened in a directory of the program: blanks around it are dropped, and it
 // must then be a plain name, not empty, with no "/" or "\" and no "..". Returns

@@ -28,6 +28,20 @@ void fail(const QString &text) {
     throw UserError(kErrorTitle, text);
 }
 
+bool isInUse(const QSqlError &error) {
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    return ok && (code == 5 || code == 6); // SQLITE_BUSY, SQLITE_LOCKED
+}
+
+QString sqlErrorText(const QSqlError &error) {
+    if (isInUse(error))
+        return QStringLiteral("the database is in use by another program; nothing was changed. "
+                              "Try again when the other program has finished with it");
+    const QString reason = error.databaseText().trimmed();
+    return reason.isEmpty() ? error.driverText().trimmed() : reason;
+}
+
 namespace {
 
 QString quoted(const QString &identifier) {
@@ -68,9 +82,20 @@ Column columnFromDeclaration(const QString &name, const QString &declared) {
         static const QRegularExpression widthRe(QStringLiteral("\\(\\s*(\\d+)\\s*\\)"));
         const auto m = widthRe.match(t);
         if (m.hasMatch())
-            c.width = m.captured(1).toInt();
+            c.width = std::min(m.captured(1).toInt(), kLongestText);
+        if (c.width <= 0)
+            c.width = kLongestText;
     }
     return c;
+}
+
+// A text as a field of width `width` holds it: at most its first `width`
+// characters. Texts read are cut as well, so a text stored by another program
+// never reaches a window longer than its field.
+QString cut(QString text, int width) {
+    if (text.size() > width)
+        text.truncate(width);
+    return text;
 }
 
 bool isNumericType(const QVariant &v) {
@@ -134,13 +159,13 @@ QVariant fromStored(const Column &c, const QVariant &raw) {
     case FieldKind::Text:
         if (isNumericType(raw) && raw.typeId() == QMetaType::Double)
             return numberText(raw.toDouble());
-        return raw.toString();
+        return cut(raw.toString(), c.width);
     case FieldKind::Number:
         if (isNumericType(raw))
             return raw.toDouble();
         if (const auto d = parseNumber(raw.toString()))
             return *d;
-        return raw.toString();
+        return cut(raw.toString(), kLongestText);
     case FieldKind::Integer:
         if (raw.typeId() == QMetaType::Double)
             return roundedWhole(raw.toDouble());
@@ -148,7 +173,7 @@ QVariant fromStored(const Column &c, const QVariant &raw) {
             return raw.toLongLong();
         if (const auto d = parseNumber(raw.toString()))
             return roundedWhole(*d);
-        return raw.toString();
+        return cut(raw.toString(), kLongestText);
     case FieldKind::YesNo:
         if (raw.typeId() == QMetaType::Bool)
             return raw.toBool();
@@ -156,7 +181,7 @@ QVariant fromStored(const Column &c, const QVariant &raw) {
             return raw.toDouble() != 0;
         if (const auto b = parseYesNo(raw.toString()))
             return *b;
-        return raw.toString();
+        return cut(raw.toString(), kLongestText);
     }
     return raw;
 }
@@ -201,7 +226,7 @@ struct Connection {
         q.addBindValue(table);
         if (!q.exec())
             fail(QStringLiteral("The tables of %1 cannot be read: %2")
-                     .arg(path, q.lastError().text()));
+                     .arg(path, sqlErrorText(q.lastError())));
         return q.next() ? q.value(0).toString() : QString();
     }
 
@@ -216,7 +241,7 @@ struct Connection {
         QSqlQuery q(db());
         if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table))))
             fail(QStringLiteral("The fields of table %1 of %2 cannot be read: %3")
-                     .arg(table, path, q.lastError().text()));
+                     .arg(table, path, sqlErrorText(q.lastError())));
         std::vector<Column> cols;
         while (q.next())
             cols.push_back(columnFromDeclaration(q.value(1).toString(), q.value(2).toString()));
@@ -235,7 +260,7 @@ struct Connection {
         q.addBindValue(table);
         if (!q.exec())
             fail(QStringLiteral("The indexes of table %1 of %2 cannot be read: %3")
-                     .arg(table, path, q.lastError().text()));
+                     .arg(table, path, sqlErrorText(q.lastError())));
         QList<QPair<QString, QString>> names;
         const QString prefix = table + QLatin1Char('.');
         while (q.next()) {
@@ -376,7 +401,7 @@ struct CursorState {
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(quoted(table))))
             fail(QStringLiteral("The table %1 of %2 cannot be read: %3")
-                     .arg(table, conn->path, q.lastError().text()));
+                     .arg(table, conn->path, sqlErrorText(q.lastError())));
         ids.clear();
         while (q.next())
             ids.push_back(q.value(0).toLongLong());
@@ -394,7 +419,7 @@ struct CursorState {
         q.addBindValue(ids[size_t(last)]);
         if (!q.exec())
             fail(QStringLiteral("The table %1 of %2 cannot be read: %3")
-                     .arg(table, conn->path, q.lastError().text()));
+                     .arg(table, conn->path, sqlErrorText(q.lastError())));
         while (q.next()) {
             QVariantList row;
             row.reserve(int(cols.size()));
@@ -410,7 +435,7 @@ struct CursorState {
         q.addBindValue(rowid);
         if (!q.exec())
             fail(QStringLiteral("The table %1 of %2 cannot be read: %3")
-                     .arg(table, conn->path, q.lastError().text()));
+                     .arg(table, conn->path, sqlErrorText(q.lastError())));
         if (!q.next()) {
             cache.remove(rowid);
             return;
@@ -529,7 +554,7 @@ struct CursorState {
         if (conn->inTransaction) { // one statement is atomic; the Transaction decides on the rest
             if (!q.exec())
                 fail(QStringLiteral("%1 in table %2 of %3 failed: %4")
-                         .arg(what, table, conn->path, q.lastError().text()));
+                         .arg(what, table, conn->path, sqlErrorText(q.lastError())));
             const qint64 inserted = q.lastInsertId().toLongLong();
             const int affected = q.numRowsAffected();
             q.finish();
@@ -540,9 +565,9 @@ struct CursorState {
         }
         if (!d.transaction())
             fail(QStringLiteral("%1 in table %2 of %3 cannot start: %4")
-                     .arg(what, table, conn->path, d.lastError().text()));
+                     .arg(what, table, conn->path, sqlErrorText(d.lastError())));
         if (!q.exec()) {
-            const QString err = q.lastError().text();
+            const QString err = sqlErrorText(q.lastError());
             q.finish();
             d.rollback();
             fail(QStringLiteral("%1 in table %2 of %3 failed: %4")
@@ -557,7 +582,7 @@ struct CursorState {
                      .arg(what, table, conn->path));
         }
         if (!d.commit()) {
-            const QString err = d.lastError().text();
+            const QString err = sqlErrorText(d.lastError());
             d.rollback();
             fail(QStringLiteral("%1 in table %2 of %3 failed: %4")
                      .arg(what, table, conn->path, err));
@@ -611,11 +636,17 @@ Database Database::open(const QString &path) {
         d.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
         if (!d.open())
             fail(QStringLiteral("The database file %1 cannot be opened: %2")
-                     .arg(path, d.lastError().text()));
+                     .arg(path, sqlErrorText(d.lastError())));
         QSqlQuery q(d);
-        if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+        if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+            if (isInUse(q.lastError()))
+                fail(QStringLiteral("The database %1 is in use by another program; nothing was "
+                                    "changed. Try again when the other program has finished "
+                                    "with it.")
+                         .arg(path));
             fail(QStringLiteral("The file %1 is not a database that can be read: %2")
-                     .arg(path, q.lastError().text()));
+                     .arg(path, sqlErrorText(q.lastError())));
+        }
     }
     Database db(std::move(conn));
     ensureLookupIndexes(db);
@@ -650,7 +681,7 @@ QStringList Database::tableNames() const {
     if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
                                "LIKE 'sqlite_%' ORDER BY rowid")))
         fail(QStringLiteral("The tables of %1 cannot be read: %2")
-                 .arg(m_conn->path, q.lastError().text()));
+                 .arg(m_conn->path, sqlErrorText(q.lastError())));
     QStringList names;
     while (q.next())
         names << q.value(0).toString();
@@ -998,7 +1029,7 @@ void Cursor::setIndex(const QString &index) {
     QSqlQuery q(m_s->conn->db());
     if (!q.exec(QStringLiteral("PRAGMA index_info(%1)").arg(quoted(stored))))
         fail(QStringLiteral("The index %1 of table %2 of %3 cannot be read: %4")
-                 .arg(shown, m_s->table, path(), q.lastError().text()));
+                 .arg(shown, m_s->table, path(), sqlErrorText(q.lastError())));
     std::vector<int> cols;
     while (q.next()) {
         const int cid = q.value(1).toInt();
@@ -1065,7 +1096,7 @@ void Cursor::seek(const QVariantList &keys) {
         q.addBindValue(b);
     if (!q.exec())
         fail(QStringLiteral("A seek on index %1 of table %2 of %3 failed: %4")
-                 .arg(m_s->indexName, m_s->table, path(), q.lastError().text()));
+                 .arg(m_s->indexName, m_s->table, path(), sqlErrorText(q.lastError())));
     if (!q.next())
         return;
     const qint64 id = q.value(0).toLongLong();
@@ -1088,7 +1119,7 @@ Transaction::Transaction(const Database &db) : m_conn(db.m_conn) {
     QSqlDatabase d = m_conn->db();
     if (!d.transaction())
         fail(QStringLiteral("A transaction on %1 cannot start: %2")
-                 .arg(m_conn->path, d.lastError().text()));
+                 .arg(m_conn->path, sqlErrorText(d.lastError())));
     m_conn->inTransaction = true;
 }
 
@@ -1107,7 +1138,7 @@ void Transaction::commit() {
     m_conn->inTransaction = false;
     QSqlDatabase d = m_conn->db();
     if (!d.commit()) {
-        const QString err = d.lastError().text();
+        const QString err = sqlErrorText(d.lastError());
         d.rollback();
         fail(QStringLiteral("The changes to %1 cannot be saved: %2").arg(m_conn->path, err));
     }

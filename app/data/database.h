@@ -24,7 +24,9 @@
 //   REAL / DOUBLE / NUMERIC number
 //   BOOLEAN / BOOL / YESNO  yes/no (bool, 0 / non-zero, "true"/"false"/"yes"/"no")
 //   TEXT(n) / VARCHAR(n)    text, cut to its first n characters when saved
-//   anything else           text without a width
+//   anything else           text of width kLongestText (255)
+// Texts are cut to their field's width when read as well, so a text stored by
+// other means never reaches a window longer than its field.
 // A number field refuses a text that is not a number (an empty text stores
 // Null). Read back, values carry the column's kind (double, qlonglong, bool,
 // QString); Null reads as an invalid QVariant.
@@ -34,6 +36,7 @@
 // failed write leaves the stored data as they were.
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -41,6 +44,10 @@
 #include <memory>
 
 namespace zarn::db {
+
+// The widest text a field holds: the width of a text field declared without
+// one (as in a database made before every text field had its width).
+inline constexpr int kLongestText = 255;
 
 // Title of every message about a failed database operation.
 inline const QString kErrorTitle = QStringLiteral("Database Error");
@@ -121,7 +128,7 @@ public:
     QStringList fieldNames() const; // in column order, as stored
     bool hasField(const QString &field) const;
     FieldKind fieldKind(const QString &field) const; // UserError if no such field
-    int fieldWidth(const QString &field) const;      // text width, 0 when unlimited
+    int fieldWidth(const QString &field) const;      // text width (kLongestText when undeclared)
 
     // --- position ---
     // An opened cursor stands on its first record (EOF and BOF when empty).
@@ -223,6 +230,13 @@ private:
 // Opens table Defaults of db and moves to its last record, the current defaults.
 // An empty table is a UserError "The table Defaults of <file> holds no record".
 Cursor openLastDefaults(const Database &db);
+
+// Why SQLite refused, for a message: its own reason without the words Qt
+// adds ("Unable to fetch row"); a file held by another program says so, that
+// nothing was changed and to try again.
+QString sqlErrorText(const QSqlError &error);
+// True when another connection holds the file (SQLite's busy or locked).
+bool isInUse(const QSqlError &error);
 
 // Throws the UserError that every failure of this layer throws.
 [[noreturn]] void fail(const QString &text);

@@ -175,4 +175,17 @@ void StoreDefaultLandName(const Database &db, const QString &name) {
     c.update();
 }
 
+qint64 SaveNewLand(const Database &db, const LandEntry &land) {
+    Transaction t(db);
+    const qint64 added = AppendLand(db, land);
+    StoreDefaultLandName(db, land.name);
+    t.commit();
+    return added;
+}
+
+bool SaveLandAndRent(const Database &db, const LandEntry &land, int calculation, double rent) {
+    UpdateLandByName(db, land);
+    return WriteLandCost(db, calculation, kLandRentRecord, rent);
+}
+
 } // namespace zarn::db

@@ -135,4 +135,15 @@ bool UpdateLandByName(const Database &db, const LandEntry &land);
 // Sets LandName of the last Defaults record to the first 35 characters of `name`.
 void StoreDefaultLandName(const Database &db, const QString &name);
 
+// "Save" of a new land: appends the Land record and makes it the default
+// land (StoreDefaultLandName), in one transaction. Returns its rowid.
+qint64 SaveNewLand(const Database &db, const LandEntry &land);
+
+// "Save" of the land shown, after the record itself (in the same
+// transaction, see TableModel::submitRowWith): the first Land record of the
+// entry's name takes the whole entry and the current calculation's "Land
+// Rent" record the cost. Returns whether the calculation holds that record
+// (nothing is written to it otherwise).
+bool SaveLandAndRent(const Database &db, const LandEntry &land, int calculation, double rent);
+
 } // namespace zarn::db

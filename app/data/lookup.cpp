@@ -43,7 +43,7 @@ std::vector<Record> select(const Database &db, const QString &table, const QStri
     q.addBindValue(key);
     if (!q.exec())
         fail(QStringLiteral("The table %1 of %2 cannot be read: %3")
-                 .arg(t, db.path(), q.lastError().text()));
+                 .arg(t, db.path(), sqlErrorText(q.lastError())));
     std::vector<Record> rows;
     while (q.next())
         rows.emplace_back(q.record(), t, db.path());
@@ -146,7 +146,8 @@ QString Record::text(const QString &field) const {
             return QString::number(qint64(d));
         return QString::number(d, 'g', 15);
     }
-    return v.toString();
+    // No text of a field is longer than the widest field, whatever was stored.
+    return v.toString().left(kLongestText);
 }
 
 double Record::number(const QString &field) const {
@@ -197,7 +198,7 @@ std::vector<Record> firstRecords(const Database &db, const QString &table, int c
     q.addBindValue(std::max(0, count));
     if (!q.exec())
         fail(QStringLiteral("The table %1 of %2 cannot be read: %3")
-                 .arg(stored, db.path(), q.lastError().text()));
+                 .arg(stored, db.path(), sqlErrorText(q.lastError())));
     std::vector<Record> rows;
     while (q.next())
         rows.emplace_back(q.record(), stored, db.path());

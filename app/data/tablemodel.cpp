@@ -205,6 +205,36 @@ void TableModel::submitRow(int row) {
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
+void TableModel::submitRowWith(int row, const std::function<void(const Database &)> &alsoWrite) {
+    if (!m_db)
+        fail(QStringLiteral("The table model is not open."));
+    std::optional<Row> before;
+    if (row >= 0) {
+        requireRow(row);
+        before = m_rows[size_t(row)];
+    }
+    try {
+        Transaction t(*m_db);
+        if (row >= 0)
+            submitRow(row);
+        if (alsoWrite)
+            alsoWrite(*m_db);
+        t.commit();
+    } catch (...) {
+        // Rolled back. The row shows its pending values again, and the cursor
+        // is opened afresh, so it lists no record added in the transaction.
+        if (before) {
+            try {
+                m_cursor.emplace(m_db->openTable(m_cursor->table()));
+            } catch (...) {
+            }
+            m_rows[size_t(row)] = std::move(*before);
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        }
+        throw;
+    }
+}
+
 void TableModel::revertRow(int row) {
     requireRow(row);
     if (isNew(row)) {

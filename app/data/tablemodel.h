@@ -34,6 +34,7 @@
 
 #include <QAbstractTableModel>
 #include <QHash>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -74,6 +75,11 @@ public:
     // gets its rowid. Without pending values nothing is written (a new row
     // stays new). A UserError leaves the table and the pending values as they were.
     void submitRow(int row);
+    // Stores the row's pending values and then runs `alsoWrite` on the model's
+    // database, all in one transaction: every write of both is stored, or
+    // none. `row` -1 stores no row. A UserError (or any failure) leaves the
+    // table, the row and its pending values as they were.
+    void submitRowWith(int row, const std::function<void(const Database &)> &alsoWrite);
     // Drops the row's pending values; a new row is removed.
     void revertRow(int row);
     // Deletes the row's record (a new row is only removed).

@@ -1,7 +1,8 @@
 -- Tables and indexes of Sorghum.mdb, the reference database of ZARN.
 --
 -- Declared types are what the cursor layer checks values against:
---   TEXT / TEXT(n)  text (n: at most n characters are stored; longer texts are cut)
+--   TEXT / TEXT(n)  text (n: at most n characters are stored and read; longer texts are
+--                   cut; a text field without n holds at most 255 characters)
 --   REAL            number
 --   INTEGER         whole number
 --   BOOLEAN         yes/no, stored as 1 / 0
@@ -321,7 +322,7 @@ CREATE TABLE "Equipment" (
 
 -- Land plots and their costs per hectare.
 CREATE TABLE "Land" (
-    "Name"                       TEXT,
+    "Name"                       TEXT(35),
     "Site"                       TEXT(35),
     "ShortSite"                  TEXT(2),
     "Area"                       REAL,
@@ -332,7 +333,7 @@ CREATE TABLE "Land" (
     "Purchase Cost Units"        TEXT,
     "Opportunity Cost"           REAL,
     "Opportunity Cost Units"     TEXT,
-    "Remarks"                    TEXT
+    "Remarks"                    TEXT(60)
 );
 
 -- Stored process-cost calculations, one record per step. SubTotCost keeps the sub-total as the windows show it.
@@ -362,14 +363,14 @@ CREATE TABLE "Currency" (
 
 -- Research institutes and their 2-letter codes.
 CREATE TABLE "Institutes" (
-    "Institute"                  TEXT,
+    "Institute"                  TEXT(35),
     "Inst"                       TEXT(2)
 );
 
 -- Sites; Default Soil Type is a soil number of Soils.mdb.
 CREATE TABLE "Sites" (
-    "Sites"                      TEXT,
-    "ShortSite"                  TEXT,
+    "Sites"                      TEXT(35),
+    "ShortSite"                  TEXT(2),
     "Address1"                   TEXT,
     "Address2"                   TEXT,
     "City"                       TEXT,

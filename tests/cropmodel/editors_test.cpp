@@ -5,8 +5,10 @@
 #include "cropmodel/inputfiles.h"
 #include "cropmodel/numbers.h"
 #include "cropmodel/textfiles.h"
+#include "shell/usererror.h"
 #include "support/fixtures.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -116,6 +118,34 @@ TEST(FileSnapshot, PutsBackTheBytesOrTheAbsence) {
     writeLines(dir, "irrigate.sg6", {"header"});
     none.restore();
     EXPECT_FALSE(fileExists(dir, "irrigate.sg6"));
+}
+
+// "Cancel" of a schedule window puts the earlier schedule back. When that
+// write is cut short (disk full, file-size limit), the schedule on disk must
+// stay whole and the failure must be reported, never a short file in its place.
+TEST(FileSnapshot, ARestoreCutShortLeavesTheFileWholeAndSaysSo) {
+    QTemporaryDir tmp;
+    const QString dir = tmp.path() + "/";
+    QByteArray earlier;
+    for (int i = 0; i < 20; ++i)
+        earlier += "HCHF9601  1  1500. 0015. 0040. 0600.\r\n";
+    test::putBytes(dir + "fert.sg7", earlier);
+    const FileSnapshot before = FileSnapshot::take(dir, "fert.sg7");
+    writeLines(dir, "fert.sg7", {"header"});
+
+    const int status = test::inChild(
+        [&] {
+            try {
+                before.restore();
+            } catch (const UserError &e) {
+                return e.text().contains("fert.sg7") ? 0 : 4;
+            }
+            return 3;
+        },
+        64);
+    EXPECT_EQ(status, 0) << "3: the failed restore was reported as success";
+    EXPECT_EQ(test::bytesOf(dir + "fert.sg7"), "header\r\n");
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{"fert.sg7"});
 }
 
 TEST(SoilRows, EveryBundledSoilWithItsLayers) {

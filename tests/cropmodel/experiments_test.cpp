@@ -234,6 +234,28 @@ TEST(ExperimentDirectory, AFailedRewriteKeepsTheOldFile) {
     EXPECT_FALSE(QFile::exists(empty.file()));
 }
 
+// On a full disk the save fails while writing the working copy; the message
+// names SGEXP.DIR, the file the user saved, and the real cause.
+TEST(ExperimentDirectory, ASaveOnAFullDiskNamesTheExperimentDirectory) {
+    CeresDir d;
+    d.fill({"01", "02"});
+    const QByteArray before = bytesOf(d.file());
+    const int status = test::inChild(
+        [&] {
+            try {
+                ReplaceExperiment(d.path(), record("01"));
+            } catch (const UserError &e) {
+                const bool named = e.text().startsWith("The experiment directory " + d.file());
+                const bool cause = e.text().contains("the disk is full");
+                return named && cause ? 0 : 4;
+            }
+            return 3;
+        },
+        100);
+    EXPECT_EQ(status, 0) << "3: reported as success; 4: the message names the wrong file";
+    EXPECT_EQ(bytesOf(d.file()), before);
+}
+
 TEST(ExperimentDirectory, EveryLineIsComparedWhileSearching) {
     // A line 2 that starts with the code matches as well: the record's rule.
     CeresDir d;

@@ -9,7 +9,9 @@
 
 #include "printing.h"
 
+#include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -205,4 +207,41 @@ TEST(InitialConditions, MissingOrUnsafeNamesWriteNothing) {
     QFile::remove(ceres + "SGEXP.DIR");
     EXPECT_THROW(WriteInitialConditions(s.bundle.path(), ceres, 7), UserError);
     EXPECT_THROW(WriteInitialConditions(s.bundle.path(), ceres + "gone/", 7), UserError);
+}
+
+// File 5 is rewritten at every start. A name that reaches another file of the
+// crop-model directory (the experiment directory, its working copy, the model
+// program, a file the experiment names for another purpose; by name in any
+// case or through a link) would replace that file with initial-conditions
+// lines: it is refused, naming the value, and every file stays as it was.
+TEST(InitialConditions, AFile5NamingAnotherProgramFileIsRefused) {
+    TestSoils s;
+    const QString ceres = s.bundle.ceresPath();
+    putBytes(ceres + "sgexp.dat", "working copy\r\n");
+    if (!QFile::exists(ceres + "sorghum.exe"))
+        putBytes(ceres + "sorghum.exe", "model program");
+    ASSERT_TRUE(QFile::link("SGEXP.DIR", ceres + "link.sg5"));
+    const ExperimentRecord last = ReadExperiments(ceres).back();
+    ASSERT_EQ(last.file1(), "HCHF0408.W96");
+
+    for (const char *name : {"SGEXP.DIR", "sgexp.DAT", "SORGHUM.EXE", "HCHF0408.W96", "cropman.sg8",
+                             "genetics.sg9", "OUT3.SG", "link.sg5"}) {
+        SCOPED_TRACE(name);
+        ExperimentRecord r = last;
+        r.line2 = r.line2.left(13) + QString(name).leftJustified(12) + r.line2.mid(25);
+        ReplaceExperiment(ceres, r);
+        putBytes(ceres + "OUT3.SG", "output\r\n");
+        QMap<QString, QByteArray> before;
+        for (const QString &f : QDir(ceres).entryList(QDir::Files))
+            before[f] = bytesOf(ceres + f);
+        try {
+            WriteInitialConditions(s.bundle.path(), ceres, 7);
+            ADD_FAILURE() << "rewrote " << name;
+        } catch (const UserError &e) {
+            EXPECT_TRUE(e.text().contains(QString("\"%1\"").arg(name))) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains("File 5")) << e.text().toStdString();
+        }
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            EXPECT_EQ(bytesOf(ceres + it.key()), it.value()) << it.key().toStdString();
+    }
 }

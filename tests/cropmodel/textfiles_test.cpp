@@ -4,6 +4,7 @@
 #include "shell/usererror.h"
 
 #include "printing.h"
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -220,15 +221,49 @@ TEST(TextFiles, AWriteCutShortByAFileSizeLimitLeavesTheOldFile) {
             writeLines(d.path(), "SGEXP.DIR", lines, "writing the experiment directory");
         } catch (const UserError &e) {
             status = e.text().contains("SGEXP.DIR") && e.title() == kFileErrorTitle ? 0 : 4;
+            // The cause is named, not Qt's "Unknown error".
+            if (status == 0 && (!e.text().contains("the disk is full or the file has reached "
+                                                   "its size limit") ||
+                                e.text().contains("Unknown error")))
+                status = 5;
         }
         _exit(status);
     }
     int status = -1;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the failed write was reported as success";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "3: the failed write was reported as success; 5: the cause was not named";
     EXPECT_EQ(bytesOf(d.path() + "SGEXP.DIR"), old);
     EXPECT_EQ(QDir(d.path()).entryList(QDir::Files), QStringList{"SGEXP.DIR"});
+}
+
+// A run ended between writing a temporary file and renaming it leaves
+// "NAME.xxxxxx" behind; the next start removes exactly those.
+TEST(TextFiles, LeftoverTemporaryFilesAreRemovedAndNothingElse) {
+    Dir d;
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    auto plant = [&](const QString &name, bool settled) {
+        putBytes(d.path() + name, "x");
+        if (settled) {
+            QFile f(d.path() + name);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+    };
+    plant("SGEXP.DIR", true);
+    plant("genetics.sg9", true);
+    plant("SGEXP.DIR.aB3dEf", true);    // a leftover
+    plant("genetics.sg9.Q7xk2M", true); // a leftover
+    plant("SGEXP.DIR.Xy12Zz", false);   // another copy is writing it now
+    plant("genetics.sg9.backup", true); // a name of the user's
+    plant("orphan.sg6.aB3dEf", true);   // no file of that name
+    plant("SGEXP.DIR.aB3dEfg", true);   // seven characters
+    EXPECT_EQ(removeLeftoverTemporaries(d.path()), 2);
+    QStringList left = QDir(d.path()).entryList(QDir::Files);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"SGEXP.DIR", "SGEXP.DIR.Xy12Zz", "SGEXP.DIR.aB3dEfg",
+                                 "genetics.sg9", "genetics.sg9.backup", "orphan.sg6.aB3dEf"}));
 }
 
 TEST(TextFiles, ColumnsAreCutShort) {

@@ -288,6 +288,74 @@ TEST_F(DatabaseTest, MissingFileTableFieldAndIndexAreReportedAndNothingChanges) 
     EXPECT_EQ(dump(path, QStringLiteral("Items")), before);
 }
 
+// A text is never longer than its field: not when stored through the layer,
+// and not when read, whatever another program stored. A text field declared
+// without a width holds at most kLongestText characters; a huge text (1 MB)
+// must neither be stored nor reach a window.
+TEST_F(DatabaseTest, TextsAreCutToTheirFieldWidthWhenWrittenAndRead) {
+    const QString huge(1 << 20, u'x');
+    runSql(path, {QStringLiteral("UPDATE Items SET Name = '%1', \"Postal Code\" = '%1', "
+                                 "Amount = '%1' WHERE rowid = 2")
+                      .arg(huge)});
+    Database db = Database::open(path);
+    Cursor c = db.openTable(QStringLiteral("Items"));
+    EXPECT_EQ(c.fieldWidth(QStringLiteral("Name")), kLongestText);
+    EXPECT_EQ(c.fieldWidth(QStringLiteral("Postal Code")), 10);
+    EXPECT_EQ(c.text(QStringLiteral("Name")), QString(kLongestText, u'x'));
+    EXPECT_EQ(c.text(QStringLiteral("Postal Code")), QString(10, u'x'));
+    EXPECT_EQ(c.value(QStringLiteral("Amount")).toString().size(), kLongestText);
+
+    c.moveNext();
+    c.edit();
+    c.setValue(QStringLiteral("Name"), huge);
+    c.setValue(QStringLiteral("e-mail"), huge);
+    c.update();
+    const QStringList rows = dump(path, QStringLiteral("Items"));
+    EXPECT_LT(rows[1].size(), 2 * kLongestText + 100);
+    EXPECT_TRUE(rows[1].contains(QString(kLongestText, u'x') + u'|'));
+    EXPECT_FALSE(rows[1].contains(QString(kLongestText + 1, u'x')));
+}
+
+// Another program holding the file: the message says so, that nothing was
+// changed and to try again, not that the file is no database; and Qt's own
+// words ("Unable to fetch row") stay out of it.
+TEST_F(DatabaseTest, ADatabaseInUseByAnotherProgramSaysSoAndNothingChanges) {
+    Database db = Database::open(path);
+    Cursor c = db.openTable(QStringLiteral("Items"));
+    const QStringList before = dump(path, QStringLiteral("Items"));
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "holder");
+        other.setDatabaseName(path);
+        ASSERT_TRUE(other.open());
+        QSqlQuery hold(other);
+        for (const char *lock : {"BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"}) {
+            SCOPED_TRACE(lock);
+            ASSERT_TRUE(hold.exec(lock)) << hold.lastError().text().toStdString();
+            try {
+                if (QByteArray(lock) == "BEGIN IMMEDIATE") {
+                    c.addNew();
+                    c.setValue(QStringLiteral("Name"), QStringLiteral("added"));
+                    c.update();
+                } else {
+                    Database::open(path);
+                }
+                ADD_FAILURE() << "no error";
+            } catch (const UserError &e) {
+                EXPECT_TRUE(e.text().contains("in use by another program; nothing was changed"))
+                    << e.text().toStdString();
+                EXPECT_TRUE(e.text().contains(path)) << e.text().toStdString();
+                EXPECT_FALSE(e.text().contains("not a database")) << e.text().toStdString();
+                EXPECT_FALSE(e.text().contains("Unable to")) << e.text().toStdString();
+            }
+            ASSERT_TRUE(hold.exec("ROLLBACK"));
+        }
+        hold.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("holder");
+    EXPECT_EQ(dump(path, QStringLiteral("Items")), before);
+}
+
 TEST_F(DatabaseTest, WritesNeedAPendingRecordAndACurrentOne) {
     const QStringList before = dump(path, QStringLiteral("Items"));
     Database db = Database::open(path);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace zarn::test {
@@ -46,6 +47,14 @@ private:
 QByteArray bytesOf(const QString &path);
 // Replaces a file's bytes (a test failure when the file cannot be written).
 void putBytes(const QString &path, const QByteArray &bytes);
+
+// Runs `body` in a forked child and returns its exit status (`body`'s
+// result), or 128 + the signal that ended it. With `fileSizeLimit` >= 0 the
+// child may not make a file larger than that many bytes: a write beyond it
+// fails with EFBIG (SIGXFSZ is ignored), as on a full disk. For what can fail
+// only in another process; the child leaves with _exit, so nothing of the
+// parent's state is torn down twice.
+int inChild(const std::function<int()> &body, long long fileSizeLimit = -1);
 
 // Copies a directory tree; used to build TempBundle.
 bool copyTree(const QString &from, const QString &to);

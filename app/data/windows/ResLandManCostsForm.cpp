@@ -3,7 +3,6 @@
 #include "cropmodel/numbers.h"
 #include "data/sites.h"
 #include "data/windows/ResCropManagementForm.h"
-#include "data/windows/landcostwindows.h"
 #include "shell/messages.h"
 #include "shell/sharedstate.h"
 #include "shell/windows/windowregistry.h"
@@ -124,13 +123,7 @@ void ResLandManCostsForm::on_ResLandManCostsSaveButton_clicked() {
 
     if (newEntry) {
         qint64 added = 0;
-        const bool stored = guarded([&] {
-            const db::Database db = openDatabase();
-            db::Transaction t(db);
-            added = db::AppendLand(db, land);
-            db::StoreDefaultLandName(db, land.name);
-            t.commit();
-        });
+        const bool stored = guarded([&] { added = db::SaveNewLand(openDatabase(), land); });
         if (!stored)
             return; // the entry stays for the user to correct or drop
         m_mode = QStringLiteral(" ");
@@ -140,15 +133,23 @@ void ResLandManCostsForm::on_ResLandManCostsSaveButton_clicked() {
     }
 
     // The edits of the record shown are stored first, as moving off it does;
-    // then the land of that name takes the whole entry.
-    if (!saveShown())
+    // then the land of that name takes the whole entry, and the current
+    // calculation its land rent. One action, one transaction: a failure at
+    // any step leaves the land and the calculation as they were.
+    const int calculation = shared().gCalculationsStored;
+    const double cost = LeadingNumber(subTotal);
+    bool costStored = false;
+    if (!saveShownWith([&](const db::Database &db) {
+            costStored = db::SaveLandAndRent(db, land, calculation, cost);
+        }))
         return;
-    const qint64 shown = model().rowid(shownRow());
-    if (!guarded([&] { db::UpdateLandByName(openDatabase(), land); }))
-        return;
-    showStored(shown);
-    StoreLandCost(db::kLandRentRecord, LeadingNumber(subTotal), subTotal, LeadingNumber(subTotal),
-                  windowTitle());
+    showStored(model().rowid(shownRow()));
+    if (auto *summary =
+            WindowRegistry::find<ResCropManagementForm>(QStringLiteral("ResCropManagementForm")))
+        summary->showCost(db::kLandRentRecord, cost, subTotal);
+    if (!costStored)
+        showMessage(db::NoLandRecordText(calculation, db::kLandRentRecord), windowTitle(),
+                    MsgIcon::Information);
     m_mode = QStringLiteral(" ");
 }
 

@@ -111,6 +111,18 @@ bool BoundForm::saveShown() {
     return guarded([&] { m_model.submitRow(row); });
 }
 
+bool BoundForm::saveShownWith(const std::function<void(const db::Database &)> &alsoWrite) {
+    int row = m_unbound ? -1 : shownRow();
+    if (row >= 0) {
+        m_mapper->submit();
+        if (m_model.isNew(row) && !m_model.isDirty(row)) {
+            m_model.revertRow(row);
+            row = -1;
+        }
+    }
+    return guarded([&] { m_model.submitRowWith(row, alsoWrite); });
+}
+
 void BoundForm::move(Move move) {
     if (m_unbound)
         return;

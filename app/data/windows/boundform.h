@@ -55,6 +55,7 @@
 #include "shell/windows/zarnwindow.h"
 
 #include <QString>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -92,6 +93,11 @@ protected:
     // Stores the edits of the record shown (an untouched new record is dropped).
     // False when the table refused them; the message has been shown.
     bool saveShown();
+    // Stores the edits of the record shown and runs `alsoWrite` on the same
+    // database in one transaction: the record and the writes of `alsoWrite`
+    // are stored together or not at all. False when anything failed; the
+    // message has been shown and the edits stay in the fields.
+    bool saveShownWith(const std::function<void(const db::Database &)> &alsoWrite);
     // Reads the table again as stored and shows the record with this rowid (the
     // first record when it is gone). Pending edits are dropped.
     void showStored(qint64 rowid);

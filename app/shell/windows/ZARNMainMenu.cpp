@@ -1,5 +1,6 @@
 #include "shell/windows/ZARNMainMenu.h"
 
+#include "cropmodel/textfiles.h"
 #include "shell/messages.h"
 #include "shell/sharedstate.h"
 #include "shell/startup.h"
@@ -72,6 +73,9 @@ void ZARNMainMenu::load() {
         return;
     }
     ui.ZARNMMWizardButton->setText(wizardButtonCaption(shared().gWizardOn));
+    // Temporary files of rewrites cut short by the end of an earlier run.
+    cropmodel::removeLeftoverTemporaries(shared().gSystemPath);
+    cropmodel::removeLeftoverTemporaries(shared().gCeresPath);
     // A crop-model file that cannot be rewritten is reported; the program can
     // still be used.
     guarded([] { writeStartupInitialConditions(); });

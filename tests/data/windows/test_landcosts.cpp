@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QSqlQuery>
 
 using namespace zarn;
 using namespace zarn::test;
@@ -154,6 +155,33 @@ TEST_F(LandCostWindowsTest, LandCostWindowShowsMirrorsAndChoosesSites) {
     EXPECT_EQ(shared().gLandRentCost, 190);
     EXPECT_EQ(position(w), "1 of 5");
     EXPECT_TRUE(messages->shown().empty());
+}
+
+// "Save" changes the record shown, the land of that name and the current
+// calculation's land rent. When the last of these writes is refused, none of
+// them may stay: the land must not be new while the calculation is old.
+TEST_F(LandCostWindowsTest, ASaveThatFailsPartWayChangesNothing) {
+    {
+        const db::Database d = db::Database::open(database());
+        QSqlQuery q(d.connection());
+        ASSERT_TRUE(q.exec("CREATE TRIGGER refuse BEFORE UPDATE ON Calculation "
+                           "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"));
+    }
+    const QStringList lands = records("Land", {"Name", "Site", "Remarks", "Rental Costs"});
+    const QString rent = landCost(1, db::kLandRentRecord);
+    open("ResLandManCostsForm");
+    const QString w = "ResLandManCostsForm";
+    type(w, "ResLandManCostsTotalTxt", "190");
+    type(w, "ResLandManCostsRemarks", "changed");
+    press(w, "ResLandManCostsSaveButton");
+
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_TRUE(messages->shown()[0].text.contains("refused by the test"));
+    EXPECT_EQ(records("Land", {"Name", "Site", "Remarks", "Rental Costs"}), lands);
+    EXPECT_EQ(landCost(1, db::kLandRentRecord), rent);
+    // The edits stay in the window for another try.
+    EXPECT_EQ(text(w, "ResLandManCostsRemarks"), "changed");
+    EXPECT_EQ(text(w, "ResLandManCostsRental"), "190");
 }
 
 TEST_F(LandCostWindowsTest, NewLeavesTheShownLandAndSaveAppendsIt) {

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace zarn;
@@ -251,3 +252,26 @@ TEST_F(SiteWindowsTest, MissingSoilCatalogueIsNamedAndTheListsStayEmpty) {
 }
 
 } // namespace
+
+// Texts of 1 MB stored by another program: the site window opens (a name of
+// this size crashed it) and shows each text cut to its field's width.
+TEST_F(SiteWindowsTest, HugeTextsFromTheDatabaseReachTheWindowCutToTheirWidth) {
+    const QString huge(1 << 20, u'N');
+    {
+        const db::Database d = db::Database::open(database());
+        QSqlQuery q(d.connection());
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Sites (Sites, ShortSite, Address1, City) "
+                                          "VALUES ('%1', '%1', '%1', '%1')")
+                               .arg(huge)));
+    }
+    open("ResSiteForm");
+    QComboBox *sites = list("ResSiteForm", "ResSiteList");
+    ASSERT_NE(sites, nullptr);
+    const QString cut(35, u'N');
+    ASSERT_GE(sites->findText(cut), 0);
+    for (int i = 0; i < sites->count(); ++i)
+        EXPECT_LE(sites->itemText(i).size(), 35);
+    choose("ResSiteForm", "ResSiteList", cut);
+    for (const char *field : {"ResSiteShortSite", "ResSiteCity", "ResSiteAddress1"})
+        EXPECT_LE(panel("ResSiteForm", field).size(), db::kLongestText) << field;
+}

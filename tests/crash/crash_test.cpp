@@ -1,0 +1,218 @@
+// Every user action that writes more than one record or file, killed before
+// each of its file operations in turn: afterwards every table and file it
+// touches is as it was before the action or as the action leaves it, never
+// a mixture. The operations are counted by killshim (see killshim.h); each
+// kill runs in a forked child on a fresh copy of the files.
+#include "killshim.h"
+
+#include "cropmodel/experiments.h"
+#include "cropmodel/soils.h"
+#include "cropmodel/textfiles.h"
+#include "cropmodel/weather.h"
+#include "data/database.h"
+#include "data/landcosts.h"
+#include "data/tablemodel.h"
+#include "processing/costaccounts.h"
+#include "support/fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace zarn;
+using namespace zarn::test;
+
+namespace {
+
+// The files an action may touch, copied from the bundle for every trial.
+const QStringList kFiles{"Sorghum.mdb", "Soils.mdb", "sprofile.tot", "WINCERES/SGEXP.DIR"};
+
+struct Action {
+    const char *name;
+    QStringList tables; // "Sorghum.mdb:Land": compared record by record
+    QStringList files;  // compared byte for byte
+    std::function<void(const QString &dir)> run;
+    std::function<void(const QString &dir)> prepare = {}; // before the action, not counted
+};
+
+class CrashConsistency : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_bundle = new TempBundle; }
+    static void TearDownTestSuite() {
+        delete s_bundle;
+        s_bundle = nullptr;
+    }
+
+    // A fresh copy of the files an action may touch; path with a trailing "/".
+    static std::unique_ptr<QTemporaryDir> freshCopy() {
+        auto dir = std::make_unique<QTemporaryDir>();
+        QDir(dir->path()).mkpath("WINCERES");
+        for (const QString &f : kFiles)
+            QFile::copy(s_bundle->file(f), dir->filePath(f));
+        return dir;
+    }
+
+    // Every record of the tables and the bytes of the files, as text. Opening
+    // a database rolls back what a killed write left in its journal.
+    static QStringList state(const QString &dir, const Action &action) {
+        QStringList out;
+        for (const QString &t : action.tables) {
+            const QStringList parts = t.split(u':');
+            const db::Database d = db::Database::open(dir + parts[0]);
+            QSqlQuery q(d.connection());
+            q.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(parts[1]));
+            while (q.next()) {
+                QStringList cells{t};
+                for (int i = 0; i < q.record().count(); ++i)
+                    cells << q.value(i).toString();
+                out << cells.join(u'|');
+            }
+        }
+        for (const QString &f : action.files)
+            out << f + u'=' + QString::fromLatin1(bytesOf(dir + f).toHex());
+        return out;
+    }
+
+    static void checkEveryKill(const Action &action) {
+        SCOPED_TRACE(action.name);
+        const auto before = freshCopy();
+        const QString beforeDir = before->path() + "/";
+        if (action.prepare)
+            action.prepare(beforeDir);
+        const QStringList oldState = state(beforeDir, action);
+
+        // The whole action once, counting its operations.
+        killshim::start();
+        action.run(beforeDir);
+        const long operations = killshim::stop();
+        const QStringList newState = state(beforeDir, action);
+        ASSERT_NE(newState, oldState) << "the action changed nothing";
+        ASSERT_GT(operations, 0);
+
+        int killed = 0;
+        for (long k = 1; k <= operations; ++k) {
+            SCOPED_TRACE(k);
+            const auto trial = freshCopy();
+            const QString dir = trial->path() + "/";
+            if (action.prepare)
+                action.prepare(dir);
+            const int status = inChild([&] {
+                killshim::start(k);
+                action.run(dir);
+                killshim::stop();
+                return 0;
+            });
+            if (status == 128 + SIGKILL)
+                ++killed;
+            else
+                EXPECT_EQ(status, 0) << "the action failed";
+            const QStringList after = state(dir, action);
+            EXPECT_TRUE(after == oldState || after == newState)
+                << "a mixture of old and new after a kill before operation " << k << " of "
+                << operations;
+        }
+        EXPECT_GT(killed, 0);
+    }
+
+    static TempBundle *s_bundle;
+};
+
+TempBundle *CrashConsistency::s_bundle = nullptr;
+
+db::LandEntry landEntry(const QString &name) {
+    db::LandEntry l;
+    l.name = name;
+    l.site = "Riverbend Estate";
+    l.shortSite = "RB";
+    l.area = "12";
+    l.areaUnit = "ha";
+    l.remarks = "changed";
+    l.purchase = "0";
+    l.rental = "190";
+    l.opportunity = "0";
+    l.purchaseUnit = l.rentalUnit = l.opportunityUnit = "$";
+    return l;
+}
+
+} // namespace
+
+TEST_F(CrashConsistency, LandCostSaves) {
+    checkEveryKill({"Save of the land shown",
+                    {"Sorghum.mdb:Land", "Sorghum.mdb:Calculation"},
+                    {},
+                    [](const QString &dir) {
+                        db::TableModel model;
+                        model.open(dir + "Sorghum.mdb", "Land");
+                        const QString name = model.data(model.index(0, 0)).toString();
+                        model.setData(model.index(0, model.fieldIndex("Area")), "99");
+                        model.submitRowWith(0, [&](const db::Database &d) {
+                            db::SaveLandAndRent(d, landEntry(name), 1, 190);
+                        });
+                    }});
+    checkEveryKill({"Save of a new land",
+                    {"Sorghum.mdb:Land", "Sorghum.mdb:Defaults"},
+                    {},
+                    [](const QString &dir) {
+                        db::SaveNewLand(db::Database::open(dir + "Sorghum.mdb"),
+                                        landEntry("Crash Test Land"));
+                    }});
+}
+
+TEST_F(CrashConsistency, CalculationAndCatalogueLoads) {
+    checkEveryKill({"Create Calculation",
+                    {"Sorghum.mdb:Calculation", "Sorghum.mdb:Defaults"},
+                    {},
+                    [](const QString &dir) {
+                        processing::createCalculation(db::Database::open(dir + "Sorghum.mdb"), 2,
+                                                      "Second", "02/03/2026 09:00:00");
+                    }});
+    checkEveryKill({"Loading the soil catalogue",
+                    {"Soils.mdb:Soil", "Soils.mdb:SoilLayers"},
+                    {},
+                    [](const QString &dir) {
+                        cropmodel::LoadSoilCatalogueFile(dir + "sprofile.tot", dir + "Soils.mdb");
+                    },
+                    [](const QString &dir) {
+                        // A catalogue of its own, so the tables change.
+                        QFile::remove(dir + "sprofile.tot");
+                        QFile::copy(ZARN_TEST_DATA_DIR "/cropmodel/sprofile.tot",
+                                    dir + "sprofile.tot");
+                    }});
+}
+
+TEST_F(CrashConsistency, WeatherImport) {
+    // The first two days of the bundled station file.
+    const QStringList lines =
+        cropmodel::readLinesAt(s_bundle->file("HCHFWS96.W01")).mid(0, 2 * 24 * 2);
+    checkEveryKill(
+        {"Weather import",
+         {"Sorghum.mdb:CeresWeather"},
+         {},
+         [](const QString &dir) {
+             cropmodel::ImportStationFile(dir + "HCHFWS96.W01", dir + "Sorghum.mdb", "HC", "ZZ", 96,
+                                          false);
+         },
+         [lines](const QString &dir) { cropmodel::writeLinesAt(dir + "HCHFWS96.W01", lines); }});
+}
+
+TEST_F(CrashConsistency, ExperimentDirectorySaves) {
+    const Action replace{"Experiment save", {}, {"WINCERES/SGEXP.DIR"}, [](const QString &dir) {
+                             const QString ceres = dir + "WINCERES/";
+                             cropmodel::ExperimentRecord r =
+                                 cropmodel::ReadExperiments(ceres).front();
+                             r.line1 = r.line1.left(9) +
+                                       QString("Changed title").leftJustified(40) + r.line1.mid(49);
+                             cropmodel::ReplaceExperiment(ceres, r);
+                         }};
+    checkEveryKill(replace);
+    checkEveryKill({"Experiment delete", {}, {"WINCERES/SGEXP.DIR"}, [](const QString &dir) {
+                        const QString ceres = dir + "WINCERES/";
+                        cropmodel::DeleteExperiment(ceres,
+                                                    cropmodel::ReadExperiments(ceres)[1].code());
+                    }});
+}
