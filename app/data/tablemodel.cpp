@@ -208,10 +208,15 @@ void TableModel::submitRow(int row) {
 void TableModel::submitRowWith(int row, const std::function<void(const Database &)> &alsoWrite) {
     if (!m_db)
         fail(QStringLiteral("The table model is not open."));
-    std::optional<Row> before;
+    // What submitRow() changes in the model, to put back after a rollback.
+    std::optional<qint64> key;
+    Pending pendingBefore;
+    const bool hadNew = m_hasNew;
+    const int storedBefore = m_stored;
     if (row >= 0) {
         requireRow(row);
-        before = m_rows[size_t(row)];
+        key = isNew(row) ? 0 : rowid(row);
+        pendingBefore = m_pending.value(*key);
     }
     try {
         Transaction t(*m_db);
@@ -223,12 +228,15 @@ void TableModel::submitRowWith(int row, const std::function<void(const Database 
     } catch (...) {
         // Rolled back. The row shows its pending values again, and the cursor
         // is opened afresh, so it lists no record added in the transaction.
-        if (before) {
+        if (key) {
             try {
                 m_cursor.emplace(m_db->openTable(m_cursor->table()));
             } catch (...) {
             }
-            m_rows[size_t(row)] = std::move(*before);
+            m_hasNew = hadNew;
+            m_stored = storedBefore;
+            if (!pendingBefore.isEmpty())
+                m_pending.insert(*key, pendingBefore);
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
         }
         throw;
