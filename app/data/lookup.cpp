@@ -99,7 +99,9 @@ void ensureLookupIndexes(const Database &db) {
         return;
     // A busy file is not waited for: the index is added on a later open.
     q.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
-    for (const auto &[table, field] : missing) {
+    for (const auto &entry : missing) {
+        const QString &table = entry.first; // named, not bound: lambdas take names
+        const QString &field = entry.second;
         if (!db.hasTable(table))
             continue;
         const auto fields = db.fieldNames(table);
