@@ -1,6 +1,7 @@
 #include "cropmodel/windows/WeatherTableForm.h"
 
 #include "cropmodel/csvfile.h"
+#include "reports/windows/chartexport.h"
 #include "shell/defaults.h"
 #include "shell/messages.h"
 #include "shell/sharedstate.h"
@@ -159,6 +160,10 @@ void WeatherTableForm::on_WeatherTableExportButton_clicked() {
 
 void WeatherTableForm::on_WeatherTableCloseButton_clicked() {
     close();
+}
+
+void WeatherTableForm::on_WeatherTableSaveChartButton_clicked() {
+    saveChartAs(m_chartView, this);
 }
 
 ZARN_REGISTER_WINDOW(WeatherTableForm)

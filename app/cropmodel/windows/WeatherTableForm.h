@@ -31,6 +31,7 @@ public:
     Ui::WeatherTableForm ui;
 
 private slots:
+    void on_WeatherTableSaveChartButton_clicked();
     void on_WeatherTableVariable_currentIndexChanged(int index);
     void on_WeatherTableExportButton_clicked();
     void on_WeatherTableCloseButton_clicked();

@@ -3,6 +3,7 @@
 #include "cropmodel/csvfile.h"
 #include "cropmodel/modeloutput.h"
 #include "cropmodel/numbers.h"
+#include "reports/windows/chartexport.h"
 #include "shell/defaults.h"
 #include "shell/messages.h"
 #include "shell/sharedstate.h"
@@ -378,6 +379,10 @@ void zarnSeasonEconomicsForm::on_zarnSeasonEconomicsExportButton_clicked() {
 
 void zarnSeasonEconomicsForm::on_zarnSeasonEconomicsCloseButton_clicked() {
     close();
+}
+
+void zarnSeasonEconomicsForm::on_zarnSeasonEconomicsSaveChartButton_clicked() {
+    saveChartAs(ui.zarnSeasonEconomicsTornado, this);
 }
 
 ZARN_REGISTER_WINDOW(zarnSeasonEconomicsForm)

@@ -41,6 +41,7 @@ public:
     Ui::zarnSeasonEconomicsForm ui;
 
 private slots:
+    void on_zarnSeasonEconomicsSaveChartButton_clicked();
     void on_zarnSeasonEconomicsExportButton_clicked();
     void on_zarnSeasonEconomicsCloseButton_clicked();
 

@@ -5,6 +5,7 @@
 #include "cropmodel/numbers.h"
 #include "cropmodel/textfiles.h"
 #include "cropmodel/weather.h"
+#include "reports/windows/chartexport.h"
 #include "shell/defaults.h"
 #include "shell/messages.h"
 #include "shell/sharedstate.h"
@@ -325,6 +326,14 @@ void zarnSeasonalAnalysis::closeEvent(QCloseEvent *event) {
     if (m_runner.isRunning())
         m_runner.cancel();
     ZarnWindow::closeEvent(event);
+}
+
+void zarnSeasonalAnalysis::on_zarnSeasonalSaveBoxButton_clicked() {
+    saveChartAs(ui.zarnSeasonalBoxChart, this);
+}
+
+void zarnSeasonalAnalysis::on_zarnSeasonalSaveCdfButton_clicked() {
+    saveChartAs(ui.zarnSeasonalCdfChart, this);
 }
 
 ZARN_REGISTER_WINDOW(zarnSeasonalAnalysis)

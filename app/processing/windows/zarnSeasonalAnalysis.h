@@ -19,6 +19,8 @@ public:
     void load() override;
 
 private slots:
+    void on_zarnSeasonalSaveCdfButton_clicked();
+    void on_zarnSeasonalSaveBoxButton_clicked();
     void on_zarnSeasonalRunButton_clicked();
     void on_zarnSeasonalCancelButton_clicked();
     void on_zarnSeasonalOpenButton_clicked();

@@ -102,7 +102,12 @@ TEST_F(SeasonalWindowTest, AnAnalysisRunsIsSummarisedStoredReopenedAndExported) 
     const SaveFileChooser previous = setSaveFileChooser(
         [&](QWidget *, const QString &, const QString &, const QString &) { return path; });
     click(w, "zarnSeasonalExportButton");
+    const QString svg = out.filePath("curves.svg");
+    setSaveFileChooser(
+        [&](QWidget *, const QString &, const QString &, const QString &) { return svg; });
+    click(w, "zarnSeasonalSaveCdfButton");
     setSaveFileChooser(previous);
+    EXPECT_TRUE(bytesOf(svg).contains("<svg"));
     const QList<QByteArray> lines = bytesOf(path).split('\n');
     ASSERT_EQ(lines.size(), 1 + 12 + 1); // header, seasons, the end of the last line
     EXPECT_TRUE(lines[0].startsWith("treatment,year,simulated,biomass (t/ha)"));
