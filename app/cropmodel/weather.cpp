@@ -644,16 +644,9 @@ void requireWeatherTable(const db::Database &database) {
 
 QSqlQuery weatherQuery(const db::Database &database, const QString &sql, const QVariantList &binds,
                        const QString &what) {
-    QSqlQuery q(database.connection());
-    q.setForwardOnly(true);
-    if (q.prepare(sql)) {
-        for (const QVariant &b : binds)
-            q.addBindValue(b);
-        if (q.exec())
-            return q;
-    }
-    db::fail(QStringLiteral("%1 in table %2 of %3 failed: %4")
-                 .arg(what, kWeatherTable, database.path(), q.lastError().text()));
+    return db::runQuery(
+        database, sql, binds,
+        QStringLiteral("%1 in table %2 of %3 failed").arg(what, kWeatherTable, database.path()));
 }
 
 const QString kSiteRows =

@@ -34,6 +34,19 @@ bool isInUse(const QSqlError &error) {
     return ok && (code == 5 || code == 6); // SQLITE_BUSY, SQLITE_LOCKED
 }
 
+QSqlQuery runQuery(const Database &db, const QString &sql, const QVariantList &binds,
+                   const QString &failed) {
+    QSqlQuery q(db.connection());
+    q.setForwardOnly(true);
+    if (q.prepare(sql)) {
+        for (const QVariant &b : binds)
+            q.addBindValue(b);
+        if (q.exec())
+            return q;
+    }
+    fail(failed + QStringLiteral(": ") + sqlErrorText(q.lastError()));
+}
+
 QString sqlErrorText(const QSqlError &error) {
     if (isInUse(error))
         return QStringLiteral("the database is in use by another program; nothing was changed. "

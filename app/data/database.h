@@ -37,6 +37,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -237,6 +238,13 @@ Cursor openLastDefaults(const Database &db);
 QString sqlErrorText(const QSqlError &error);
 // True when another connection holds the file (SQLite's busy or locked).
 bool isInUse(const QSqlError &error);
+
+// Runs one statement on db's connection with `binds` in order and returns it
+// forward-only, before its first row. A statement SQLite refuses is the
+// UserError "<failed>: <SQLite's reason>" (`failed` says what and where:
+// "Reading the seasons in /x/Sorghum.mdb failed").
+QSqlQuery runQuery(const Database &db, const QString &sql, const QVariantList &binds,
+                   const QString &failed);
 
 // Throws the UserError that every failure of this layer throws.
 [[noreturn]] void fail(const QString &text);

@@ -129,8 +129,13 @@ double quantile(const QList<double> &sorted, double p) {
     return sorted[lo] + (h - lo) * (sorted[hi] - sorted[lo]);
 }
 
-void createTables(const QSqlDatabase &connection, const QString &path) {
-    QSqlQuery q(connection);
+QSqlQuery run(const db::Database &database, const QString &sql, const QVariantList &binds,
+              const QString &what) {
+    return db::runQuery(database, sql, binds,
+                        QStringLiteral("%1 in %2 failed").arg(what, database.path()));
+}
+
+void createTables(const db::Database &database) {
     const QStringList statements = {
         QStringLiteral("CREATE TABLE IF NOT EXISTS \"SeasonalAnalysis\" (\"AnalysisID\" INTEGER, "
                        "\"Name\" TEXT, \"Created\" TEXT, \"Experiment\" TEXT, \"Weather\" TEXT, "
@@ -144,22 +149,7 @@ void createTables(const QSqlDatabase &connection, const QString &path) {
                        "(\"AnalysisID\")"),
     };
     for (const QString &sql : statements)
-        if (!q.exec(sql))
-            db::fail(QStringLiteral("Creating the seasonal-analysis tables in %1 failed: %2")
-                         .arg(path, q.lastError().text()));
-}
-
-QSqlQuery run(const QSqlDatabase &connection, const QString &sql, const QVariantList &binds,
-              const QString &what, const QString &path) {
-    QSqlQuery q(connection);
-    q.setForwardOnly(true);
-    if (q.prepare(sql)) {
-        for (const QVariant &b : binds)
-            q.addBindValue(b);
-        if (q.exec())
-            return q;
-    }
-    db::fail(QStringLiteral("%1 in %2 failed: %3").arg(what, path, q.lastError().text()));
+        run(database, sql, {}, QStringLiteral("Creating the seasonal-analysis tables"));
 }
 
 // Treatments are stored as one line each: label, then the set values.
@@ -605,23 +595,23 @@ int SaveSeasonalAnalysis(const QString &databasePath, const SeasonalAnalysis &an
     {
         const QSqlDatabase c = database.connection();
         db::Transaction transaction(database);
-        createTables(c, databasePath);
+        createTables(database);
         {
-            QSqlQuery last =
-                run(c, QStringLiteral("SELECT MAX(\"AnalysisID\") FROM \"SeasonalAnalysis\""), {},
-                    QStringLiteral("Numbering the analysis"), databasePath);
+            QSqlQuery last = run(
+                database, QStringLiteral("SELECT MAX(\"AnalysisID\") FROM \"SeasonalAnalysis\""),
+                {}, QStringLiteral("Numbering the analysis"));
             id = (last.next() ? last.value(0).toInt() : 0) + 1;
         }
         QStringList treatments;
         for (const Treatment &t : analysis.treatments)
             treatments << treatmentText(t);
-        run(c,
+        run(database,
             QStringLiteral("INSERT INTO \"SeasonalAnalysis\" (\"AnalysisID\", \"Name\", "
                            "\"Created\", \"Experiment\", \"Weather\", \"Seed\", \"Treatments\") "
                            "VALUES (?, ?, ?, ?, ?, ?, ?)"),
             {id, analysis.name, analysis.created, analysis.experiment, analysis.weather,
              static_cast<qlonglong>(analysis.seed), treatments.join(u'\n')},
-            QStringLiteral("Storing the analysis"), databasePath);
+            QStringLiteral("Storing the analysis"));
         QSqlQuery insert(c);
         insert.prepare(QStringLiteral(
             "INSERT INTO \"SeasonalRun\" (\"AnalysisID\", \"TreatmentNumber\", \"Treatment\", "
@@ -649,7 +639,7 @@ int SaveSeasonalAnalysis(const QString &databasePath, const SeasonalAnalysis &an
                 insert.bindValue(i, values[i]);
             if (!insert.exec())
                 db::fail(QStringLiteral("Storing a season in table SeasonalRun of %1 failed: %2")
-                             .arg(databasePath, insert.lastError().text()));
+                             .arg(databasePath, db::sqlErrorText(insert.lastError())));
         }
         transaction.commit();
     }
@@ -661,10 +651,10 @@ QList<SavedAnalysis> ListSeasonalAnalyses(const QString &databasePath) {
     db::Database database = db::Database::open(databasePath);
     QList<SavedAnalysis> out;
     if (database.hasTable(kAnalysisTable)) {
-        QSqlQuery q = run(database.connection(),
+        QSqlQuery q = run(database,
                           QStringLiteral("SELECT \"AnalysisID\", \"Name\", \"Created\" FROM "
                                          "\"SeasonalAnalysis\" ORDER BY \"AnalysisID\" DESC"),
-                          {}, QStringLiteral("Listing the analyses"), databasePath);
+                          {}, QStringLiteral("Listing the analyses"));
         while (q.next())
             out << SavedAnalysis{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
     }
@@ -677,12 +667,11 @@ SeasonalAnalysis LoadSeasonalAnalysis(const QString &databasePath, int id) {
     SeasonalAnalysis a;
     bool found = false;
     if (database.hasTable(kAnalysisTable) && database.hasTable(kSeasonTable)) {
-        const QSqlDatabase c = database.connection();
-        QSqlQuery head = run(c,
+        QSqlQuery head = run(database,
                              QStringLiteral("SELECT \"Name\", \"Created\", \"Experiment\", "
                                             "\"Weather\", \"Seed\", \"Treatments\" FROM "
                                             "\"SeasonalAnalysis\" WHERE \"AnalysisID\" = ?"),
-                             {id}, QStringLiteral("Reading the analysis"), databasePath);
+                             {id}, QStringLiteral("Reading the analysis"));
         if (head.next()) {
             found = true;
             a.id = id;
@@ -694,12 +683,12 @@ SeasonalAnalysis LoadSeasonalAnalysis(const QString &databasePath, int id) {
             for (const QString &line : head.value(5).toString().split(u'\n', Qt::SkipEmptyParts))
                 a.treatments << treatmentOfText(line);
             QSqlQuery rows = run(
-                c,
+                database,
                 QStringLiteral("SELECT \"TreatmentNumber\", \"Year\", \"Simulated\", \"Message\", "
                                "\"Biomass\", \"MaturityDate\", \"DryYield\", \"Ethanol\", "
                                "\"Electricity\", \"Revenue\", \"Costs\", \"Balance\" FROM "
                                "\"SeasonalRun\" WHERE \"AnalysisID\" = ? ORDER BY rowid"),
-                {id}, QStringLiteral("Reading the seasons"), databasePath);
+                {id}, QStringLiteral("Reading the seasons"));
             while (rows.next()) {
                 SeasonRecord r;
                 r.treatment = rows.value(0).toInt();
