@@ -16,6 +16,7 @@
 #include "shell/sharedstate.h"
 #include "shell/startup.h"
 #include "shell/windows/windowregistry.h"
+#include "support/benchsupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,16 +35,6 @@
 #include <vector>
 
 namespace {
-
-bool copyTree(const QString &from, const QString &to) {
-    QDir().mkpath(to);
-    for (const QFileInfo &fi : QDir(from).entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries)) {
-        const QString target = to + "/" + fi.fileName();
-        if (fi.isDir() ? !copyTree(fi.filePath(), target) : !QFile::copy(fi.filePath(), target))
-            return false;
-    }
-    return true;
-}
 
 bool exec(QSqlQuery &q, const QString &sql) {
     if (q.exec(sql))
@@ -115,7 +106,7 @@ struct Times {
 std::optional<Times> measure(int records, bool first, int repeats) {
     QTemporaryDir dir;
     const QString program = dir.path() + "/";
-    if (!copyTree(QStringLiteral(ZARN_BUNDLE_DIR), dir.path()))
+    if (!zarn::bench::copyTree(QStringLiteral(ZARN_BUNDLE_DIR), dir.path()))
         return std::nullopt;
     zarn::setProgramDirectory(program);
     QDir::setCurrent(program);

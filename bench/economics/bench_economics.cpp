@@ -17,6 +17,7 @@
 #include "shell/sharedstate.h"
 #include "shell/startup.h"
 #include "shell/windows/windowregistry.h"
+#include "support/benchsupport.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -36,16 +37,6 @@
 namespace {
 
 constexpr int kRecords = 10000;
-
-bool copyTree(const QString &from, const QString &to) {
-    QDir().mkpath(to);
-    for (const QFileInfo &fi : QDir(from).entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries)) {
-        const QString target = to + "/" + fi.fileName();
-        if (fi.isDir() ? !copyTree(fi.filePath(), target) : !QFile::copy(fi.filePath(), target))
-            return false;
-    }
-    return true;
-}
 
 bool exec(QSqlQuery &q, const QString &sql) {
     if (q.exec(sql))
@@ -172,7 +163,7 @@ int main(int argc, char **argv) {
 
     QTemporaryDir dir;
     const QString program = dir.path() + "/";
-    if (!copyTree(QStringLiteral(ZARN_BUNDLE_DIR), dir.path()))
+    if (!zarn::bench::copyTree(QStringLiteral(ZARN_BUNDLE_DIR), dir.path()))
         return 1;
     zarn::setProgramDirectory(program);
     QDir::setCurrent(program);

@@ -19,6 +19,7 @@
 #include "shell/sharedstate.h"
 #include "shell/startup.h"
 #include "shell/windows/windowregistry.h"
+#include "support/benchsupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,16 +40,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool copyTree(const QString &from, const QString &to) {
-    QDir().mkpath(to);
-    for (const QFileInfo &fi : QDir(from).entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries)) {
-        const QString target = to + "/" + fi.fileName();
-        if (fi.isDir() ? !copyTree(fi.filePath(), target) : !QFile::copy(fi.filePath(), target))
-            return false;
-    }
-    return true;
-}
 
 bool exec(QSqlQuery &q, const QString &sql) {
     if (q.exec(sql))
@@ -105,7 +96,7 @@ bool growExperiments(const QString &ceresDir, qint64 experiments, qint64 bytes) 
 
 // A copy of the program directory grown to `records` (0: as shipped).
 bool makeCopy(const QString &dir, int records) {
-    if (!copyTree(QStringLiteral(ZARN_BUNDLE_DIR), dir))
+    if (!zarn::bench::copyTree(QStringLiteral(ZARN_BUNDLE_DIR), dir))
         return false;
     if (records == 0)
         return true;

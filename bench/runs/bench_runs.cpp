@@ -18,6 +18,7 @@
 #include "shell/defaults.h"
 #include "shell/sharedstate.h"
 #include "shell/windows/windowregistry.h"
+#include "support/benchsupport.h"
 
 #include <QApplication>
 #include <QChart>
@@ -38,16 +39,6 @@
 using namespace zarn;
 
 namespace {
-
-bool copyTree(const QString &from, const QString &to) {
-    QDir().mkpath(to);
-    for (const QFileInfo &fi : QDir(from).entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries)) {
-        const QString target = to + "/" + fi.fileName();
-        if (fi.isDir() ? !copyTree(fi.filePath(), target) : !QFile::copy(fi.filePath(), target))
-            return false;
-    }
-    return true;
-}
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -116,7 +107,7 @@ int main(int argc, char **argv) {
 
     QTemporaryDir tmp;
     const QString dir = tmp.path() + "/bundle/";
-    if (!copyTree(ZARN_BUNDLE_DIR, dir)) {
+    if (!zarn::bench::copyTree(ZARN_BUNDLE_DIR, dir)) {
         std::fprintf(stderr, "cannot copy the bundle\n");
         return 1;
     }

@@ -5,6 +5,7 @@
 #include "processing/seasonal.h"
 #include "processing/seasonalrunner.h"
 #include "shell/usererror.h"
+#include "support/benchsupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,17 +20,6 @@ using namespace zarn;
 using namespace zarn::processing;
 
 namespace {
-
-bool copyTree(const QString &from, const QString &to) {
-    QDir().mkpath(to);
-    for (const QFileInfo &e :
-         QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = to + u'/' + e.fileName();
-        if (e.isDir() ? !copyTree(e.filePath(), target) : !QFile::copy(e.filePath(), target))
-            return false;
-    }
-    return true;
-}
 
 double runAnalysis(const SeasonalPlan &plan, int *simulated) {
     SeasonalRunner runner;
@@ -52,7 +42,7 @@ int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir work;
     const QString dir = work.path() + u'/';
-    if (!copyTree(ZARN_BUNDLE_DIR, work.path())) {
+    if (!zarn::bench::copyTree(ZARN_BUNDLE_DIR, work.path())) {
         std::fprintf(stderr, "cannot copy the program directory\n");
         return 1;
     }

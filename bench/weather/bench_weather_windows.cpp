@@ -13,6 +13,7 @@
 #include "shell/startup.h"
 #include "shell/usererror.h"
 #include "shell/windows/windowregistry.h"
+#include "support/benchsupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,16 +30,6 @@
 #include <vector>
 
 namespace {
-
-bool copyTree(const QString &from, const QString &to) {
-    QDir().mkpath(to);
-    for (const QFileInfo &fi : QDir(from).entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries)) {
-        const QString target = to + "/" + fi.fileName();
-        if (fi.isDir() ? !copyTree(fi.filePath(), target) : !QFile::copy(fi.filePath(), target))
-            return false;
-    }
-    return true;
-}
 
 // Shows `w` and lets it paint.
 void showAndPaint(QWidget *w) {
@@ -104,7 +95,7 @@ int main(int argc, char **argv) {
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     QTemporaryDir dir;
     const QString program = dir.path() + "/";
-    if (!copyTree(QStringLiteral(ZARN_BUNDLE_DIR), dir.path()))
+    if (!zarn::bench::copyTree(QStringLiteral(ZARN_BUNDLE_DIR), dir.path()))
         return 1;
     zarn::setProgramDirectory(program);
     QDir::setCurrent(program);
