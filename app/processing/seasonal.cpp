@@ -205,6 +205,19 @@ SeasonFactor FactorOfName(const QString &name) {
     return SeasonFactor::None;
 }
 
+QString ShortLabel(const Treatment &t) {
+    QStringList parts;
+    if (t.sowingDay)
+        parts << QString::number(*t.sowingDay);
+    if (t.variety)
+        parts << *t.variety;
+    if (t.irrigated)
+        parts << (*t.irrigated ? QStringLiteral("auto") : QStringLiteral("none"));
+    if (t.density)
+        parts << cropmodel::PlainDecimal(*t.density) + QStringLiteral("/m2");
+    return parts.isEmpty() ? QStringLiteral("as set") : parts.join(QStringLiteral(" / "));
+}
+
 QList<Treatment> Treatments(const QList<FactorLevels> &factors, const QStringList &varieties) {
     QList<Treatment> treatments{Treatment{}};
     QList<SeasonFactor> seen;

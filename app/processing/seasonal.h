@@ -64,6 +64,11 @@ struct Treatment {
     std::optional<double> density; // plants per m2
 };
 
+// The treatment's values alone, for chart labels: "100 / none", "130 / auto",
+// "Meadow Gold / 12/m2"; a treatment
+// with no value set is "as set".
+QString ShortLabel(const Treatment &treatment);
+
 // Every combination of the factors' values, the first factor varying slowest;
 // no factor gives one treatment, "Experiment as set". Each value is checked:
 // a sowing day 1-366, a density above 0 and at most 99, irrigation "none" or

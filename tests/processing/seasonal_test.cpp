@@ -78,9 +78,11 @@ TEST(SeasonalAnalysis, TreatmentsAreEveryCombinationWithCheckedValues) {
     ASSERT_EQ(t.size(), 4);
     EXPECT_EQ(t[0].label, "Sowing day 100, Irrigation none");
     EXPECT_EQ(t[3].label, "Sowing day 130, Irrigation automatic");
+    EXPECT_EQ(ShortLabel(t[3]), "130 / auto"); // for chart labels
     EXPECT_EQ(*t[1].sowingDay, 100);
     EXPECT_TRUE(*t[1].irrigated);
     EXPECT_EQ(Treatments({}, kVarieties).first().label, "Experiment as set");
+    EXPECT_EQ(ShortLabel(Treatments({}, kVarieties).first()), "as set");
     EXPECT_EQ(*Treatments({{SeasonFactor::Variety, {"meadow gold"}}}, kVarieties)[0].variety,
               "Meadow Gold");
 

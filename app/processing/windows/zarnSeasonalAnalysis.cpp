@@ -250,7 +250,7 @@ void zarnSeasonalAnalysis::drawCharts() {
     for (int t = 0; t < m_summaries.size(); ++t) {
         const Spread &sp = m_summaries[t].spread[measure];
         // Whiskers at the 10th and 90th percentiles, the box the quartiles.
-        auto *set = new QBoxSet(m_analysis.treatments[t].label);
+        auto *set = new QBoxSet(ShortLabel(m_analysis.treatments[t]));
         set->setValue(QBoxSet::LowerExtreme, sp.percentiles[0]);
         set->setValue(QBoxSet::LowerQuartile, sp.percentiles[1]);
         set->setValue(QBoxSet::Median, sp.percentiles[2]);
@@ -260,8 +260,16 @@ void zarnSeasonalAnalysis::drawCharts() {
     }
     box->addSeries(series);
     box->createDefaultAxes();
-    if (!box->axes(Qt::Vertical).isEmpty())
-        box->axes(Qt::Vertical).first()->setTitleText(MeasureName(measure));
+    const QString currency = shared().gCurrencyType;
+    const QString axisTitle = measure == Balance && !currency.isEmpty()
+                                  ? MeasureName(measure) + QStringLiteral(" (") + currency + u')'
+                                  : MeasureName(measure);
+    if (!box->axes(Qt::Vertical).isEmpty()) {
+        box->axes(Qt::Vertical).first()->setTitleText(axisTitle);
+        if (auto *values = qobject_cast<QValueAxis *>(box->axes(Qt::Vertical).first()))
+            values->setLabelFormat(measure == Biomass ? QStringLiteral("%.1f")
+                                                      : QStringLiteral("%.0f"));
+    }
     box->legend()->hide();
     ui.zarnSeasonalBoxChart->setChart(box);
 
@@ -271,6 +279,7 @@ void zarnSeasonalAnalysis::drawCharts() {
     cdf->setTitle(QStringLiteral("Cumulative probability of the balance"));
     auto *x = new QValueAxis;
     x->setTitleText(QStringLiteral("Balance (%1)").arg(shared().gCurrencyType));
+    x->setLabelFormat(QStringLiteral("%.0f"));
     auto *y = new QValueAxis;
     y->setRange(0, 1);
     y->setTitleText(QStringLiteral("Probability"));
@@ -287,7 +296,7 @@ void zarnSeasonalAnalysis::drawCharts() {
             continue;
         std::sort(values.begin(), values.end());
         auto *line = new QLineSeries;
-        line->setName(m_analysis.treatments[t].label);
+        line->setName(ShortLabel(m_analysis.treatments[t]));
         for (qsizetype i = 0; i < values.size(); ++i) {
             const double p = static_cast<double>(i + 1) / static_cast<double>(values.size());
             line->append(values[i], static_cast<double>(i) / static_cast<double>(values.size()));
@@ -302,6 +311,7 @@ void zarnSeasonalAnalysis::drawCharts() {
     }
     if (any)
         x->setRange(lo, hi > lo ? hi : lo + 1);
+    cdf->legend()->setAlignment(Qt::AlignBottom);
     ui.zarnSeasonalCdfChart->setChart(cdf);
 }
 
