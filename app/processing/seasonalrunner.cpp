@@ -26,13 +26,13 @@ void SeasonalRunner::start(const SeasonalPlan &plan) {
     m_records.resize(m_jobs.size());
     m_next = 0;
     m_done = 0;
-    m_scratch =
-        std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zarn-seasons-XXXXXX"));
+    const QString parent = plan.scratchParent.isEmpty() ? QDir::tempPath() : plan.scratchParent;
+    m_scratch = std::make_unique<QTemporaryDir>(parent + QStringLiteral("/zarn-seasons-XXXXXX"));
     if (!m_scratch->isValid())
         throw UserError(kSeasonalTitle,
                         QStringLiteral("No scratch directory for the seasons could be made in "
                                        "%1: %2")
-                            .arg(QDir::tempPath(), m_scratch->errorString()));
+                            .arg(parent, m_scratch->errorString()));
     const int parallel =
         plan.parallel > 0 ? plan.parallel : std::max(1, QThread::idealThreadCount());
     for (int i = 0; i < parallel; ++i)

@@ -28,6 +28,8 @@ struct SeasonalPlan {
     QList<SeasonChain> chains; // one per treatment
     int parallel = 0;          // model processes at once; 0: the number of cores
     int timeLimitMs = 60000;   // a season whose model runs longer is stopped and marked
+    QString
+        scratchParent; // where the scratch root is made; empty: the system's temporary directory
 };
 
 class SeasonalRunner : public QObject {

@@ -297,11 +297,12 @@ TEST(SeasonalAnalysis, SeasonsRunThroughTheModelAndTheChainAndAreStored) {
 // hangs is stopped after the time limit; Cancel leaves no scratch files.
 TEST(SeasonalAnalysis, RefusedHungAndCancelledSeasonsLeaveNothingBehind) {
     SeasonBundle b;
-    const QString scratchParent = QDir::tempPath();
+    // Scratch roots go to a directory of this test's own, so seasons run by
+    // other tests at the same time are not counted.
+    QTemporaryDir scratchParent;
     const auto leftovers = [&] {
-        return QDir(scratchParent).entryList({"zarn-seasons-*"}, QDir::Dirs).size();
+        return QDir(scratchParent.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
     };
-    const qsizetype before = leftovers();
 
     // Sown on day 330 of the only stored year: the weather ends first.
     SeasonalPlan late =
@@ -327,8 +328,13 @@ TEST(SeasonalAnalysis, RefusedHungAndCancelledSeasonsLeaveNothingBehind) {
 
     SeasonalPlan many = b.plan(Treatments({}, kVarieties), 40);
     many.parallel = 2;
+    many.scratchParent = scratchParent.path();
+    QObject::connect(&runner, &SeasonalRunner::progressed, [&](int done, int) {
+        if (done == 1) // the scratch root is there while seasons run
+            EXPECT_EQ(leftovers(), 1);
+    });
     records = runPlan(runner, many, 3);
     EXPECT_FALSE(runner.isRunning());
-    EXPECT_EQ(leftovers(), before);
+    EXPECT_EQ(leftovers(), 0);
     EXPECT_TRUE(ListSeasonalAnalyses(b.db).isEmpty());
 }
