@@ -330,8 +330,9 @@ TEST(SeasonalAnalysis, RefusedHungAndCancelledSeasonsLeaveNothingBehind) {
     many.parallel = 2;
     many.scratchParent = scratchParent.path();
     QObject::connect(&runner, &SeasonalRunner::progressed, [&](int done, int) {
-        if (done == 1) // the scratch root is there while seasons run
+        if (done == 1) { // the scratch root is there while seasons run
             EXPECT_EQ(leftovers(), 1);
+        }
     });
     records = runPlan(runner, many, 3);
     EXPECT_FALSE(runner.isRunning());
