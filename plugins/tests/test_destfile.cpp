@@ -266,7 +266,9 @@ TEST_F(DestfileTest, OptionsBlobsCarryTheNameAndSkipDialogAndChecks) {
     ASSERT_EQ(plugin.decode(instance, &decoded), 0u);
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(+static_cast<DestinationOptions *>(decoded)->size, 6);
-    EXPECT_EQ(static_cast<DestinationOptions *>(decoded)->name, handedOver(first));
+    // The packed record's name pointer is read by value: it is not aligned.
+    const char *decodedName = static_cast<DestinationOptions *>(decoded)->name;
+    EXPECT_EQ(std::string(decodedName), handedOver(first));
     std::vector<char> storedCopy(static_cast<const char *>(stored),
                                  static_cast<const char *>(stored) + size);
 
