@@ -18,30 +18,6 @@ namespace {
 
 using namespace cropmodel;
 
-// The rows Python's csv module reads from a file; empty when Python is absent.
-std::optional<QList<QStringList>> pythonCsvRows(const QString &path) {
-    const QString python = QStandardPaths::findExecutable("python3");
-    if (python.isEmpty())
-        return std::nullopt;
-    QProcess p;
-    p.start(python, {"-c",
-                     "import csv,json,sys\n"
-                     "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
-                     "    print(json.dumps(list(csv.reader(f, strict=True))))",
-                     path});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QList<QStringList>{
-            {"python failed: " + QString::fromUtf8(p.readAllStandardError())}};
-    QList<QStringList> rows;
-    for (const QJsonValue &row : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
-        QStringList fields;
-        for (const QJsonValue &f : row.toArray())
-            fields << f.toString();
-        rows << fields;
-    }
-    return rows;
-}
-
 // A daily output as the model writes it: a head with the simulation start, a
 // header, a units line, day rows over the year end and a text column.
 const QStringList kDaily = {

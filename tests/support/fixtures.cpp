@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -107,6 +111,29 @@ bool ScriptedMessages::sawTextContaining(const QString &part) const {
         if (r.text.contains(part))
             return true;
     return false;
+}
+
+std::optional<QList<QStringList>> pythonCsvRows(const QString &path) {
+    const QString python = QStandardPaths::findExecutable("python3");
+    if (python.isEmpty())
+        return std::nullopt;
+    QProcess p;
+    p.start(python, {"-c",
+                     "import csv,json,sys\n"
+                     "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                     "    print(json.dumps(list(csv.reader(f, strict=True))))",
+                     path});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QList<QStringList>{
+            {"python failed: " + QString::fromUtf8(p.readAllStandardError())}};
+    QList<QStringList> rows;
+    for (const QJsonValue &row : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
+        QStringList fields;
+        for (const QJsonValue &f : row.toArray())
+            fields << f.toString();
+        rows << fields;
+    }
+    return rows;
 }
 
 } // namespace zarn::test

@@ -4,10 +4,13 @@
 #include "shell/messages.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace zarn::test {
@@ -55,6 +58,11 @@ void putBytes(const QString &path, const QByteArray &bytes);
 // only in another process; the child leaves with _exit, so nothing of the
 // parent's state is torn down twice.
 int inChild(const std::function<int()> &body, long long fileSizeLimit = -1);
+
+// The rows Python's csv module (strict) reads from a UTF-8 file, to check an
+// export as a spreadsheet reader sees it; nothing when Python is absent, and
+// one row "python failed: ..." when Python refuses the file.
+std::optional<QList<QStringList>> pythonCsvRows(const QString &path);
 
 // Copies a directory tree; used to build TempBundle.
 bool copyTree(const QString &from, const QString &to);

@@ -36,27 +36,6 @@ namespace {
 
 using namespace cropmodel;
 
-std::optional<QList<QStringList>> pythonCsvRows(const QString &path) {
-    const QString python = QStandardPaths::findExecutable("python3");
-    if (python.isEmpty())
-        return std::nullopt;
-    QProcess p;
-    p.start(python, {"-c",
-                     "import csv,json,sys\n"
-                     "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
-                     "    print(json.dumps(list(csv.reader(f, strict=True))))",
-                     path});
-    p.waitForFinished(30000);
-    QList<QStringList> rows;
-    for (const QJsonValue &row : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
-        QStringList fields;
-        for (const QJsonValue &f : row.toArray())
-            fields << f.toString();
-        rows << fields;
-    }
-    return rows;
-}
-
 // Answers every file question with the next name of a list.
 class ScriptedFiles {
 public:
