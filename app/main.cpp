@@ -1,8 +1,8 @@
 // ZARN: starts the application on its main menu. The process works in its own
 // program directory, so files opened by bare name land there.
-#include "shell/windows/messagebox.h"
+#include "base/windows/messagebox.h"
+#include "base/windows/windowregistry.h"
 #include "shell/windows/program.h"
-#include "shell/windows/windowregistry.h"
 
 #include <QApplication>
 #include <QDir>

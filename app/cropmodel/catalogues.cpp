@@ -1,8 +1,8 @@
 #include "cropmodel/catalogues.h"
 
+#include "base/numbers.h"
+#include "base/textfiles.h"
 #include "cropmodel/inputfiles.h"
-#include "cropmodel/numbers.h"
-#include "cropmodel/textfiles.h"
 
 #include <cmath>
 
@@ -87,6 +87,29 @@ std::vector<NitrogenRecord> ReadNitrogenCatalogue(const QString &programDir) {
                                          QStringLiteral("reading the nitrogen catalogue")))
         records.push_back(NitrogenRecordFromLine(line));
     return records;
+}
+
+QStringList SoilHeadersInLines(const QStringList &lines) {
+    QStringList headers;
+    bool header = true;
+    for (const QString &line : lines) {
+        if (line.trimmed().isEmpty())
+            continue;
+        if (header)
+            headers << line;
+        header = IsCatalogueEndLine(line);
+    }
+    return headers;
+}
+
+QStringList SoilHeaders(const QString &programDir) {
+    return SoilHeadersInLines(
+        readLines(programDir, kSoilCatalogue, QStringLiteral("reading the soil types")));
+}
+
+int SoilNumberOfHeader(const QString &header) {
+    const double n = LeadingNumber(column(header, 1, 3));
+    return n > -1000 && n < 1000 ? int(std::lround(n)) : 0;
 }
 
 } // namespace zarn::cropmodel

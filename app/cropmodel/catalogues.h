@@ -59,4 +59,15 @@ struct NitrogenRecord {
 std::vector<NitrogenRecord> ReadNitrogenCatalogue(const QString &programDir);
 NitrogenRecord NitrogenRecordFromLine(const QString &line);
 
+// ---- soil catalogue ------------------------------------------------------------
+
+// The profile header lines of the soil catalogue (sprofile.tot in
+// `programDir`): its first line and the first line after each end line. Blank
+// lines are no headers. A missing catalogue throws UserError naming it.
+QStringList SoilHeaders(const QString &programDir);
+QStringList SoilHeadersInLines(const QStringList &lines);
+
+// The soil number of a header: the number in its columns 1-3.
+int SoilNumberOfHeader(const QString &header);
+
 } // namespace zarn::cropmodel

@@ -1,11 +1,12 @@
 #include "cropmodel/editors.h"
 
-#include "cropmodel/numbers.h"
+#include "base/numbers.h"
+#include "base/paths.h"
+#include "base/textfiles.h"
 #include "cropmodel/soils.h"
-#include "cropmodel/textfiles.h"
 #include "data/database.h"
+#include "data/defaults.h"
 #include "data/lookup.h"
-#include "shell/defaults.h"
 
 #include <QDate>
 #include <QDir>
@@ -117,7 +118,7 @@ ExperimentRequest ParseExperimentRequest(const QString &request) {
 // ---- soils ----------------------------------------------------------------
 
 std::vector<SoilRow> ReadSoilRows(const QString &programDir) {
-    const db::Database soils = db::Database::open(findFile(programDir, kSoilDatabase));
+    const db::Database soils = db::Database::open(soilDatabase(programDir));
     std::vector<SoilRow> rows;
     db::Cursor soil = soils.openTable(QStringLiteral("Soil"));
     for (; !soil.eof(); soil.moveNext()) {

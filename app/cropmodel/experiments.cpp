@@ -1,10 +1,11 @@
 #include "cropmodel/experiments.h"
 
+#include "base/messages.h"
+#include "base/paths.h"
+#include "base/textfiles.h"
+#include "base/usererror.h"
 #include "cropmodel/modelrun.h"
-#include "cropmodel/textfiles.h"
 #include "data/database.h"
-#include "shell/messages.h"
-#include "shell/usererror.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -264,7 +265,7 @@ ExperimentFit FitExperimentFieldsWithCodes(const ExperimentFields &f, const QStr
 }
 
 ExperimentFit FitExperimentFields(const QString &programDir, const ExperimentFields &fields) {
-    const db::Database db = db::Database::open(findFile(programDir, QStringLiteral("Sorghum.mdb")));
+    const db::Database db = db::Database::open(referenceDatabase(programDir));
     const QString inst = lookUpCode(db, QStringLiteral("Institutes"), QStringLiteral("Institute"),
                                     QStringLiteral("Inst"), fields.institute, true);
     const QString site = lookUpCode(db, QStringLiteral("Sites"), QStringLiteral("Sites"),

@@ -1,7 +1,7 @@
 #include "cropmodel/inputfiles.h"
 
-#include "cropmodel/numbers.h"
-#include "cropmodel/textfiles.h"
+#include "base/numbers.h"
+#include "base/textfiles.h"
 
 #include <QDir>
 #include <QFileInfo>

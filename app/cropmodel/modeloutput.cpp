@@ -1,7 +1,7 @@
 #include "cropmodel/modeloutput.h"
 
-#include "cropmodel/numbers.h"
-#include "cropmodel/textfiles.h"
+#include "base/numbers.h"
+#include "base/textfiles.h"
 
 namespace zarn::cropmodel {
 

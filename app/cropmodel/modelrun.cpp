@@ -1,8 +1,7 @@
 #include "cropmodel/modelrun.h"
 
+#include "base/textfiles.h"
 #include "cropmodel/modeloutput.h"
-#include "cropmodel/textfiles.h"
-#include "shell/messages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -137,19 +136,14 @@ ModelRunReport runCropModel(SharedState &state) {
     }
 
     state.gCeresRunCount = static_cast<std::int16_t>(state.gCeresRunCount + 1);
-    QDir::setCurrent(ceresDir);
 
+    // The model runs in the crop-model directory; the program's own current
+    // directory is left alone.
     ModelRunReport report;
     const QString dir =
         state.gCeresPath.isEmpty() ? QDir::currentPath() + QLatin1Char('/') : state.gCeresPath;
     report.program = QFileInfo(findFile(dir, kModelProgramName)).absoluteFilePath();
     startAndWait(report, ceresDir.isEmpty() ? QDir::currentPath() : ceresDir);
-
-    if (!report.stopped)
-        showMessage(kRunEndedText, QStringLiteral("Tarnwick (ZARN)"), MsgIcon::Information,
-                    MsgButtons::Ok);
-
-    QDir::setCurrent(withoutTrailingSlash(state.gSystemPath));
     return report;
 }
 
@@ -175,8 +169,6 @@ UserError runError(const QString &detail) {
 }
 
 float readRunYield(SharedState &state, const std::optional<ModelRunReport> &lastRun) {
-    QDir::setCurrent(withoutTrailingSlash(state.gSystemPath));
-
     if (g_running)
         throw UserError(kRunRefusedTitle, modelStillRunningText());
 

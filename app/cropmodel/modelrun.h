@@ -2,13 +2,14 @@
 // Running the crop model ("Run Model" of the crop-model window) and reading
 // the yield of a run (the run-result window), without any window code.
 //
-// A run changes the process's current directory to the crop-model directory,
-// deletes the old outputs ("out?.sg", any case), starts the program
-// "sorghum.exe" of that directory as a separate process (directly, no shell)
-// with that directory as its working directory, and waits until the process
-// has ended (an event loop that ends on the process's end, so the user
-// interface keeps processing its events). It then says "CERES has ended" and
-// returns to the program directory. Old outputs that cannot be deleted stop
+// A run deletes the old outputs ("out?.sg", any case) of the crop-model
+// directory, starts the program "sorghum.exe" of that directory as a separate
+// process (directly, no shell) with that directory as its working directory,
+// and waits until the process has ended (an event loop that ends on the
+// process's end, so the user interface keeps processing its events). It
+// returns what happened; the window that started it says "CERES has ended"
+// and goes back to the program directory. Nothing here shows a message or
+// changes the program's current directory. Old outputs that cannot be deleted stop
 // the run before the model starts. Later failures (a model that cannot be
 // started, ends with an error or is stopped) are kept in the run's report, and
 // the reading of the yield that follows turns them into the run error message.
@@ -16,8 +17,8 @@
 // Only one model process runs at a time: a run asked for while one is going
 // on is refused with a message and changes nothing.
 
-#include "shell/sharedstate.h"
-#include "shell/usererror.h"
+#include "base/sharedstate.h"
+#include "base/usererror.h"
 
 #include <QString>
 #include <optional>
@@ -55,10 +56,10 @@ void stopCropModel();
 // model is still running.
 QString modelStillRunningText();
 
-// The run, up to "CERES has ended" and the return to the program directory:
-// counts the run in gCeresRunCount, deletes the outputs, starts the model,
-// waits for it (processing events), shows "CERES has ended" (not when the
-// model was stopped) and changes back to gSystemPath. While another run is
+// The run: counts it in gCeresRunCount, deletes the outputs, starts the
+// model in gCeresPath and waits for it (processing events). The caller says
+// "CERES has ended" (kRunEndedText) unless the report says the model was
+// stopped. While another run is
 // going on it throws UserError (kRunRefusedTitle) before doing anything; an
 // old output that cannot be deleted throws the run error naming it, with
 // nothing counted and the model not started.
@@ -73,8 +74,8 @@ std::optional<ModelRunReport> takePendingRunReport();
 // not empty) after a blank line.
 UserError runError(const QString &detail);
 
-// Reading the yield of a run (the run-result window opening): changes to the
-// program directory, scans gCeresPath + "OUT1.SG", counts one more yield in
+// Reading the yield of a run (the run-result window opening): scans
+// gCeresPath + "OUT1.SG", counts one more yield in
 // gYieldCount and stores the yield found at physiological maturity (0 stays
 // when the file has none) in that position of gYieldList and in gCropYield.
 // While the model is still running nothing is read: UserError

@@ -1,9 +1,9 @@
 #include "cropmodel/runs.h"
 
-#include "cropmodel/csvfile.h"
+#include "base/csvfile.h"
+#include "base/textfiles.h"
 #include "cropmodel/experiments.h"
 #include "cropmodel/modelrun.h"
-#include "cropmodel/textfiles.h"
 #include "data/database.h"
 
 #include <QCoreApplication>

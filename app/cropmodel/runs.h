@@ -20,7 +20,7 @@
 // each copy's size, so a copy a crash cut short shows as damaged instead. A folder deleted or
 // damaged by hand shows as missing (RunFolderState) and never stops the listing.
 
-#include "shell/usererror.h"
+#include "base/usererror.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "cropmodel/runsmodel.h"
 
-#include "shell/messages.h"
+#include "base/messages.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,9 +1,9 @@
 #include "cropmodel/season.h"
 
-#include "cropmodel/csvfile.h"
-#include "cropmodel/textfiles.h"
-#include "shell/messages.h"
-#include "shell/usererror.h"
+#include "base/csvfile.h"
+#include "base/messages.h"
+#include "base/textfiles.h"
+#include "base/usererror.h"
 
 #include <QFile>
 #include <QFileInfo>

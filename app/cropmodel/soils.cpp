@@ -1,11 +1,12 @@
 #include "cropmodel/soils.h"
 
+#include "base/numbers.h"
+#include "base/paths.h"
+#include "base/textfiles.h"
+#include "base/usererror.h"
 #include "cropmodel/catalogues.h"
 #include "cropmodel/experiments.h"
-#include "cropmodel/numbers.h"
-#include "cropmodel/textfiles.h"
 #include "data/database.h"
-#include "shell/usererror.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -75,7 +76,7 @@ std::array<double, N> readColumns(const QString &line, const std::array<Field, N
 }
 
 QString soilDatabasePath(const QString &programDir) {
-    return findFile(programDir, kSoilDatabase);
+    return soilDatabase(programDir);
 }
 
 db::Database openSoils(const QString &programDir) {

@@ -10,7 +10,6 @@
 
 namespace zarn::cropmodel {
 
-inline const QString kSoilDatabase = QStringLiteral("Soils.mdb");
 inline const QString kSoilProfileFile = QStringLiteral("sprofile.sg2");
 
 // One profile of sprofile.tot.

@@ -1,10 +1,10 @@
 #include "cropmodel/weather.h"
 
-#include "cropmodel/numbers.h"
-#include "cropmodel/textfiles.h"
+#include "base/numbers.h"
+#include "base/textfiles.h"
+#include "base/usererror.h"
 #include "data/database.h"
 #include "data/lookup.h"
-#include "shell/usererror.h"
 
 #include <QFile>
 #include <QFileInfo>

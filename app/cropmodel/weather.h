@@ -20,7 +20,7 @@
 // unchanged into the weather files: radiation "000.00", maximum and minimum
 // temperature and rainfall "000.0".
 
-#include "shell/usererror.h"
+#include "base/usererror.h"
 
 #include <QDate>
 #include <QString>

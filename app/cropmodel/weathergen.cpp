@@ -1,8 +1,8 @@
 #include "cropmodel/weathergen.h"
 
-#include "cropmodel/numbers.h"
+#include "base/numbers.h"
+#include "base/usererror.h"
 #include "data/database.h"
-#include "shell/usererror.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

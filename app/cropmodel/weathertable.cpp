@@ -1,6 +1,6 @@
 #include "cropmodel/weathertable.h"
 
-#include "cropmodel/csvfile.h"
+#include "base/csvfile.h"
 
 #include <cmath>
 

@@ -1,8 +1,10 @@
 #include "data/database.h"
 
+#include "base/paths.h"
+
 #include "data/lookup.h"
 
-#include "shell/usererror.h"
+#include "base/usererror.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -1165,6 +1167,10 @@ Cursor openLastDefaults(const Database &db) {
         fail(QStringLiteral("The table Defaults of %1 holds no record").arg(db.path()));
     c.moveLast();
     return c;
+}
+
+Database openReferenceDatabase() {
+    return Database::open(referenceDatabase());
 }
 
 } // namespace zarn::db

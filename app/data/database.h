@@ -249,4 +249,8 @@ QSqlQuery runQuery(const Database &db, const QString &sql, const QVariantList &b
 // Throws the UserError that every failure of this layer throws.
 [[noreturn]] void fail(const QString &text);
 
+// The reference database of the current program directory (gSystemPath),
+// opened for one action.
+Database openReferenceDatabase();
+
 } // namespace zarn::db

@@ -1,6 +1,6 @@
 #include "data/equipment.h"
 
-#include "cropmodel/numbers.h"
+#include "base/numbers.h"
 #include "data/database.h"
 
 namespace zarn::db {
@@ -10,7 +10,6 @@ namespace {
 const QString kTable = QStringLiteral("Equipment");
 
 void store(Cursor &c, const EquipmentEntry &e) {
-    using cropmodel::LeadingNumber;
     c.setValue(QStringLiteral("Type"), e.type.left(25));
     c.setValue(QStringLiteral("Model"), e.model.left(25));
     c.setValue(QStringLiteral("Manufacturer"), e.manufacturer.left(35));

@@ -1,6 +1,6 @@
 #include "data/landcosts.h"
 
-#include "cropmodel/numbers.h"
+#include "base/numbers.h"
 #include "data/lookup.h"
 
 namespace zarn::db {
@@ -47,7 +47,7 @@ PlantingCost PlantingCostOf(const MachineValues &machine, double seedQuantity,
 }
 
 QString SummaryTotalText(double total) {
-    const QString text = cropmodel::FormatNumber(total, kSummaryTotalPattern);
+    const QString text = FormatNumber(total, kSummaryTotalPattern);
     return total == 0 ? QStringLiteral("0.00") : text;
 }
 
@@ -131,7 +131,6 @@ QString NoLandRecordText(int calculation, const QString &processName) {
 
 namespace {
 void storeLand(Cursor &c, const LandEntry &l, bool cut) {
-    using cropmodel::LeadingNumber;
     c.setValue(QStringLiteral("Name"), cut ? l.name.left(35) : l.name);
     c.setValue(QStringLiteral("Site"), l.site.left(35));
     c.setValue(QStringLiteral("ShortSite"), l.shortSite.left(2));

@@ -1,8 +1,7 @@
 #include "data/sites.h"
 
-#include "cropmodel/catalogues.h"
-#include "cropmodel/numbers.h"
-#include "cropmodel/textfiles.h"
+#include "base/numbers.h"
+#include "base/textfiles.h"
 #include "data/lookup.h"
 
 #include <cmath>
@@ -38,7 +37,6 @@ int deleteWhere(const Database &db, const QString &table, const QString &field,
 }
 
 void storeSite(Cursor &c, const SiteEntry &s) {
-    using cropmodel::LeadingNumber;
     c.setValue(QStringLiteral("Sites"), s.name);
     c.setValue(QStringLiteral("ShortSite"), s.shortSite);
     c.setValue(QStringLiteral("Country"), s.country);
@@ -165,29 +163,6 @@ QString SiteInUse(const Database &db, const QString &name, const QString &curren
 
 int DeleteSite(const Database &db, const QString &name) {
     return deleteWhere(db, kSites, kSites, name);
-}
-
-QStringList SoilHeadersInLines(const QStringList &lines) {
-    QStringList headers;
-    bool header = true;
-    for (const QString &line : lines) {
-        if (line.trimmed().isEmpty())
-            continue;
-        if (header)
-            headers << line;
-        header = cropmodel::IsCatalogueEndLine(line);
-    }
-    return headers;
-}
-
-QStringList SoilHeaders(const QString &programDir) {
-    return SoilHeadersInLines(cropmodel::readLines(programDir, cropmodel::kSoilCatalogue,
-                                                   QStringLiteral("reading the soil types")));
-}
-
-int SoilNumberOfHeader(const QString &header) {
-    const double n = cropmodel::LeadingNumber(cropmodel::column(header, 1, 3));
-    return n > -1000 && n < 1000 ? int(std::lround(n)) : 0;
 }
 
 } // namespace zarn::db

@@ -76,15 +76,4 @@ QString SiteInUse(const Database &db, const QString &name, const QString &curren
 // Deletes every record whose Sites equals `name`; returns how many.
 int DeleteSite(const Database &db, const QString &name);
 
-// ---- soil catalogue ------------------------------------------------------------
-
-// The profile header lines of the soil catalogue (sprofile.tot in
-// `programDir`): its first line and the first line after each end line. Blank
-// lines are no headers. A missing catalogue throws UserError naming it.
-QStringList SoilHeaders(const QString &programDir);
-QStringList SoilHeadersInLines(const QStringList &lines);
-
-// The soil number of a header: the number in its columns 1-3.
-int SoilNumberOfHeader(const QString &header);
-
 } // namespace zarn::db

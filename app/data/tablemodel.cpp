@@ -1,7 +1,7 @@
 #include "data/tablemodel.h"
 
-#include "cropmodel/numbers.h"
-#include "shell/usererror.h"
+#include "base/numbers.h"
+#include "base/usererror.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -10,7 +10,7 @@
 namespace zarn::db {
 
 QString TableModel::numberText(double value) {
-    return cropmodel::PlainDecimal(value);
+    return PlainDecimal(value);
 }
 
 TableModel::TableModel(QObject *parent) : QAbstractTableModel(parent) {}

@@ -1,6 +1,6 @@
 #include "processing/calculation.h"
 
-#include "cropmodel/numbers.h"
+#include "base/numbers.h"
 #include "data/lookup.h"
 
 #include <cmath>
@@ -27,11 +27,11 @@ double wholePart(double value) {
 }
 
 QString moneyText(const QString &currency, double amount) {
-    return currency + u' ' + cropmodel::FormatNumber(amount, kMoneyPattern);
+    return currency + u' ' + FormatNumber(amount, kMoneyPattern);
 }
 
 QString currencyAmountText(const QString &currency, double amount) {
-    return currency + u' ' + cropmodel::SignedText(amount);
+    return currency + u' ' + SignedText(amount);
 }
 
 DailyBalance dailyBalance(double crushRate, double sugarPercent, double fibrePercent) {
@@ -160,7 +160,7 @@ double steamBagasseRatioFromSlots(const db::Database &db) {
 QString noFreshWeightText(const QString &varietyName, double moisturePercent) {
     return QStringLiteral("The variety \"%1\" has a moisture of %2 %: its fresh weight cannot be "
                           "worked out, so every product is 0.")
-        .arg(varietyName, cropmodel::PlainDecimal(moisturePercent));
+        .arg(varietyName, PlainDecimal(moisturePercent));
 }
 
 } // namespace zarn::processing

@@ -1,7 +1,7 @@
 #include "processing/conversionunits.h"
 
+#include "base/usererror.h"
 #include "data/lookup.h"
-#include "shell/usererror.h"
 
 #include <cmath>
 

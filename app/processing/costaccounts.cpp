@@ -1,6 +1,6 @@
 #include "processing/costaccounts.h"
 
-#include "cropmodel/numbers.h"
+#include "base/numbers.h"
 #include "data/lookup.h"
 
 #include <QDateTime>
@@ -18,7 +18,7 @@ double storedAmount(const QString &text) {
     while (i < text.size() && !(text[i].isDigit() || text[i] == u'-' || text[i] == u'+' ||
                                 text[i] == u'.' || text[i] == u' '))
         ++i;
-    return cropmodel::LeadingNumber(text.mid(i));
+    return LeadingNumber(text.mid(i));
 }
 
 ProcessRecord readRecord(const db::Cursor &c) {
@@ -79,7 +79,7 @@ const QStringList &standardSteps() {
 }
 
 QString newCalculationName(int number) {
-    return QStringLiteral("New Calc ") + cropmodel::SignedText(number);
+    return QStringLiteral("New Calc ") + SignedText(number);
 }
 
 QString calculationTimestamp() {
@@ -167,8 +167,8 @@ CostTotals costTotals(const db::Database &db, int number) {
 double amountOfMoneyText(const QString &text, const QString &currency) {
     const QString trimmed = text.trimmed();
     if (!currency.isEmpty() && trimmed.startsWith(currency))
-        return cropmodel::LeadingNumber(trimmed.mid(currency.size()));
-    return cropmodel::LeadingNumber(trimmed);
+        return LeadingNumber(trimmed.mid(currency.size()));
+    return LeadingNumber(trimmed);
 }
 
 } // namespace zarn::processing

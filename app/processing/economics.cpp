@@ -1,7 +1,7 @@
 #include "processing/economics.h"
 
-#include "cropmodel/csvfile.h"
-#include "cropmodel/numbers.h"
+#include "base/csvfile.h"
+#include "base/numbers.h"
 #include "data/lookup.h"
 #include "processing/conversionunits.h"
 
@@ -46,7 +46,7 @@ double landCostPerHectare(const std::vector<ProcessRecord> &records, const QStri
 double energyContent(const db::Database &db, const QString &description) {
     if (const auto e =
             db::lastMatch(db, QStringLiteral("Energy"), QStringLiteral("Description"), description))
-        return cropmodel::LeadingNumber(e->text(QStringLiteral("EnergyUnit")));
+        return LeadingNumber(e->text(QStringLiteral("EnergyUnit")));
     return 0;
 }
 
@@ -238,7 +238,7 @@ SeasonData ReadSeasonData(const db::Database &db, const SeasonSetting &setting) 
     data.electricityPrice = findEnergyCost(db, kElectricityDescription).value_or(0);
     if (const auto e = db::lastMatch(db, QStringLiteral("Energy"), QStringLiteral("Description"),
                                      kEthanolDescription)) {
-        const double mjPerLitre = cropmodel::LeadingNumber(e->text(QStringLiteral("EnergyUnit"))) *
+        const double mjPerLitre = LeadingNumber(e->text(QStringLiteral("EnergyUnit"))) *
                                   e->number(QStringLiteral("Density"));
         if (mjPerLitre > 0)
             data.ethanolMJPerLitre = mjPerLitre;
@@ -368,12 +368,11 @@ Season CostSeason(const SeasonData &data, double yieldPerHectare, double landAre
         if (found == recovery.end())
             found =
                 recovery
-                    .emplace(
-                        std::pair{unit.interestPercent, unit.lifetime},
-                        std::pair{capitalRecoveryFactor(unit.interestPercent, unit.lifetime),
-                                  QStringLiteral("CRF %1 %, %2 years")
-                                      .arg(cropmodel::PlainDecimal(unit.interestPercent),
-                                           cropmodel::PlainDecimal(std::max(1.0, unit.lifetime)))})
+                    .emplace(std::pair{unit.interestPercent, unit.lifetime},
+                             std::pair{capitalRecoveryFactor(unit.interestPercent, unit.lifetime),
+                                       QStringLiteral("CRF %1 %, %2 years")
+                                           .arg(PlainDecimal(unit.interestPercent),
+                                                PlainDecimal(std::max(1.0, unit.lifetime)))})
                     .first;
         const auto &[crf, rateUnit] = found->second;
         SeasonItem row;
@@ -573,7 +572,6 @@ QStringList ItemsCsvHeader(const QString &currency) {
 QList<QStringList> ItemsCsvRows(const Season &season, const std::vector<bool> &included,
                                 const Indicators &ind, const EconomicsOptions &options,
                                 const QString &currency) {
-    using cropmodel::csvNumber;
     const QString cur = money(currency);
     QList<QStringList> rows;
     for (std::size_t i = 0; i < season.items.size(); ++i) {
@@ -616,11 +614,11 @@ QList<QStringList> ItemsCsvRows(const Season &season, const std::vector<bool> &i
     indicator(QStringLiteral("Margin per hectare"), ind.marginPerHectare,
               cur + QStringLiteral("/ha"));
     indicator(QStringLiteral("Investment"), ind.investment, cur);
-    indicator(QStringLiteral("NPV over %1 seasons at %2 % (inflation %3 %)")
-                  .arg(options.seasons)
-                  .arg(cropmodel::PlainDecimal(options.discountPercent),
-                       cropmodel::PlainDecimal(options.inflationPercent)),
-              ind.npv, cur);
+    indicator(
+        QStringLiteral("NPV over %1 seasons at %2 % (inflation %3 %)")
+            .arg(options.seasons)
+            .arg(PlainDecimal(options.discountPercent), PlainDecimal(options.inflationPercent)),
+        ind.npv, cur);
     if (ind.irr.ratesPercent.size() == 1)
         indicator(QStringLiteral("IRR"), ind.irr.ratesPercent.front(), QStringLiteral("%"));
     else

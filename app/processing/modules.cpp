@@ -1,16 +1,11 @@
 #include "processing/modules.h"
-#include "shell/defaults.h"
 
-#include "cropmodel/numbers.h"
-#include "cropmodel/textfiles.h"
+#include "base/numbers.h"
+#include "base/sharedstate.h"
+#include "base/textfiles.h"
 #include "data/lookup.h"
-#include "shell/sharedstate.h"
 
 namespace zarn::processing {
-
-db::Database referenceDatabase() {
-    return db::Database::open(zarn::referenceDatabase(shared().gSystemPath));
-}
 
 QStringList listEntries(const db::Database &db, const QString &table, const QString &field) {
     QStringList entries;
@@ -46,7 +41,7 @@ std::optional<VarietyData> varietyData(const db::Database &db, const QString &na
 double percentageTotal(const std::array<QString, 7> &texts) {
     double total = 0;
     for (const QString &t : texts)
-        total += cropmodel::LeadingNumber(t);
+        total += LeadingNumber(t);
     return total;
 }
 
@@ -78,7 +73,7 @@ std::optional<LoadData> loadData(const db::Database &db, const QString &descript
 }
 
 bool fuelUseNeedsWarning(const QString &fuelUse) {
-    return cropmodel::LeadingNumber(fuelUse) > 150;
+    return LeadingNumber(fuelUse) > 150;
 }
 
 } // namespace zarn::processing

@@ -13,9 +13,6 @@
 
 namespace zarn::processing {
 
-// Sorghum.mdb of the program directory (gSystemPath), opened for one action.
-db::Database referenceDatabase();
-
 // Every value of field in table, in table order, duplicates included.
 QStringList listEntries(const db::Database &db, const QString &table, const QString &field);
 

@@ -1,16 +1,16 @@
 #include "processing/seasonal.h"
 
-#include "cropmodel/csvfile.h"
+#include "base/csvfile.h"
+#include "base/messages.h"
+#include "base/numbers.h"
+#include "base/textfiles.h"
+#include "base/usererror.h"
 #include "cropmodel/editors.h"
 #include "cropmodel/inputfiles.h"
 #include "cropmodel/modeloutput.h"
-#include "cropmodel/numbers.h"
-#include "cropmodel/textfiles.h"
 #include "data/database.h"
 #include "processing/calculation.h"
 #include "processing/costaccounts.h"
-#include "shell/messages.h"
-#include "shell/usererror.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -65,7 +65,7 @@ void applyLevel(Treatment &t, SeasonFactor factor, const QString &text,
             bad(QStringLiteral("a plant density is a number of plants per m2 above 0 and at "
                                "most 99"));
         t.density = density;
-        t.label += QStringLiteral("Density %1").arg(cropmodel::PlainDecimal(density));
+        t.label += QStringLiteral("Density %1").arg(PlainDecimal(density));
         break;
     }
     case SeasonFactor::Irrigation:
@@ -92,7 +92,7 @@ void applyLevel(Treatment &t, SeasonFactor factor, const QString &text,
 }
 
 QString readFirstLine(const QString &dir, const QString &name, const QString &what) {
-    const QStringList lines = cropmodel::readLines(dir, name, what);
+    const QStringList lines = readLines(dir, name, what);
     return lines.isEmpty() ? QString() : lines.first();
 }
 
@@ -158,7 +158,7 @@ QString treatmentText(const Treatment &t) {
     parts << (t.sowingDay ? QString::number(*t.sowingDay) : QString());
     parts << t.variety.value_or(QString());
     parts << (t.irrigated ? irrigationText(*t.irrigated) : QString());
-    parts << (t.density ? cropmodel::PlainDecimal(*t.density) : QString());
+    parts << (t.density ? PlainDecimal(*t.density) : QString());
     return parts.join(u'\t');
 }
 
@@ -214,7 +214,7 @@ QString ShortLabel(const Treatment &t) {
     if (t.irrigated)
         parts << (*t.irrigated ? QStringLiteral("auto") : QStringLiteral("none"));
     if (t.density)
-        parts << cropmodel::PlainDecimal(*t.density) + QStringLiteral("/m2");
+        parts << PlainDecimal(*t.density) + QStringLiteral("/m2");
     return parts.isEmpty() ? QStringLiteral("as set") : parts.join(QStringLiteral(" / "));
 }
 
@@ -319,17 +319,16 @@ SeasonSetup ReadSeasonSetup(const QString &ceresDir, const QString &programDir) 
     if (s.weatherCode.isEmpty())
         seasonalError(QStringLiteral("The weather file %1 has no code on its first line.")
                           .arg(ceresDir + weatherName));
-    const QString management = cropmodel::checkedPlainName(
-        s.experiment.file2(), cropmodel::kExperimentFile, QStringLiteral("management file"));
+    const QString management = checkedPlainName(s.experiment.file2(), cropmodel::kExperimentFile,
+                                                QStringLiteral("management file"));
     s.managementLines =
-        cropmodel::readLines(ceresDir, management, QStringLiteral("the experiment's management"));
+        readLines(ceresDir, management, QStringLiteral("the experiment's management"));
     if (s.managementLines.size() < 2)
         seasonalError(QStringLiteral("The management file %1 has no second line.")
                           .arg(ceresDir + management));
-    const QString genetics = cropmodel::checkedPlainName(
-        s.experiment.file(6), cropmodel::kExperimentFile, QStringLiteral("variety file"));
-    s.geneticsLines =
-        cropmodel::readLines(ceresDir, genetics, QStringLiteral("the experiment's variety"));
+    const QString genetics = checkedPlainName(s.experiment.file(6), cropmodel::kExperimentFile,
+                                              QStringLiteral("variety file"));
+    s.geneticsLines = readLines(ceresDir, genetics, QStringLiteral("the experiment's variety"));
     s.varieties = cropmodel::ReadVarietyRows(programDir);
     return s;
 }
@@ -444,12 +443,12 @@ SeasonOutcome ReadSeasonOutcome(const QString &scratchDir, int sourceYear, int l
                 : said;
         return o;
     }
-    if (!cropmodel::fileExists(scratchDir, QStringLiteral("OUT1.SG"))) {
+    if (!fileExists(scratchDir, QStringLiteral("OUT1.SG"))) {
         o.message = QStringLiteral("The model wrote no OUT1.SG.");
         return o;
     }
     const QStringList lines =
-        cropmodel::readLines(scratchDir, QStringLiteral("OUT1.SG"), QStringLiteral("a season"));
+        readLines(scratchDir, QStringLiteral("OUT1.SG"), QStringLiteral("a season"));
     const cropmodel::ModelOutput scan = cropmodel::ScanModelOutputLines(lines);
     if (!scan.maturityFound) {
         o.message = QStringLiteral("The crop did not reach physiological maturity.");
@@ -740,7 +739,6 @@ QStringList SeasonCsvHeader() {
 }
 
 QList<QStringList> SeasonCsvRows(const SeasonalAnalysis &analysis) {
-    using cropmodel::csvNumber;
     QList<QStringList> rows;
     for (const SeasonRecord &r : analysis.seasons) {
         const bool ok = r.outcome.simulated;
@@ -748,8 +746,7 @@ QList<QStringList> SeasonCsvRows(const SeasonalAnalysis &analysis) {
                             QString::number(r.year),
                             ok ? QStringLiteral("yes") : QStringLiteral("no"),
                             ok ? csvNumber(r.outcome.biomass) : QString(),
-                            r.outcome.maturity ? cropmodel::csvDate(*r.outcome.maturity)
-                                               : QString(),
+                            r.outcome.maturity ? csvDate(*r.outcome.maturity) : QString(),
                             ok ? csvNumber(r.products.dryYield) : QString(),
                             ok ? csvNumber(r.products.ethanolLitres) : QString(),
                             ok ? csvNumber(r.products.electricityMWh) : QString(),

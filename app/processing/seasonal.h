@@ -18,11 +18,11 @@
 //    and Cancel (seasonalrunner.h).
 // The user's crop-model directory is only read.
 
+#include "base/sharedstate.h"
 #include "cropmodel/editors.h"
 #include "cropmodel/experiments.h"
 #include "cropmodel/weathergen.h"
 #include "processing/economics.h"
-#include "shell/sharedstate.h"
 
 #include <QDate>
 #include <QList>

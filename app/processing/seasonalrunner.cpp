@@ -1,6 +1,6 @@
 #include "processing/seasonalrunner.h"
 
-#include "shell/usererror.h"
+#include "base/usererror.h"
 
 #include <QDir>
 #include <QProcess>

@@ -13,7 +13,7 @@
 // This is the chart's content only; a window's graph widget shows it
 // (reports/windows/yieldgraph.h).
 
-#include "shell/sharedstate.h"
+#include "base/sharedstate.h"
 
 #include <vector>
 

@@ -1,8 +1,10 @@
 #include "shell/defaultpaths.h"
 
-#include "cropmodel/textfiles.h"
-#include "shell/sharedstate.h"
-#include "shell/usererror.h"
+#include "base/paths.h"
+
+#include "base/sharedstate.h"
+#include "base/textfiles.h"
+#include "base/usererror.h"
 
 #include <QDir>
 
@@ -38,9 +40,9 @@ QString fileText(const QString &dir, const QString &fileName) {
 
 void chooseSystemDirectory(const QString &dir) {
     const QString d = directoryText(dir);
-    const QString database = QStringLiteral("Sorghum.mdb");
+    const QString &database = kReferenceDatabaseName;
     // Every database action opens the reference database of this directory.
-    if (!cropmodel::fileExists(d, database))
+    if (!fileExists(d, database))
         throw UserError(QStringLiteral("System Default Path"),
                         QStringLiteral("The directory %1 holds no %2, so it cannot be the ZARN "
                                        "system directory; the system path stays %3")

@@ -1,9 +1,10 @@
 #include "shell/startup.h"
 
+#include "base/paths.h"
+#include "base/sharedstate.h"
 #include "cropmodel/soils.h"
 #include "data/database.h"
-#include "shell/defaults.h"
-#include "shell/sharedstate.h"
+#include "data/defaults.h"
 
 #include <QCoreApplication>
 
@@ -44,8 +45,8 @@ void loadStartupDefaults(const QString &programDir, int currentYear) {
     s.gSystemPath = withSlash(programDir);
     // No drive letters on this platform: the drive is the empty prefix of the path.
     s.gSystemDrive = QString();
-    s.gDatabasePath = s.gSystemPath + QStringLiteral("Sorghum.mdb");
-    s.gCeresPath = s.gSystemPath + QStringLiteral("WINCERES/");
+    s.gDatabasePath = referenceDatabase(s.gSystemPath);
+    s.gCeresPath = modelDirectory(s.gSystemPath);
     s.gCurrentYear = static_cast<std::int16_t>(currentYear);
 
     s.gIrrigationOption = 3;

@@ -13,9 +13,9 @@
 // types one digit into zarnCalcLandUsed (the products and the revenue are
 // worked out again, with the Energy lookups). Prints the median and the best
 // time of each in milliseconds, and the medians' ratios to the anchor.
-#include "shell/sharedstate.h"
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 #include "shell/startup.h"
-#include "shell/windows/windowregistry.h"
 #include "support/benchsupport.h"
 
 #include <QApplication>

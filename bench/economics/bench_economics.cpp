@@ -14,9 +14,9 @@
 // Prints the median and best of each in milliseconds and the ratios of the
 // medians to the anchor's. With a file name, saves a picture of the window
 // on the sample data.
-#include "shell/sharedstate.h"
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 #include "shell/startup.h"
-#include "shell/windows/windowregistry.h"
 #include "support/benchsupport.h"
 
 #include <QAbstractItemModel>

@@ -14,11 +14,11 @@
 //   move last/next  one move of the record bar of the Variety window
 //   list 50 MB      the experiment list on a 50 MB SGEXP.DIR
 // Then the resident memory after opening and closing 20 windows, three rounds.
+#include "base/messages.h"
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 #include "data/windows/boundform.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
 #include "shell/startup.h"
-#include "shell/windows/windowregistry.h"
 #include "support/benchsupport.h"
 
 #include <QApplication>

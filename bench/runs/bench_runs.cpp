@@ -12,12 +12,12 @@
 //  season   the season chart of 5 runs x 6 variables x 250 days drawn and
 //           painted (outputs already read), against painting the same window
 //           with nothing ticked.
+#include "base/paths.h"
+#include "base/sharedstate.h"
+#include "base/textfiles.h"
+#include "base/windows/windowregistry.h"
 #include "cropmodel/runs.h"
 #include "cropmodel/runsmodel.h"
-#include "cropmodel/textfiles.h"
-#include "shell/defaults.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
 #include "support/benchsupport.h"
 
 #include <QApplication>
@@ -124,7 +124,7 @@ int main(int argc, char **argv) {
         t.start();
         QProcess p;
         p.setWorkingDirectory(ceres);
-        p.start(cropmodel::findFile(ceres, "sorghum.exe"), {});
+        p.start(findFile(ceres, "sorghum.exe"), {});
         if (!p.waitForFinished(60000) || p.exitCode() != 0) {
             std::fprintf(stderr, "the model did not run\n");
             return 1;
@@ -158,7 +158,7 @@ int main(int argc, char **argv) {
     // season: five runs whose folders hold 250 days of six variables.
     growRuns(db, 5);
     for (int n = 1; n <= 5; ++n)
-        cropmodel::writeLinesAt(cropmodel::runFolder(ceres, n) + "OUT2.SG", dailyOutput(n));
+        writeLinesAt(cropmodel::runFolder(ceres, n) + "OUT2.SG", dailyOutput(n));
     QWidget *s = WindowRegistry::show("zarnSeasonChartForm");
     s->resize(1040, 720);
     auto *runs = qobject_cast<cropmodel::RunsModel *>(

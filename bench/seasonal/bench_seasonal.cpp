@@ -1,10 +1,10 @@
 // Times a seasonal analysis on a copy of the program directory (run.sh).
-#include "cropmodel/textfiles.h"
+#include "base/textfiles.h"
+#include "base/usererror.h"
 #include "cropmodel/weather.h"
 #include "cropmodel/weathergen.h"
 #include "processing/seasonal.h"
 #include "processing/seasonalrunner.h"
-#include "shell/usererror.h"
 #include "support/benchsupport.h"
 
 #include <QCoreApplication>
@@ -66,7 +66,7 @@ int main(int argc, char **argv) {
         SharedState state;
         state.gLandName = "Home Farm North";
         const QString ceres = dir + "WINCERES/";
-        const QString model = cropmodel::findFile(ceres, "sorghum.exe");
+        const QString model = findFile(ceres, "sorghum.exe");
         const auto plan = [&](int years) {
             SeasonalPlan pl;
             pl.setup = ReadSeasonSetup(ceres, dir);

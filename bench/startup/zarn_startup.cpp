@@ -6,9 +6,9 @@
 //
 // The start-up rewrites a file of the program directory, so run it on a copy
 // (run.sh makes them), never on the built one.
+#include "base/windows/windowregistry.h"
 #include "paint_quit.h"
 #include "shell/startup.h"
-#include "shell/windows/windowregistry.h"
 
 #include <QApplication>
 #include <QDir>

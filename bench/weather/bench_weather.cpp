@@ -2,8 +2,8 @@
 // CeresWeather against awk aggregating the same file to daily rows, then
 // "Check a Year" and a one-year weather file on the filled table.
 //   bench_weather STATION_FILE AWK_SCRIPT [REPEATS]
+#include "base/usererror.h"
 #include "cropmodel/weather.h"
-#include "shell/usererror.h"
 
 #include <QCoreApplication>
 #include <QDir>

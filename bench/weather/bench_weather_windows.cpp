@@ -4,15 +4,15 @@
 //    of the same ten years of lines laid out line by line;
 //  - the weather table and chart of one stored year, against a bare window.
 //   bench_weather_windows [REPEATS]   (QT_QPA_PLATFORM=offscreen)
+#include "base/numbers.h"
+#include "base/paths.h"
+#include "base/sharedstate.h"
+#include "base/textfiles.h"
+#include "base/usererror.h"
+#include "base/windows/windowregistry.h"
 #include "cropmodel/experiments.h"
-#include "cropmodel/numbers.h"
-#include "cropmodel/textfiles.h"
 #include "cropmodel/weather.h"
-#include "shell/defaults.h"
-#include "shell/sharedstate.h"
 #include "shell/startup.h"
-#include "shell/usererror.h"
-#include "shell/windows/windowregistry.h"
 #include "support/benchsupport.h"
 
 #include <QApplication>
@@ -80,10 +80,10 @@ QStringList tenYears() {
         lines << QStringLiteral("HCHF %1 %2%3 %4 %5 %6")
                      .arg(d.year() % 100)
                      .arg(d.dayOfYear())
-                     .arg(zarn::cropmodel::FormatNumber(5 + d.dayOfYear() % 20, "000.00"))
-                     .arg(zarn::cropmodel::FormatNumber(20 + d.day() % 7, "000.0"))
-                     .arg(zarn::cropmodel::FormatNumber(8 + d.day() % 5, "000.0"))
-                     .arg(zarn::cropmodel::FormatNumber(d.day() % 3, "000.0"));
+                     .arg(zarn::FormatNumber(5 + d.dayOfYear() % 20, "000.00"))
+                     .arg(zarn::FormatNumber(20 + d.day() % 7, "000.0"))
+                     .arg(zarn::FormatNumber(8 + d.day() % 5, "000.0"))
+                     .arg(zarn::FormatNumber(d.day() % 3, "000.0"));
     return lines;
 }
 
@@ -113,7 +113,7 @@ int main(int argc, char **argv) {
         };
         const Timing shipped = medianMs(repeats, viewer);
         const QStringList ten = tenYears();
-        zarn::cropmodel::writeLines(s.gCeresPath, weatherName, ten);
+        zarn::writeLines(s.gCeresPath, weatherName, ten);
         const Timing tenYears = medianMs(repeats, viewer);
         // A plain list of the same lines, each line laid out.
         const Timing plainList = medianMs(repeats, [&] {

@@ -9,8 +9,8 @@
 // the failing SQL statement) goes to stderr, the temporary file is removed, FILE
 // is left as it was and the exit status is 1.
 
+#include "base/usererror.h"
 #include "cropmodel/soils.h"
-#include "shell/usererror.h"
 
 #include <QCoreApplication>
 #include <QString>

@@ -5,9 +5,9 @@
 // kill runs in a forked child on a fresh copy of the files.
 #include "killshim.h"
 
+#include "base/textfiles.h"
 #include "cropmodel/experiments.h"
 #include "cropmodel/soils.h"
-#include "cropmodel/textfiles.h"
 #include "cropmodel/weather.h"
 #include "data/database.h"
 #include "data/landcosts.h"
@@ -187,17 +187,15 @@ TEST_F(CrashConsistency, CalculationAndCatalogueLoads) {
 
 TEST_F(CrashConsistency, WeatherImport) {
     // The first two days of the bundled station file.
-    const QStringList lines =
-        cropmodel::readLinesAt(s_bundle->file("HCHFWS96.W01")).mid(0, 2 * 24 * 2);
-    checkEveryKill(
-        {"Weather import",
-         {"Sorghum.mdb:CeresWeather"},
-         {},
-         [](const QString &dir) {
-             cropmodel::ImportStationFile(dir + "HCHFWS96.W01", dir + "Sorghum.mdb", "HC", "ZZ", 96,
-                                          false);
-         },
-         [lines](const QString &dir) { cropmodel::writeLinesAt(dir + "HCHFWS96.W01", lines); }});
+    const QStringList lines = readLinesAt(s_bundle->file("HCHFWS96.W01")).mid(0, 2 * 24 * 2);
+    checkEveryKill({"Weather import",
+                    {"Sorghum.mdb:CeresWeather"},
+                    {},
+                    [](const QString &dir) {
+                        cropmodel::ImportStationFile(dir + "HCHFWS96.W01", dir + "Sorghum.mdb",
+                                                     "HC", "ZZ", 96, false);
+                    },
+                    [lines](const QString &dir) { writeLinesAt(dir + "HCHFWS96.W01", lines); }});
 }
 
 TEST_F(CrashConsistency, ExperimentDirectorySaves) {

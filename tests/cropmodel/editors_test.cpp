@@ -1,11 +1,11 @@
 // The arithmetic and list lines behind the input editors: schedule dates,
 // scroll values, the experiment request, soil and leaf lines, snapshots of
 // schedule files.
+#include "base/numbers.h"
+#include "base/textfiles.h"
+#include "base/usererror.h"
 #include "cropmodel/editors.h"
 #include "cropmodel/inputfiles.h"
-#include "cropmodel/numbers.h"
-#include "cropmodel/textfiles.h"
-#include "shell/usererror.h"
 #include "support/fixtures.h"
 
 #include <QDir>

@@ -1,12 +1,12 @@
 // SGEXP.DIR: record layout, fitting of the window's fields, append, replace
 // and delete through sgexp.dat.
+#include "base/textfiles.h"
+#include "base/usererror.h"
 #include "cropmodel/experiments.h"
 #include "cropmodel/soils.h"
-#include "cropmodel/textfiles.h"
-#include "shell/usererror.h"
 #include "support/fixtures.h"
 
-#include "printing.h"
+#include "support/printing.h"
 
 #include <QDir>
 #include <QFile>

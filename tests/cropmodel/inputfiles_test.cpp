@@ -1,12 +1,12 @@
 // The input files written from the editors: crop management, variety,
 // nitrogen balance, schedules and leaf data; and the catalogue readers.
+#include "base/textfiles.h"
+#include "base/usererror.h"
 #include "cropmodel/catalogues.h"
 #include "cropmodel/inputfiles.h"
-#include "cropmodel/textfiles.h"
-#include "shell/usererror.h"
 #include "support/fixtures.h"
 
-#include "printing.h"
+#include "support/printing.h"
 
 #include <QFile>
 #include <QTemporaryDir>

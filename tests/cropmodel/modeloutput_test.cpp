@@ -1,8 +1,8 @@
 // Reading the yield, maturity and sowing dates from the model's outputs.
+#include "base/usererror.h"
 #include "cropmodel/modeloutput.h"
-#include "shell/usererror.h"
 
-#include "printing.h"
+#include "support/printing.h"
 #include <QFile>
 #include <QTemporaryDir>
 

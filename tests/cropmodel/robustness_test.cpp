@@ -1,14 +1,14 @@
 // Every reader fed empty files, short lines and binary garbage: it returns
 // or reports a UserError, and never reads outside its data (run under the
 // sanitizer build too).
+#include "base/numbers.h"
+#include "base/textfiles.h"
+#include "base/usererror.h"
 #include "cropmodel/catalogues.h"
 #include "cropmodel/experiments.h"
 #include "cropmodel/inputfiles.h"
 #include "cropmodel/modeloutput.h"
-#include "cropmodel/numbers.h"
 #include "cropmodel/soils.h"
-#include "cropmodel/textfiles.h"
-#include "shell/usererror.h"
 #include "support/fixtures.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 // The run history: what a kept run records, where its files go, and how a
 // failed, deleted or damaged run is handled.
+#include "base/textfiles.h"
 #include "cropmodel/runs.h"
 #include "cropmodel/runsmodel.h"
-#include "cropmodel/textfiles.h"
 #include "support/fixtures.h"
 
 #include <QDir>

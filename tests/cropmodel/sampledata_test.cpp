@@ -1,17 +1,17 @@
 // The crop-model directory as the bundle ships it: every experiment's files
 // belong to its own site and fit its dates, and the crop model runs each
 // experiment to maturity.
+#include "base/numbers.h"
+#include "base/textfiles.h"
 #include "cropmodel/experiments.h"
 #include "cropmodel/inputfiles.h"
 #include "cropmodel/modeloutput.h"
-#include "cropmodel/numbers.h"
 #include "cropmodel/soils.h"
-#include "cropmodel/textfiles.h"
 #include "data/database.h"
 #include "data/lookup.h"
 #include "support/fixtures.h"
 
-#include "printing.h"
+#include "support/printing.h"
 
 #include <QDate>
 #include <QFile>

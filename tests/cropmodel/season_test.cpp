@@ -1,8 +1,8 @@
 // Daily outputs through the season, observed data and the agreement
 // statistics.
-#include "cropmodel/csvfile.h"
+#include "base/csvfile.h"
+#include "base/textfiles.h"
 #include "cropmodel/season.h"
-#include "cropmodel/textfiles.h"
 #include "support/fixtures.h"
 
 #include <QFileInfo>

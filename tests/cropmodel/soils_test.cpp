@@ -1,13 +1,14 @@
 // Soils.mdb: loading the soil catalogue, the soil profile file and the
 // initial-conditions file made from it.
+#include "base/textfiles.h"
+#include "base/usererror.h"
+#include "cropmodel/catalogues.h"
 #include "cropmodel/experiments.h"
 #include "cropmodel/soils.h"
-#include "cropmodel/textfiles.h"
 #include "data/database.h"
-#include "shell/usererror.h"
 #include "support/fixtures.h"
 
-#include "printing.h"
+#include "support/printing.h"
 
 #include <QDir>
 #include <QFile>
@@ -244,4 +245,17 @@ TEST(InitialConditions, AFile5NamingAnotherProgramFileIsRefused) {
         for (auto it = before.cbegin(); it != before.cend(); ++it)
             EXPECT_EQ(bytesOf(ceres + it.key()), it.value()) << it.key().toStdString();
     }
+}
+
+TEST(SoilHeaders, HeadersAndTheirNumbers) {
+    const QStringList lines = {
+        "  1HFSILO0001   Highfield", "  0.13  6.0", "     5 0.100", " -001.", "",
+        " 12RBCLLO0002   Riverbend", "  0.12",      " -001.",
+    };
+    const QStringList headers = SoilHeadersInLines(lines);
+    ASSERT_EQ(headers.size(), 2);
+    EXPECT_EQ(SoilNumberOfHeader(headers[0]), 1);
+    EXPECT_EQ(SoilNumberOfHeader(headers[1]), 12);
+    EXPECT_EQ(SoilHeaders(test::TempBundle().path()).size(), 4);
+    EXPECT_THROW(SoilHeaders(QStringLiteral("/nonexistent/")), UserError);
 }

@@ -1,13 +1,13 @@
 // Daily weather: importing hourly station files into CeresWeather, checking a
 // year for missing days, and generating CERES weather files.
-#include "cropmodel/textfiles.h"
+#include "base/textfiles.h"
+#include "base/usererror.h"
 #include "cropmodel/weather.h"
 #include "cropmodel/weathertable.h"
 #include "data/database.h"
-#include "shell/usererror.h"
 #include "support/fixtures.h"
 
-#include "printing.h"
+#include "support/printing.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
+#include "base/usererror.h"
 #include "cropmodel/weather.h"
 #include "cropmodel/weathergen.h"
-#include "shell/usererror.h"
 #include "support/fixtures.h"
 
 #include <cmath>

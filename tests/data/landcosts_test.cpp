@@ -2,7 +2,7 @@
 // and the land records of a stored calculation.
 #include "data/landcosts.h"
 
-#include "cropmodel/numbers.h"
+#include "base/numbers.h"
 #include "data/database.h"
 #include "support/fixtures.h"
 
@@ -10,7 +10,7 @@
 
 using namespace zarn;
 using namespace zarn::db;
-using cropmodel::FormatNumber;
+using zarn::FormatNumber;
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The reference lookup: the last record whose key equals the value wins.
+#include "base/usererror.h"
 #include "data/lookup.h"
-#include "shell/usererror.h"
 #include "support/fixtures.h"
 
 #include <QSqlDatabase>

@@ -90,17 +90,4 @@ TEST_F(SitesTest, SitesInUseAreNotDeleted) {
     EXPECT_FALSE(SiteNames(db).contains(QStringLiteral("Coastal Lowland Field")));
 }
 
-TEST(SoilHeaders, HeadersAndTheirNumbers) {
-    const QStringList lines = {
-        "  1HFSILO0001   Highfield", "  0.13  6.0", "     5 0.100", " -001.", "",
-        " 12RBCLLO0002   Riverbend", "  0.12",      " -001.",
-    };
-    const QStringList headers = SoilHeadersInLines(lines);
-    ASSERT_EQ(headers.size(), 2);
-    EXPECT_EQ(SoilNumberOfHeader(headers[0]), 1);
-    EXPECT_EQ(SoilNumberOfHeader(headers[1]), 12);
-    EXPECT_EQ(SoilHeaders(test::TempBundle().path()).size(), 4);
-    EXPECT_THROW(SoilHeaders(QStringLiteral("/nonexistent/")), UserError);
-}
-
 } // namespace

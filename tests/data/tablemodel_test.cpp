@@ -1,8 +1,8 @@
 // The bound windows' table model: rows keyed by rowid, written through the
 // cursor layer's value rules.
-#include "cropmodel/numbers.h"
+#include "base/numbers.h"
+#include "base/usererror.h"
 #include "data/tablemodel.h"
-#include "shell/usererror.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The database cursor layer on small fixture databases, and the databases the
 // bundle is delivered with.
+#include "base/usererror.h"
 #include "data/database.h"
-#include "shell/usererror.h"
 #include "support/fixtures.h"
 
 #include <QDir>

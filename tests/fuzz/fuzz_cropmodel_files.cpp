@@ -1,13 +1,13 @@
 // The crop-model text files the program reads line by line: crop
 // management, the soil catalogue, the initial-soil, leaf and nitrogen
 // catalogues and the model's OUT files. Every reader gets the same lines.
+#include "base/textfiles.h"
+#include "base/usererror.h"
 #include "cropmodel/catalogues.h"
 #include "cropmodel/inputfiles.h"
 #include "cropmodel/modeloutput.h"
 #include "cropmodel/soils.h"
-#include "cropmodel/textfiles.h"
 #include "fuzzing.h"
-#include "shell/usererror.h"
 
 using namespace zarn;
 using namespace zarn::cropmodel;

@@ -1,10 +1,10 @@
 // SGEXP.DIR as the experiment windows, start-up and the model run read it:
 // the records, the list lines, and the names of the last experiment's files
 // with their checks.
+#include "base/usererror.h"
 #include "cropmodel/experiments.h"
 #include "cropmodel/soils.h"
 #include "fuzzing.h"
-#include "shell/usererror.h"
 
 using namespace zarn;
 using namespace zarn::cropmodel;

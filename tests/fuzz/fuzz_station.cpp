@@ -1,8 +1,8 @@
 // An hourly weather-station file: the preview of "Load File" and the whole
 // import of "Process the File" into a private copy of table CeresWeather.
+#include "base/usererror.h"
 #include "cropmodel/weather.h"
 #include "fuzzing.h"
-#include "shell/usererror.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

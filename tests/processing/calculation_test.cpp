@@ -1,10 +1,10 @@
 // The yield-to-products calculation: the mill's balance, the season's
 // products, revenue and balance, and the reference data they read.
-#include "cropmodel/numbers.h"
+#include "base/numbers.h"
 #include "processing/calculation.h"
 
+#include "base/usererror.h"
 #include "data/lookup.h"
-#include "shell/usererror.h"
 #include "support/fixtures.h"
 
 #include <QSqlQuery>
@@ -118,7 +118,7 @@ TEST(Numbers, WholePartsAndPlainNumbers) {
                                       {1234567.8, "1234568"},
                                       {1.5e7, "15000000"},
                                       {0.000125, "0.000125"}})
-        EXPECT_EQ(cropmodel::PlainDecimal(value), QString::fromLatin1(text)) << value;
+        EXPECT_EQ(PlainDecimal(value), QString::fromLatin1(text)) << value;
 }
 
 TEST(LandText, OnlyTextThatIsNoNumberBecomesZero) {

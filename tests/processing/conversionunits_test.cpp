@@ -1,9 +1,9 @@
 // The energy-conversion units: filling, choosing and exchanging slots, the two
 // saves with their totals, and the bundled gasifier data.
-#include "cropmodel/numbers.h"
+#include "base/numbers.h"
+#include "base/usererror.h"
 #include "data/lookup.h"
 #include "processing/conversionunits.h"
-#include "shell/usererror.h"
 #include "support/fixtures.h"
 
 #include <QSqlQuery>
@@ -284,7 +284,7 @@ TEST_F(ConversionUnits, QuantityShowsThatManyUnitLists) {
     const std::pair<const char *, int> cases[] = {{"12", 10}, {"3", 3},   {"0", 0}, {"x", 0},
                                                   {"", 0},    {"2.5", 3}, {"-1", 0}};
     for (const auto &[quantity, shown] : cases)
-        EXPECT_EQ(shownUnitLists(cropmodel::LeadingNumber(quantity)), shown) << quantity;
+        EXPECT_EQ(shownUnitLists(LeadingNumber(quantity)), shown) << quantity;
 }
 
 // Each electric output of a gasifier delivers its efficiency's share of the
@@ -295,7 +295,7 @@ TEST_F(ConversionUnits, BundledGasifiersDeliverTheirEfficiencyOfTheFuelsEnergy) 
     auto energyContent = [&](const QString &fuel) {
         const auto r = db::lastMatch(d, "Energy", "Description", fuel);
         EXPECT_TRUE(r.has_value()) << fuel.toStdString();
-        return r ? cropmodel::LeadingNumber(r->text("EnergyUnit")) : 0.0;
+        return r ? LeadingNumber(r->text("EnergyUnit")) : 0.0;
     };
     const double gjPerMWh = energyContent("Electricity");
     ASSERT_DOUBLE_EQ(gjPerMWh, 3.6);

@@ -3,7 +3,7 @@
 // a season without area or yield.
 #include "processing/economics.h"
 
-#include "shell/usererror.h"
+#include "base/usererror.h"
 #include "support/fixtures.h"
 
 #include <QSqlQuery>

@@ -1,11 +1,11 @@
-#include "cropmodel/csvfile.h"
-#include "cropmodel/textfiles.h"
+#include "base/csvfile.h"
+#include "base/textfiles.h"
+#include "base/usererror.h"
 #include "cropmodel/weather.h"
 #include "data/database.h"
 #include "processing/calculation.h"
 #include "processing/seasonal.h"
 #include "processing/seasonalrunner.h"
-#include "shell/usererror.h"
 #include "support/fixtures.h"
 
 #include <QDir>
@@ -42,7 +42,7 @@ struct SeasonBundle {
     SeasonalPlan plan(const QList<Treatment> &treatments, int years, bool useStored = false) {
         SeasonalPlan p;
         p.setup = ReadSeasonSetup(bundle.ceresPath(), bundle.path());
-        p.modelProgram = cropmodel::findFile(bundle.ceresPath(), "sorghum.exe");
+        p.modelProgram = findFile(bundle.ceresPath(), "sorghum.exe");
         p.treatments = treatments;
         p.weather = MakeSeasonWeather(stored, "HF", useStored, years, 1);
         const SharedState s = state();
@@ -170,16 +170,16 @@ TEST(SeasonalAnalysis, ASeasonIsPreparedInAScratchCopyWithItsTreatment) {
     PrepareSeason(setup, t, w, w.years[1], scratch.path() + "/");
     const QString dir = scratch.path() + "/";
 
-    const QStringList management = cropmodel::readLines(dir, "CROPMAN.SG8");
+    const QStringList management = readLines(dir, "CROPMAN.SG8");
     EXPECT_EQ(management[1].mid(1, 3), "122"); // start day kept 8 days before sowing
     EXPECT_EQ(management[1].mid(5, 3), "130");
     EXPECT_EQ(management[1].mid(9, 6), "006.00");
     EXPECT_EQ(management[1].mid(29, 2), "01");
     EXPECT_EQ(management[1].mid(32), setup.managementLines[1].mid(32));
-    EXPECT_TRUE(cropmodel::readLines(dir, "genetics.sg9")[0].contains("Meadow Gold"));
+    EXPECT_TRUE(readLines(dir, "genetics.sg9")[0].contains("Meadow Gold"));
 
     // Two years under 1996 and 1997, day by day from the generated source.
-    const QStringList weather = cropmodel::readLines(dir, "HCHF0408.W96");
+    const QStringList weather = readLines(dir, "HCHF0408.W96");
     EXPECT_EQ(weather[0], setup.weatherHeader);
     EXPECT_EQ(weather.size(), 1 + 366 + 365);
     // Generated days start on 1 January 2001.
@@ -286,9 +286,9 @@ TEST(SeasonalAnalysis, SeasonsRunThroughTheModelAndTheChainAndAreStored) {
         r.ethanolLitres = p.ethanolLitres;
         r.electricityMWh = p.electricityMWh;
         r.labourCostTotal = again.costs; // the calculation's process totals
-        EXPECT_EQ(cropmodel::csvNumber(revenue(r).balance), row[header.indexOf("balance")]);
+        EXPECT_EQ(csvNumber(revenue(r).balance), row[header.indexOf("balance")]);
         EXPECT_EQ(products(in).ethanolLitres, row[header.indexOf("ethanol (l)")].toDouble());
-        EXPECT_EQ(cropmodel::csvNumber(again.balance), row[header.indexOf("balance")]);
+        EXPECT_EQ(csvNumber(again.balance), row[header.indexOf("balance")]);
         EXPECT_EQ(again.costs, row[header.indexOf("costs")].toDouble());
     }
 }

@@ -1,10 +1,10 @@
 // Saving the defaults (one new Defaults record per save, read back by the next
 // startup), the "OK" of the system default window, the stored-integer checks
 // and the working year and directory choices.
+#include "base/sharedstate.h"
 #include "data/database.h"
+#include "data/defaults.h"
 #include "shell/defaultpaths.h"
-#include "shell/defaults.h"
-#include "shell/sharedstate.h"
 #include "shell/startup.h"
 #include "support/fixtures.h"
 

@@ -2,8 +2,8 @@
 // Running the stand-in crop model WINCERES/sorghum.exe as the application
 // runs it: in a private directory holding copies of its input files, read
 // back with the application's own readers of OUT1.SG.
+#include "base/textfiles.h"
 #include "cropmodel/modeloutput.h"
-#include "cropmodel/textfiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -47,13 +47,11 @@ public:
         }
     }
     QString path() const { return m_dir.path() + "/"; }
-    bool has(const QString &name) const { return zarn::cropmodel::fileExists(path(), name); }
+    bool has(const QString &name) const { return zarn::fileExists(path(), name); }
 
-    QStringList lines(const QString &name) const {
-        return zarn::cropmodel::readLines(path(), name);
-    }
+    QStringList lines(const QString &name) const { return zarn::readLines(path(), name); }
     void write(const QString &name, const QStringList &lines) const {
-        zarn::cropmodel::writeLines(path(), name, lines);
+        zarn::writeLines(path(), name, lines);
     }
     // Changes line `lineNo` (1-based) of `name`.
     void edit(const QString &name, int lineNo, const std::function<void(QString &)> &change) const {
@@ -92,11 +90,11 @@ public:
     }
 
     QByteArray bytes(const QString &name) const {
-        QFile f(zarn::cropmodel::findFile(path(), name));
+        QFile f(zarn::findFile(path(), name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     void writeBytes(const QString &name, const QByteArray &content) const {
-        QFile f(zarn::cropmodel::findFile(path(), name));
+        QFile f(zarn::findFile(path(), name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(content);
     }

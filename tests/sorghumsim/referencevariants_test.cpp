@@ -9,8 +9,8 @@
 // rainfed share of the irrigated yield falls when planting moves later.
 #include "modeldir.h"
 
+#include "base/sharedstate.h"
 #include "cropmodel/modelrun.h"
-#include "shell/sharedstate.h"
 #include "support/fixtures.h"
 
 #include <QDate>
@@ -100,7 +100,7 @@ TEST(SorghumSimReference, TheProgramReadsTheSameYields) {
 
         zarn::test::TempBundle bundle;
         for (const QString &name : QDir(kReferenceInputs).entryList(QDir::Files)) {
-            QFile::remove(zarn::cropmodel::findFile(bundle.ceresPath(), name));
+            QFile::remove(zarn::findFile(bundle.ceresPath(), name));
             ASSERT_TRUE(QFile::copy(kReferenceInputs + name, bundle.ceresPath() + name));
             QFile::setPermissions(bundle.ceresPath() + name,
                                   QFile::permissions(bundle.ceresPath() + name) |

@@ -3,6 +3,7 @@
 // application's own readers of OUT1.SG.
 #include "modeldir.h"
 
+using namespace zarn;
 using namespace zarn::cropmodel;
 using namespace sorghumsim_test;
 

@@ -1,7 +1,7 @@
 #pragma once
 // Shared test helpers: a private copy of the built program directory, and a
 // scripted message-box responder.
-#include "shell/messages.h"
+#include "base/messages.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,10 +1,10 @@
 #include "cropmodel/windows/CERESInCMIrrigManualForm.h"
 
+#include "base/messages.h"
+#include "base/numbers.h"
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 #include "cropmodel/inputfiles.h"
-#include "cropmodel/numbers.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
 
 #include <QCloseEvent>
 
@@ -79,8 +79,8 @@ void CERESInCMIrrigManualForm::on_CERESInCMIrrigManualQuantityScroll_valueChange
 void CERESInCMIrrigManualForm::on_CERESInCMIrrigManualCreateButton_clicked() {
     SharedState &s = shared();
     cropmodel::ScheduleEvent event;
-    event.dayOfYear = int(cropmodel::LeadingNumber(ui.CERESInCMIrrigManualJulianPanel->text()));
-    event.amount = cropmodel::LeadingNumber(ui.CERESInCMIrrigManualQuantityEdit->text());
+    event.dayOfYear = int(LeadingNumber(ui.CERESInCMIrrigManualJulianPanel->text()));
+    event.amount = LeadingNumber(ui.CERESInCMIrrigManualQuantityEdit->text());
     const bool written = guarded([&] {
         // Checked before the file is started, so a refused event writes nothing.
         cropmodel::ScheduleEventLine(ScheduleKind::Irrigation, event);

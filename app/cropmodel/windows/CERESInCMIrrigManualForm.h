@@ -1,9 +1,9 @@
 #pragma once
 // The irrigation schedule window: water events by date, written to
 // irrigate.sg6; "OK" ends the schedule, "Cancel" puts the file back as it was.
+#include "base/windows/zarnwindow.h"
 #include "cropmodel/editors.h"
 #include "cropmodel/inputfiles.h"
-#include "shell/windows/zarnwindow.h"
 #include "ui_CERESInCMIrrigManualForm.h"
 
 namespace zarn {

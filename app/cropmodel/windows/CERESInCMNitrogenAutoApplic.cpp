@@ -1,10 +1,10 @@
 #include "cropmodel/windows/CERESInCMNitrogenAutoApplic.h"
 
+#include "base/messages.h"
+#include "base/numbers.h"
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 #include "cropmodel/inputfiles.h"
-#include "cropmodel/numbers.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
 
 #include <QCloseEvent>
 
@@ -73,13 +73,13 @@ void CERESInCMNitrogenAutoApplic::on_CERESInCMNitrogenAutoApplicDayCombo_activat
 }
 
 void CERESInCMNitrogenAutoApplic::showAmount() {
-    ui.CERESInCMNitrogenAutoApplicAmountEdit->setText(cropmodel::PlainDecimal(
+    ui.CERESInCMNitrogenAutoApplicAmountEdit->setText(PlainDecimal(
         cropmodel::WholeAndTenths(ui.CERESInCMNitrogenAutoApplicAmountScroll->value(),
                                   ui.CERESInCMNitrogenAutoApplicAmountTenthsScroll->value())));
 }
 
 void CERESInCMNitrogenAutoApplic::showDepth() {
-    ui.CERESInCMNitrogenAutoApplicDepthEdit->setText(cropmodel::PlainDecimal(
+    ui.CERESInCMNitrogenAutoApplicDepthEdit->setText(PlainDecimal(
         cropmodel::WholeAndTenths(ui.CERESInCMNitrogenAutoApplicDepthScroll->value(),
                                   ui.CERESInCMNitrogenAutoApplicDepthTenthsScroll->value())));
 }
@@ -102,7 +102,7 @@ void CERESInCMNitrogenAutoApplic::on_CERESInCMNitrogenAutoApplicDepthTenthsScrol
 void CERESInCMNitrogenAutoApplic::on_CERESInCMNitrogenAutoApplicCreateButton_clicked() {
     SharedState &s = shared();
     cropmodel::ScheduleEvent event;
-    event.depth = cropmodel::LeadingNumber(ui.CERESInCMNitrogenAutoApplicDepthEdit->text());
+    event.depth = LeadingNumber(ui.CERESInCMNitrogenAutoApplicDepthEdit->text());
     if (event.depth < 0.1) {
         showMessage(QStringLiteral("Planting depth must be greater than zero"),
                     QStringLiteral("Planting Depth"), MsgIcon::Exclamation);
@@ -110,10 +110,9 @@ void CERESInCMNitrogenAutoApplic::on_CERESInCMNitrogenAutoApplicCreateButton_cli
         ui.CERESInCMNitrogenAutoApplicDepthEdit->setFocus();
         return;
     }
-    event.dayOfYear =
-        int(cropmodel::LeadingNumber(ui.CERESInCMNitrogenAutoApplicJulianPanel->text()));
-    event.amount = cropmodel::LeadingNumber(ui.CERESInCMNitrogenAutoApplicAmountEdit->text());
-    event.type = cropmodel::LeadingNumber(ui.CERESInCMNitrogenAutoApplicTypeEdit->text());
+    event.dayOfYear = int(LeadingNumber(ui.CERESInCMNitrogenAutoApplicJulianPanel->text()));
+    event.amount = LeadingNumber(ui.CERESInCMNitrogenAutoApplicAmountEdit->text());
+    event.type = LeadingNumber(ui.CERESInCMNitrogenAutoApplicTypeEdit->text());
     const bool written = guarded([&] {
         // Checked before the file is started, so a refused event writes nothing.
         cropmodel::ScheduleEventLine(ScheduleKind::Fertiliser, event);

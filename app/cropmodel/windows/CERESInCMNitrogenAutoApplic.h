@@ -1,9 +1,9 @@
 #pragma once
 // The fertiliser schedule window: nitrogen applications by date, written
 // to fert.sg7; "OK" ends the schedule, "Cancel" puts the file back as it was.
+#include "base/windows/zarnwindow.h"
 #include "cropmodel/editors.h"
 #include "cropmodel/inputfiles.h"
-#include "shell/windows/zarnwindow.h"
 #include "ui_CERESInCMNitrogenAutoApplic.h"
 
 namespace zarn {

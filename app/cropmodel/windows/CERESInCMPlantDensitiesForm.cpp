@@ -1,12 +1,12 @@
 #include "cropmodel/windows/CERESInCMPlantDensitiesForm.h"
 
+#include "base/messages.h"
+#include "base/numbers.h"
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 #include "cropmodel/editors.h"
 #include "cropmodel/inputfiles.h"
-#include "cropmodel/numbers.h"
 #include "cropmodel/windows/CERESInCropManageForm.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
 
 namespace zarn {
 
@@ -35,16 +35,16 @@ void CERESInCMPlantDensitiesForm::load() {
             }
         });
     }
-    ui.CERESInCMPlantDensitiesDensityEdit->setText(cropmodel::PlainDecimal(density));
-    ui.CERESInCMPlantDensitiesSpacingEdit->setText(cropmodel::PlainDecimal(spacing));
-    ui.CERESInCMPlantDensitiesDepthEdit->setText(cropmodel::PlainDecimal(depth));
+    ui.CERESInCMPlantDensitiesDensityEdit->setText(PlainDecimal(density));
+    ui.CERESInCMPlantDensitiesSpacingEdit->setText(PlainDecimal(spacing));
+    ui.CERESInCMPlantDensitiesDepthEdit->setText(PlainDecimal(depth));
 }
 
 void CERESInCMPlantDensitiesForm::on_CERESInCMPlantDensitiesOKButton_clicked() {
     if (CERESInCropManageForm *cm = cropManagement())
-        cm->setSowing(cropmodel::LeadingNumber(ui.CERESInCMPlantDensitiesDensityEdit->text()),
-                      cropmodel::LeadingNumber(ui.CERESInCMPlantDensitiesSpacingEdit->text()),
-                      cropmodel::LeadingNumber(ui.CERESInCMPlantDensitiesDepthEdit->text()));
+        cm->setSowing(LeadingNumber(ui.CERESInCMPlantDensitiesDensityEdit->text()),
+                      LeadingNumber(ui.CERESInCMPlantDensitiesSpacingEdit->text()),
+                      LeadingNumber(ui.CERESInCMPlantDensitiesDepthEdit->text()));
     close();
     WindowRegistry::show(QStringLiteral("CERESInCropManageForm"));
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The sowing window: plant density, row spacing and sowing depth of the
 // crop-management window, edited and put back into it on "OK".
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_CERESInCMPlantDensitiesForm.h"
 
 namespace zarn {

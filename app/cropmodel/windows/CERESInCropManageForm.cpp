@@ -1,17 +1,15 @@
 #include "cropmodel/windows/CERESInCropManageForm.h"
 
+#include "base/messages.h"
+#include "base/numbers.h"
+#include "base/sharedstate.h"
+#include "base/textfiles.h"
+#include "base/windows/windowregistry.h"
 #include "cropmodel/catalogues.h"
 #include "cropmodel/editors.h"
-#include "cropmodel/numbers.h"
-#include "cropmodel/textfiles.h"
-#include "shell/defaults.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
+#include "data/defaults.h"
 
 namespace zarn {
-
-using cropmodel::PlainDecimal;
 
 CERESInCropManageForm::CERESInCropManageForm() {
     ui.setupUi(this);
@@ -49,9 +47,8 @@ void CERESInCropManageForm::load() {
         s.gIrrigationUsable = float(m_values.irrigationUsable);
         // The title written last time (columns 13-52 of line 1), so that
         // "OK" does not wipe it.
-        const QStringList lines =
-            cropmodel::readLines(s.gCeresPath, cropmodel::kCropManagementReadName);
-        const QString title = cropmodel::column(lines.value(0), 13, cropmodel::kTitleWidth);
+        const QStringList lines = readLines(s.gCeresPath, cropmodel::kCropManagementReadName);
+        const QString title = column(lines.value(0), 13, cropmodel::kTitleWidth);
         int end = int(title.size());
         while (end > 0 && title[end - 1] == u' ')
             --end;
@@ -136,8 +133,8 @@ void CERESInCropManageForm::on_CERESInCMOKButton_clicked() {
     header.varietyNumber = ui.CERESInCMVarietyNumberPanel->text();
 
     cropmodel::CropManagementValues v = m_values;
-    v.startDay = cropmodel::LeadingNumber(ui.CERESInCMStartDayEdit->text());
-    v.plantingDay = cropmodel::LeadingNumber(ui.CERESInCMPlantingDayEdit->text());
+    v.startDay = LeadingNumber(ui.CERESInCMStartDayEdit->text());
+    v.plantingDay = LeadingNumber(ui.CERESInCMPlantingDayEdit->text());
     v.irrigationOption = s.gIrrigationOption;
     v.nitrogenOption = s.gNitrogenOption;
     v.irrigationEfficiency = s.gIrrigationEfficiency;

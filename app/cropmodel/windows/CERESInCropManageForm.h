@@ -2,8 +2,8 @@
 // The crop-management window: title, dates, sowing, soil, variety, irrigation
 // and fertiliser choices of the crop model, written to CROPMAN.sg8 on "OK".
 // Its sub-windows put their choices back into it while it is open.
+#include "base/windows/zarnwindow.h"
 #include "cropmodel/inputfiles.h"
-#include "shell/windows/zarnwindow.h"
 #include "ui_CERESInCropManageForm.h"
 
 namespace zarn {

@@ -1,6 +1,6 @@
 #include "cropmodel/windows/CERESModifyForm.h"
 
-#include "shell/windows/windowregistry.h"
+#include "base/windows/windowregistry.h"
 
 namespace zarn {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The crop-model modify window: opens the experiment directory, crop
 // management, leaf data and weather windows.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_CERESModifyForm.h"
 
 namespace zarn {

@@ -1,10 +1,10 @@
 #include "cropmodel/windows/CERESRunForm.h"
 
+#include "base/messages.h"
+#include "base/sharedstate.h"
+#include "base/windows/chartexport.h"
+#include "base/windows/windowregistry.h"
 #include "cropmodel/modelrun.h"
-#include "reports/windows/chartexport.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
 
 #include <QPushButton>
 

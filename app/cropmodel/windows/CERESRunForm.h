@@ -2,7 +2,7 @@
 // The run-result window: reads the yield of the last crop-model run from
 // OUT1.SG when it opens, adds it to the yields list and shows all yields so
 // far on the yields chart.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_CERESRunForm.h"
 
 namespace zarn {

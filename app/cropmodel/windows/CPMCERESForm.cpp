@@ -1,13 +1,15 @@
 #include "cropmodel/windows/CPMCERESForm.h"
 
+#include "base/messages.h"
+#include "base/paths.h"
+#include "base/sharedstate.h"
+#include "base/windows/routes.h"
+#include "base/windows/widgets3d.h"
+#include "base/windows/windowregistry.h"
 #include "cropmodel/modelrun.h"
 #include "cropmodel/runs.h"
-#include "shell/defaults.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/routes.h"
-#include "shell/windows/widgets3d.h"
-#include "shell/windows/windowregistry.h"
+
+#include <QDir>
 
 namespace zarn {
 
@@ -26,8 +28,7 @@ void keepRun(const cropmodel::ModelRunReport &report) {
     guarded([&] {
         const QString ceres = shared().gCeresPath;
         const cropmodel::RunOutcome outcome = cropmodel::runOutcome(report, ceres);
-        cropmodel::KeepRun(ceres, referenceDatabase(shared().gSystemPath), outcome.failed,
-                           outcome.message);
+        cropmodel::KeepRun(ceres, referenceDatabase(), outcome.failed, outcome.message);
     });
     if (QWidget *runs = WindowRegistry::find(QStringLiteral("zarnRunsForm")))
         QMetaObject::invokeMethod(runs, "reload");
@@ -54,6 +55,9 @@ void CPMCERESForm::on_CERESRunBtn_clicked() {
         // A model stopped by the user on leaving the program has no result to show.
         if (report.stopped)
             return;
+        showMessage(cropmodel::kRunEndedText, QStringLiteral("Tarnwick (ZARN)"),
+                    MsgIcon::Information, MsgButtons::Ok);
+        QDir::setCurrent(cropmodel::withoutTrailingSlash(shared().gSystemPath));
         keepRun(report);
         // The run-result window reads this run's yield when it loads; one still
         // open from an earlier run is replaced, so every run is read.

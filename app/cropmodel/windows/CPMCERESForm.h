@@ -1,7 +1,7 @@
 #pragma once
 // The crop-model window: the hub from which the model's inputs are changed,
 // the model is run and its outputs are viewed.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_CPMCERESForm.h"
 
 namespace zarn {

@@ -1,7 +1,7 @@
 #include "cropmodel/windows/CPMCERESOutputForm.h"
 
-#include "shell/windows/routes.h"
-#include "shell/windows/windowregistry.h"
+#include "base/windows/routes.h"
+#include "base/windows/windowregistry.h"
 
 namespace zarn {
 

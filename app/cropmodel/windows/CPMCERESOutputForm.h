@@ -1,7 +1,7 @@
 #pragma once
 // The output chooser: one option button per model output file, each opening
 // its output window.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_CPMCERESOutputForm.h"
 
 namespace zarn {

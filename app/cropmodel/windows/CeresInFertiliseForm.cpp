@@ -1,6 +1,6 @@
 #include "cropmodel/windows/CeresInFertiliseForm.h"
 
-#include "shell/windows/windowregistry.h"
+#include "base/windows/windowregistry.h"
 
 namespace zarn {
 

@@ -1,14 +1,12 @@
 #include "cropmodel/windows/CeresInIrrigationForm.h"
 
+#include "base/numbers.h"
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 #include "cropmodel/editors.h"
-#include "cropmodel/numbers.h"
 #include "cropmodel/windows/CERESInCropManageForm.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
 
 namespace zarn {
-
-using cropmodel::PlainDecimal;
 
 CeresInIrrigationForm::CeresInIrrigationForm() {
     ui.setupUi(this);
@@ -51,11 +49,9 @@ void CeresInIrrigationForm::on_CeresInIrrigationScheduleButton_clicked() {
 
 void CeresInIrrigationForm::on_CeresInIrrigationOKButton_clicked() {
     SharedState &s = shared();
-    s.gIrrigationEfficiency =
-        float(cropmodel::LeadingNumber(ui.CeresInIrrigationEfficiencyEdit->text()));
-    s.gIrrigationSoilDepth =
-        float(cropmodel::LeadingNumber(ui.CeresInIrrigationSoilDepthEdit->text()));
-    s.gIrrigationUsable = float(cropmodel::LeadingNumber(ui.CeresInIrrigationUsableEdit->text()));
+    s.gIrrigationEfficiency = float(LeadingNumber(ui.CeresInIrrigationEfficiencyEdit->text()));
+    s.gIrrigationSoilDepth = float(LeadingNumber(ui.CeresInIrrigationSoilDepthEdit->text()));
+    s.gIrrigationUsable = float(LeadingNumber(ui.CeresInIrrigationUsableEdit->text()));
     if (auto *cm =
             WindowRegistry::find<CERESInCropManageForm>(QStringLiteral("CERESInCropManageForm")))
         cm->ui.CERESInCMIrrigationPanel->setText(

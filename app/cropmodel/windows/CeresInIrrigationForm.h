@@ -1,8 +1,8 @@
 #pragma once
 // The irrigation window: the water-supply option and its coefficients, and
 // the way to a new irrigation schedule.
-#include "shell/windows/widgets3d.h"
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/widgets3d.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_CeresInIrrigationForm.h"
 
 namespace zarn {

@@ -1,11 +1,11 @@
 #include "cropmodel/windows/CeresInLeafForm.h"
 
+#include "base/messages.h"
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 #include "cropmodel/catalogues.h"
 #include "cropmodel/editors.h"
 #include "cropmodel/inputfiles.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
 
 namespace zarn {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The leaf data window: the leaf groups of LEAF.TOT by variety; "OK" copies
 // the chosen group to DVPTLEAF.SG.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_CeresInLeafForm.h"
 #include <vector>
 

@@ -1,16 +1,14 @@
 #include "cropmodel/windows/CeresInNitrogenForm.h"
 
+#include "base/messages.h"
+#include "base/numbers.h"
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 #include "cropmodel/catalogues.h"
 #include "cropmodel/inputfiles.h"
-#include "cropmodel/numbers.h"
 #include "cropmodel/windows/CERESInCropManageForm.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
 
 namespace zarn {
-
-using cropmodel::PlainDecimal;
 
 CeresInNitrogenForm::CeresInNitrogenForm() {
     ui.setupUi(this);
@@ -83,10 +81,10 @@ void CeresInNitrogenForm::on_CeresInNitrogenOKButton_clicked() {
     n.inst = s.gInst;
     n.shortSite = s.gShortSite;
     n.yearText = QString::number(s.gCurrentYear);
-    n.residueMass = cropmodel::LeadingNumber(ui.CeresInNitrogenMassEdit->text());
-    n.residueDepth = cropmodel::LeadingNumber(ui.CeresInNitrogenDepthEdit->text());
-    n.carbonNitrogen = cropmodel::LeadingNumber(ui.CeresInNitrogenRatioEdit->text());
-    n.residueWeight = cropmodel::LeadingNumber(ui.CeresInNitrogenRootEdit->text());
+    n.residueMass = LeadingNumber(ui.CeresInNitrogenMassEdit->text());
+    n.residueDepth = LeadingNumber(ui.CeresInNitrogenDepthEdit->text());
+    n.carbonNitrogen = LeadingNumber(ui.CeresInNitrogenRatioEdit->text());
+    n.residueWeight = LeadingNumber(ui.CeresInNitrogenRootEdit->text());
     if (!guarded([&] { cropmodel::WriteNitrogenBalance(s.gCeresPath, n); }))
         return;
     if (auto *cm =

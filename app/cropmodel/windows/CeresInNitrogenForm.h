@@ -2,9 +2,9 @@
 // The nitrogen balance window: residues from the records of NITROGEN.TOT,
 // the nitrogen option, and the way to a new fertiliser schedule; "OK" writes
 // NITBAL.sg4.
+#include "base/windows/widgets3d.h"
+#include "base/windows/zarnwindow.h"
 #include "cropmodel/editors.h"
-#include "shell/windows/widgets3d.h"
-#include "shell/windows/zarnwindow.h"
 #include "ui_CeresInNitrogenForm.h"
 
 namespace zarn {

@@ -1,11 +1,11 @@
 #include "cropmodel/windows/CeresInSGEXPDispForm.h"
 
+#include "base/messages.h"
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 #include "cropmodel/editors.h"
 #include "cropmodel/experiments.h"
 #include "cropmodel/windows/CeresInSGEXPForm.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
 
 namespace zarn {
 

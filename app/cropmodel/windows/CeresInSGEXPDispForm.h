@@ -1,7 +1,7 @@
 #pragma once
 // The experiment amendment window: creates, changes or deletes one
 // experiment of SGEXP.DIR, as asked by the experiment directory window.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_CeresInSGEXPDispForm.h"
 
 namespace zarn {

@@ -1,10 +1,10 @@
 #include "cropmodel/windows/CeresInSGEXPForm.h"
 
+#include "base/messages.h"
+#include "base/sharedstate.h"
+#include "base/windows/widgets3d.h"
+#include "base/windows/windowregistry.h"
 #include "cropmodel/experiments.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/widgets3d.h"
-#include "shell/windows/windowregistry.h"
 
 namespace zarn {
 

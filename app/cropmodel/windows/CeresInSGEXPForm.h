@@ -1,7 +1,7 @@
 #pragma once
 // The experiment directory window: the experiments of SGEXP.DIR, the
 // files of the chosen one, and the way to create, change or delete one.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_CeresInSGEXPForm.h"
 
 namespace zarn {

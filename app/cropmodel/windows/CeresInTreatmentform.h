@@ -1,6 +1,6 @@
 #pragma once
 // The treatment window, kept without behaviour: "Exit" closes it.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_CeresInTreatmentform.h"
 
 namespace zarn {

@@ -1,15 +1,13 @@
 #include "cropmodel/windows/CeresInVarietyForm.h"
-#include "cropmodel/numbers.h"
+#include "base/numbers.h"
 
+#include "base/messages.h"
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 #include "cropmodel/inputfiles.h"
 #include "cropmodel/windows/CERESInCropManageForm.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
 
 namespace zarn {
-
-using cropmodel::PlainDecimal;
 
 CeresInVarietyForm::CeresInVarietyForm() {
     ui.setupUi(this);

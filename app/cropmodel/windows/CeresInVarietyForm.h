@@ -1,8 +1,8 @@
 #pragma once
 // The variety window: the varieties of Sorghum.mdb; choosing one makes it
 // the default, "OK" writes genetics.sg9.
+#include "base/windows/zarnwindow.h"
 #include "cropmodel/editors.h"
-#include "shell/windows/zarnwindow.h"
 #include "ui_CeresInVarietyForm.h"
 
 namespace zarn {

@@ -1,6 +1,6 @@
 #include "cropmodel/windows/CeresInWTHDIRForm.h"
 
-#include "shell/windows/windowregistry.h"
+#include "base/windows/windowregistry.h"
 
 namespace zarn {
 

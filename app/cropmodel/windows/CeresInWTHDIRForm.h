@@ -1,6 +1,6 @@
 #pragma once
 // The weather-directory window, kept without behaviour: "OK" and "Cancel" close it.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_CeresInWTHDIRForm.h"
 
 namespace zarn {

@@ -1,7 +1,7 @@
 #include "cropmodel/windows/CeresOutForm.h"
 
+#include "base/windows/windowregistry.h"
 #include "cropmodel/windows/modeloutputview.h"
-#include "shell/windows/windowregistry.h"
 
 namespace zarn {
 

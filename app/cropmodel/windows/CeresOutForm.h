@@ -5,7 +5,7 @@
 // and sowing date the output scan finds in it (OK and Cancel close), window 5
 // only lists its file (Exit closes). Controls are named after their window:
 // CeresOut3List, CeresOut3Yield, CeresOut5ExitButton...
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_CeresOutForm.h"
 
 namespace zarn {

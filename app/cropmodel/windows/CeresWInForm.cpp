@@ -1,12 +1,12 @@
 #include "cropmodel/windows/CeresWInForm.h"
-#include "shell/defaults.h"
+#include "base/paths.h"
 
-#include "cropmodel/numbers.h"
-#include "cropmodel/textfiles.h"
+#include "base/messages.h"
+#include "base/numbers.h"
+#include "base/sharedstate.h"
+#include "base/textfiles.h"
+#include "base/windows/windowregistry.h"
 #include "cropmodel/weather.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,7 +19,7 @@ const QString kYes = QStringLiteral("YES");
 const QString kNo = QStringLiteral("NO");
 
 QString databasePath() {
-    return zarn::referenceDatabase(shared().gSystemPath);
+    return referenceDatabase();
 }
 
 // A number as the running fields show it.
@@ -158,8 +158,7 @@ void CeresWInForm::on_CeresWInFileProcess_clicked() {
             throw;
         }
         showReport(r.report, r.reportPath, r.reportError);
-        ui.CeresWInDayRadiation->setText(
-            cropmodel::FormatNumber(r.dayRadiation, QStringLiteral("0.00")));
+        ui.CeresWInDayRadiation->setText(FormatNumber(r.dayRadiation, QStringLiteral("0.00")));
         shared().gWeatherYear = static_cast<std::int16_t>(r.year);
         ui.CeresWInDay->setText(QString::number(r.lastDay));
         ui.CeresWInHour->setText(QString::number(r.lastHour));

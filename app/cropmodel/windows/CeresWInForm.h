@@ -4,7 +4,7 @@
 // add its complete days to table CeresWeather ("Process the File"). Beside
 // them: the units the file is read in, the last day's radiation as stored,
 // "Fill gaps up to N hours" and the quality report of the import.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_CeresWInForm.h"
 
 class QListWidgetItem;

@@ -1,11 +1,11 @@
 #include "cropmodel/windows/CeresWInInitialForm.h"
-#include "shell/defaults.h"
+#include "base/paths.h"
 
-#include "cropmodel/textfiles.h"
+#include "base/messages.h"
+#include "base/sharedstate.h"
+#include "base/textfiles.h"
+#include "base/windows/windowregistry.h"
 #include "cropmodel/weather.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
 
 namespace zarn {
 
@@ -14,7 +14,7 @@ CeresWInInitialForm::CeresWInInitialForm() {
 }
 
 void CeresWInInitialForm::load() {
-    const QString database = zarn::referenceDatabase(shared().gSystemPath);
+    const QString database = referenceDatabase();
     const auto fill = [](QComboBox *list, QLineEdit *code,
                          const QList<cropmodel::NameAndCode> &rows) {
         for (const auto &row : rows)

@@ -2,7 +2,7 @@
 // The weather-files initialise window: lists the institutes and sites of the
 // database, showing the last row of each with its code. Its "Initialise
 // Files" button carries no action; "OK" and "Cancel" close it.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_CeresWInInitialForm.h"
 
 namespace zarn {

@@ -1,11 +1,11 @@
 #include "cropmodel/windows/CeresWInSelect.h"
+#include "base/paths.h"
 #include "cropmodel/windows/WeatherTableForm.h"
-#include "shell/defaults.h"
 
-#include "cropmodel/textfiles.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
+#include "base/messages.h"
+#include "base/sharedstate.h"
+#include "base/textfiles.h"
+#include "base/windows/windowregistry.h"
 
 namespace zarn {
 
@@ -15,7 +15,7 @@ constexpr int kFirstYear = 1980;
 constexpr int kLastYear = 2025;
 
 QString databasePath() {
-    return zarn::referenceDatabase(shared().gSystemPath);
+    return referenceDatabase();
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 // list the days of a year that the table lacks (MetMiss.dat, with their count
 // and ranges shown in the window); "Table and Charts..." shows the stored days
 // of the period.
+#include "base/windows/zarnwindow.h"
 #include "cropmodel/weather.h"
-#include "shell/windows/zarnwindow.h"
 #include "ui_CeresWInSelect.h"
 
 #include <optional>

@@ -1,11 +1,11 @@
 #include "cropmodel/windows/LoadSoils.h"
 
+#include "base/messages.h"
+#include "base/sharedstate.h"
+#include "base/textfiles.h"
+#include "base/windows/windowregistry.h"
 #include "cropmodel/catalogues.h"
 #include "cropmodel/soils.h"
-#include "cropmodel/textfiles.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
 
 namespace zarn {
 
@@ -23,9 +23,8 @@ void LoadSoils::on_LoadSoilsLoadButton_clicked() {
                     title, MsgIcon::Question, MsgButtons::YesNo, 1) != MsgResult::Yes)
         return;
     guarded([&] {
-        const std::vector<cropmodel::SoilProfile> profiles =
-            cropmodel::ParseSoilCatalogue(cropmodel::readLines(program, cropmodel::kSoilCatalogue,
-                                                               QStringLiteral("loading soils")));
+        const std::vector<cropmodel::SoilProfile> profiles = cropmodel::ParseSoilCatalogue(
+            readLines(program, cropmodel::kSoilCatalogue, QStringLiteral("loading soils")));
         if (profiles.empty()) {
             showMessage(QStringLiteral("sprofile.tot holds no soil profile; Soils.mdb was not "
                                        "changed."),

@@ -1,7 +1,7 @@
 #pragma once
 // The soil loader: replaces the soils of Soils.mdb with those of the soil
 // catalogue sprofile.tot, after asking.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_LoadSoils.h"
 
 namespace zarn {

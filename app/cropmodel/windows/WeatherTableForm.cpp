@@ -1,12 +1,12 @@
 #include "cropmodel/windows/WeatherTableForm.h"
 
-#include "cropmodel/csvfile.h"
-#include "reports/windows/chartexport.h"
-#include "shell/defaults.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/savefile.h"
-#include "shell/windows/windowregistry.h"
+#include "base/csvfile.h"
+#include "base/messages.h"
+#include "base/paths.h"
+#include "base/sharedstate.h"
+#include "base/windows/chartexport.h"
+#include "base/windows/savefile.h"
+#include "base/windows/windowregistry.h"
 
 #include <QChart>
 #include <QChartView>
@@ -64,8 +64,7 @@ WeatherTableForm::WeatherTableForm() {
 void WeatherTableForm::showStored(const QString &institute, const QString &site, const QDate &from,
                                   const QDate &to) {
     guarded([&] {
-        auto days = cropmodel::ReadDailyWeather(referenceDatabase(shared().gSystemPath), institute,
-                                                site, from, to);
+        auto days = cropmodel::ReadDailyWeather(referenceDatabase(), institute, site, from, to);
         const qint64 period = from.daysTo(to) + 1;
         const QString source =
             QStringLiteral("Table CeresWeather, institute %1, site %2, %3 to %4: %5 of %6 days "
@@ -151,8 +150,7 @@ void WeatherTableForm::on_WeatherTableExportButton_clicked() {
                                             QStringLiteral("CSV files (*.csv)"));
         if (path.isEmpty())
             return;
-        cropmodel::writeCsv(path, cropmodel::WeatherCsvHeader(),
-                            cropmodel::WeatherCsvRows(m_model.days()));
+        writeCsv(path, cropmodel::WeatherCsvHeader(), cropmodel::WeatherCsvRows(m_model.days()));
         ui.WeatherTableSource->setText(
             QStringLiteral("%1 days written to %2").arg(m_model.rowCount()).arg(printable(path)));
     });

@@ -2,8 +2,8 @@
 // Daily weather of a site and period (table CeresWeather) or of a daily
 // weather file, as a table with headings and units and a chart of each
 // variable; "Export CSV..." writes the table.
+#include "base/windows/zarnwindow.h"
 #include "cropmodel/weathertable.h"
-#include "shell/windows/zarnwindow.h"
 #include "ui_WeatherTableForm.h"
 
 #include <QDate>

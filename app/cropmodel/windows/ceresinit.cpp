@@ -1,9 +1,9 @@
 #include "cropmodel/windows/ceresinit.h"
 
+#include "base/messages.h"
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 #include "cropmodel/catalogues.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
 
 namespace zarn {
 

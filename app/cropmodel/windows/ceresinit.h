@@ -1,7 +1,7 @@
 #pragma once
 // The initial soil conditions window: the blocks of soilinit.tot, shown for
 // choosing; nothing is written.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_ceresinit.h"
 
 namespace zarn {

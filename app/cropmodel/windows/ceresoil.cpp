@@ -1,15 +1,13 @@
 #include "cropmodel/windows/ceresoil.h"
 
-#include "cropmodel/numbers.h"
+#include "base/messages.h"
+#include "base/numbers.h"
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 #include "cropmodel/soils.h"
 #include "cropmodel/windows/CERESInCropManageForm.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
 
 namespace zarn {
-
-using cropmodel::PlainDecimal;
 
 ceresoil::ceresoil() {
     ui.setupUi(this);
@@ -59,7 +57,7 @@ void ceresoil::on_CeresoilList_currentRowChanged(int row) {
 }
 
 void ceresoil::on_CeresoilOKButton_clicked() {
-    const int number = int(cropmodel::LeadingNumber(ui.CeresoilNumberPanel->text()));
+    const int number = int(LeadingNumber(ui.CeresoilNumberPanel->text()));
     const SharedState &s = shared();
     if (!guarded([&] { cropmodel::WriteSoilProfile(s.gSystemPath, s.gCeresPath, number); }))
         return;

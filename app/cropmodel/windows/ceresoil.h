@@ -1,8 +1,8 @@
 #pragma once
 // The soil window: the soils of Soils.mdb with their layers; choosing one
 // rewrites the initial-conditions file for it, "OK" writes its profile.
+#include "base/windows/zarnwindow.h"
 #include "cropmodel/editors.h"
-#include "shell/windows/zarnwindow.h"
 #include "ui_ceresoil.h"
 
 namespace zarn {

@@ -1,11 +1,11 @@
 #include "cropmodel/windows/crswthfileviewform.h"
 
+#include "base/messages.h"
+#include "base/sharedstate.h"
+#include "base/textfiles.h"
+#include "base/windows/windowregistry.h"
 #include "cropmodel/experiments.h"
-#include "cropmodel/textfiles.h"
 #include "cropmodel/windows/WeatherTableForm.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
 
 namespace zarn {
 
@@ -26,10 +26,10 @@ void crswthfileviewform::load() {
     guarded([&] {
         const QString name = cropmodel::WeatherFileName(ceres);
         ui.crswthfileviewCurrentWeatherFile->setText(name);
-        const QStringList lines = cropmodel::readLines(
+        const QStringList lines = readLines(
             ceres, name, QStringLiteral("reading the weather file of the last experiment"));
         ui.crswthfileviewWeatherList->addItems(lines.mid(1));
-        m_weatherPath = cropmodel::findFile(ceres, name);
+        m_weatherPath = findFile(ceres, name);
         // The table is an addition: a line it cannot read is named beside it,
         // not in a message, and the designed list stays as it is.
         try {

@@ -3,8 +3,8 @@
 // the last one (the experiment the model runs) and that file's day lines;
 // beside the lines, the same days as a table with headings and units, and
 // "Table and Charts..." for the charts of the file.
+#include "base/windows/zarnwindow.h"
 #include "cropmodel/weathertable.h"
-#include "shell/windows/zarnwindow.h"
 #include "ui_crswthfileviewform.h"
 
 namespace zarn {

@@ -1,10 +1,10 @@
 #include "cropmodel/windows/modeloutputview.h"
 
+#include "base/messages.h"
+#include "base/sharedstate.h"
+#include "base/textfiles.h"
 #include "cropmodel/modeloutput.h"
 #include "cropmodel/modelrun.h"
-#include "cropmodel/textfiles.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
 
 #include <QFontDatabase>
 #include <QLineEdit>
@@ -33,8 +33,8 @@ bool showModelOutput(const QString &fileName, QListWidget *list, QLineEdit *yiel
         if (yield || maturity || sowing)
             output = cropmodel::ScanModelOutput(dir, fileName);
         else
-            output.lines = cropmodel::readLines(dir, fileName,
-                                                QStringLiteral("reading the crop model output"));
+            output.lines =
+                readLines(dir, fileName, QStringLiteral("reading the crop model output"));
     });
     if (!read)
         return false;

@@ -1,10 +1,10 @@
 #include "cropmodel/windows/zarnRunsForm.h"
 
-#include "reports/windows/chartexport.h"
-#include "shell/defaults.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
+#include "base/messages.h"
+#include "base/paths.h"
+#include "base/sharedstate.h"
+#include "base/windows/chartexport.h"
+#include "base/windows/windowregistry.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -23,7 +23,7 @@ namespace {
 const QString kTitle = QStringLiteral("Runs");
 
 QString databasePath() {
-    return referenceDatabase(shared().gSystemPath);
+    return referenceDatabase();
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // The runs window: every kept crop-model run, newest first, with its inputs
 // and season summary; rename, delete, restore a run's outputs, tick runs to
 // compare their biomass on a bar chart, export the table.
+#include "base/windows/zarnwindow.h"
 #include "cropmodel/runsmodel.h"
-#include "shell/windows/zarnwindow.h"
 #include "ui_zarnRunsForm.h"
 
 class QBarSeries;

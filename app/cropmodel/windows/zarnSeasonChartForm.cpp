@@ -1,13 +1,13 @@
 #include "cropmodel/windows/zarnSeasonChartForm.h"
 
-#include "cropmodel/csvfile.h"
+#include "base/csvfile.h"
+#include "base/messages.h"
+#include "base/paths.h"
+#include "base/sharedstate.h"
+#include "base/windows/chartexport.h"
+#include "base/windows/savefile.h"
+#include "base/windows/windowregistry.h"
 #include "cropmodel/windows/zarnRunsForm.h"
-#include "reports/windows/chartexport.h"
-#include "shell/defaults.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/savefile.h"
-#include "shell/windows/windowregistry.h"
 
 #include <QChart>
 #include <QDateTimeAxis>
@@ -73,7 +73,7 @@ zarnSeasonChartForm::zarnSeasonChartForm() {
 }
 
 void zarnSeasonChartForm::load() {
-    guarded([&] { m_runs.load(shared().gCeresPath, referenceDatabase(shared().gSystemPath)); });
+    guarded([&] { m_runs.load(shared().gCeresPath, referenceDatabase()); });
     // The runs ticked in the runs window, else the newest run that did not fail.
     std::vector<int> ticks;
     if (auto *runsWindow = qobject_cast<zarnRunsForm *>(WindowRegistry::find("zarnRunsForm")))

@@ -3,9 +3,9 @@
 // column of OUT2.SG to OUT4.SG) through the season, against days after
 // planting or the date, with observed field data as points and the
 // statistics of each run against them.
+#include "base/windows/zarnwindow.h"
 #include "cropmodel/runsmodel.h"
 #include "cropmodel/season.h"
-#include "shell/windows/zarnwindow.h"
 #include "ui_zarnSeasonChartForm.h"
 
 #include <map>

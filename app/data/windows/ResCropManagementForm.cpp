@@ -1,11 +1,12 @@
 #include "data/windows/ResCropManagementForm.h"
 
-#include "cropmodel/numbers.h"
+#include "base/messages.h"
+#include "base/numbers.h"
+#include "base/paths.h"
+#include "base/sharedstate.h"
+#include "base/windows/routes.h"
+#include "base/windows/windowregistry.h"
 #include "data/landcosts.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/routes.h"
-#include "shell/windows/windowregistry.h"
 
 namespace zarn {
 
@@ -28,7 +29,7 @@ void ResCropManagementForm::load() {
     SharedState &s = shared();
     s.gLandRentCost = s.gLandPrepCost = s.gCropManagementCost = 0;
     guarded([&] {
-        const db::Database db = db::Database::open(s.gSystemPath + QStringLiteral("Sorghum.mdb"));
+        const db::Database db = db::Database::open(referenceDatabase(s.gSystemPath));
         const std::tuple<QString, QLabel *, double *> records[] = {
             {db::kLandRentRecord, ui.LandRentPnl, &s.gLandRentCost},
             {db::kLandPreparationRecord, ui.LandPrepPnl, &s.gLandPrepCost},
@@ -37,7 +38,7 @@ void ResCropManagementForm::load() {
         for (const auto &[name, panel, value] : records) {
             const auto cost = db::ReadLandCost(db, s.gCalculationsStored, name);
             panel->setText(cost.value_or(QString()));
-            *value = cropmodel::LeadingNumber(cost.value_or(QString()));
+            *value = LeadingNumber(cost.value_or(QString()));
         }
     });
     showTotal();

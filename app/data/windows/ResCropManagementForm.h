@@ -3,7 +3,7 @@
 // calculation (land rent, land preparation, crop management) and their total.
 // The options open the window of each cost; their "OK" shows the new cost
 // here (showCost) while this window is open.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_ResCropManagementForm.h"
 
 namespace zarn {

@@ -1,6 +1,6 @@
 #include "data/windows/ResCrushing.h"
 
-#include "shell/windows/windowregistry.h"
+#include "base/windows/windowregistry.h"
 
 namespace zarn {
 

@@ -1,8 +1,9 @@
 #include "data/windows/ResEquipment.h"
 
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
+#include "base/messages.h"
+#include "base/paths.h"
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 
 namespace zarn {
 
@@ -71,7 +72,7 @@ void ResEquipment::on_ResEquipNewButton_clicked() {
 
 void ResEquipment::on_ResEquipSaveButton_clicked() {
     const db::EquipmentEntry e = entry();
-    const QString database = shared().gSystemPath + QStringLiteral("Sorghum.mdb");
+    const QString database = referenceDatabase();
     if (m_mode == QLatin1String("NEW")) {
         qint64 added = 0;
         if (!guarded([&] { added = db::appendEquipment(database, e); }))

@@ -3,7 +3,7 @@
 // every institute; "Save Institute" stores the short code typed for the name
 // typed (every record of that name, or a new record), "Delete Institute"
 // deletes every record of the name. The current institute is never changed.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_ResInstituteForm.h"
 
 namespace zarn {

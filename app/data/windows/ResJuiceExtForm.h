@@ -1,6 +1,6 @@
 #pragma once
 // "Juice Extraction Module": a window without fields; "OK" and "Cancel" close it.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_ResJuiceExtForm.h"
 
 namespace zarn {

@@ -1,20 +1,19 @@
 #include "data/windows/ResLandManCMForm.h"
 
-#include "cropmodel/numbers.h"
+#include "base/messages.h"
+#include "base/numbers.h"
+#include "base/paths.h"
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 #include "data/lookup.h"
 #include "data/tablemodel.h"
 #include "data/windows/landcostwindows.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
 
 namespace zarn {
 
-using cropmodel::LeadingNumber;
-
 namespace {
 db::Database openDatabase() {
-    return db::Database::open(shared().gSystemPath + QStringLiteral("Sorghum.mdb"));
+    return db::Database::open(referenceDatabase());
 }
 double numberIn(const QLineEdit *field) {
     return LeadingNumber(field->text());
@@ -73,7 +72,7 @@ void ResLandManCMForm::on_ResLandManCMSowingUnitList_activated(int) {
         const db::PlantingCost cost = db::PlantingCostOf(
             m_machine, numberIn(ui.ResLandManCMSeedRate), numberIn(ui.ResLandManCMSeedCost));
         ui.ResLandManCMSowingRate->setText(db::TableModel::numberText(cost.sowingRate));
-        ui.ResLandManCMTotalPCost->setText(cropmodel::FormatNumber(cost.total, db::kCostPattern));
+        ui.ResLandManCMTotalPCost->setText(FormatNumber(cost.total, db::kCostPattern));
     });
 }
 

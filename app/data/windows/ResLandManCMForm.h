@@ -2,8 +2,8 @@
 // "Crop Planting, Management and Maintenance": the planting cost per hectare
 // (seed of a variety, sown by a machine with its fuel and crew) and the
 // maintenance costs, and their overall total.
+#include "base/windows/zarnwindow.h"
 #include "data/landcosts.h"
-#include "shell/windows/zarnwindow.h"
 #include "ui_ResLandManCMForm.h"
 
 namespace zarn {

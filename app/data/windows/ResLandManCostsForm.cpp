@@ -1,19 +1,18 @@
 #include "data/windows/ResLandManCostsForm.h"
 
-#include "cropmodel/numbers.h"
+#include "base/messages.h"
+#include "base/numbers.h"
+#include "base/paths.h"
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 #include "data/sites.h"
 #include "data/windows/ResCropManagementForm.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
 
 namespace zarn {
 
-using cropmodel::LeadingNumber;
-
 namespace {
 db::Database openDatabase() {
-    return db::Database::open(shared().gSystemPath + QStringLiteral("Sorghum.mdb"));
+    return db::Database::open(referenceDatabase());
 }
 } // namespace
 

@@ -1,19 +1,18 @@
 #include "data/windows/ResLandPrepForm.h"
 
-#include "cropmodel/numbers.h"
+#include "base/messages.h"
+#include "base/numbers.h"
+#include "base/paths.h"
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 #include "data/tablemodel.h"
 #include "data/windows/landcostwindows.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
 
 namespace zarn {
 
-using cropmodel::LeadingNumber;
-
 namespace {
 db::Database openDatabase() {
-    return db::Database::open(shared().gSystemPath + QStringLiteral("Sorghum.mdb"));
+    return db::Database::open(referenceDatabase());
 }
 } // namespace
 
@@ -64,7 +63,7 @@ void ResLandPrepForm::recompute() {
                             LeadingNumber(ui.ResLandPrepPloughReps->text()));
     ui.ResLandPrepPloughRate->setText(db::TableModel::numberText(cost.ploughRate));
     m_total = cost.total;
-    ui.ResLandPrepPloughTotalCost->setText(cropmodel::FormatNumber(cost.total, db::kCostPattern));
+    ui.ResLandPrepPloughTotalCost->setText(FormatNumber(cost.total, db::kCostPattern));
     m_recomputing = false;
 }
 

@@ -2,8 +2,8 @@
 // "Land Management Preparation": the ploughing cost per hectare of a machine
 // (table Equipment) with its fuel (table Energy) and crew (table Occupation),
 // recomputed at every change of the plough's width, speed or passes.
+#include "base/windows/zarnwindow.h"
 #include "data/landcosts.h"
-#include "shell/windows/zarnwindow.h"
 #include "ui_ResLandPrepForm.h"
 
 namespace zarn {

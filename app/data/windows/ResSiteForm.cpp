@@ -1,8 +1,10 @@
 #include "data/windows/ResSiteForm.h"
+#include "cropmodel/catalogues.h"
 
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
+#include "base/messages.h"
+#include "base/paths.h"
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 
 #include <QLabel>
 
@@ -10,7 +12,7 @@ namespace zarn {
 
 namespace {
 db::Database openDatabase() {
-    return db::Database::open(shared().gSystemPath + QStringLiteral("Sorghum.mdb"));
+    return db::Database::open(referenceDatabase());
 }
 bool handingOver() {
     return shared().gSiteFormMode == QLatin1String("NEW") ||
@@ -24,7 +26,7 @@ ResSiteForm::ResSiteForm() {
 
 void ResSiteForm::load() {
     // The soil catalogue is read once; a missing one is said once.
-    guarded([&] { m_soilHeaders = db::SoilHeaders(shared().gSystemPath); });
+    guarded([&] { m_soilHeaders = cropmodel::SoilHeaders(shared().gSystemPath); });
     fillList(handingOver() ? shared().gSiteEdited : shared().gSite);
 }
 
@@ -63,7 +65,7 @@ void ResSiteForm::showDetails(const QString &site) {
     for (const auto &[panel, value] : panels)
         panel->setText(value);
     for (const QString &header : m_soilHeaders)
-        if (db::SoilNumberOfHeader(header) == s->defaultSoil)
+        if (cropmodel::SoilNumberOfHeader(header) == s->defaultSoil)
             ui.ResSiteDefSoil->setText(header);
 }
 

@@ -5,8 +5,8 @@
 // shows it in that window's location panel. "Add New Site" and "Edit" hand
 // over to the new-site and edit-site windows, which come back here with the
 // site they stored selected (gSiteFormMode, gSiteEdited).
+#include "base/windows/zarnwindow.h"
 #include "data/sites.h"
-#include "shell/windows/zarnwindow.h"
 #include "ui_ResSiteForm.h"
 
 #include <optional>

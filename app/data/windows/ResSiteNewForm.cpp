@@ -1,14 +1,16 @@
 #include "data/windows/ResSiteNewForm.h"
+#include "cropmodel/catalogues.h"
 
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
+#include "base/messages.h"
+#include "base/paths.h"
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 
 namespace zarn {
 
 namespace {
 db::Database openDatabase() {
-    return db::Database::open(shared().gSystemPath + QStringLiteral("Sorghum.mdb"));
+    return db::Database::open(referenceDatabase());
 }
 } // namespace
 
@@ -21,7 +23,7 @@ SiteEntryForm::SiteEntryForm(const char *name, const QString &title, const QStri
 
 void SiteEntryForm::fillSoilList() {
     QStringList headers;
-    guarded([&] { headers = db::SoilHeaders(shared().gSystemPath); });
+    guarded([&] { headers = cropmodel::SoilHeaders(shared().gSystemPath); });
     ui.ResSiteNewSoilList->clear();
     ui.ResSiteNewSoilList->addItems(headers);
     ui.ResSiteNewSoilList->setCurrentIndex(int(headers.size()) - 1);
@@ -43,7 +45,7 @@ db::SiteEntry SiteEntryForm::entry() const {
     s.longitude = ui.ResSiteNewLong->text();
     s.elevation = ui.ResSiteNewElevation->text();
     // The soil number stands right-aligned in columns 1-3 of the header.
-    s.defaultSoil = db::SoilNumberOfHeader(ui.ResSiteNewSoilList->currentText());
+    s.defaultSoil = cropmodel::SoilNumberOfHeader(ui.ResSiteNewSoilList->currentText());
     return s;
 }
 
@@ -118,7 +120,7 @@ void ResSiteEditForm::load() {
     m_openedWith = site->name;
     showSite(*site);
     for (int i = 0; i < ui.ResSiteNewSoilList->count(); ++i)
-        if (db::SoilNumberOfHeader(ui.ResSiteNewSoilList->itemText(i)) == site->defaultSoil)
+        if (cropmodel::SoilNumberOfHeader(ui.ResSiteNewSoilList->itemText(i)) == site->defaultSoil)
             ui.ResSiteNewSoilList->setCurrentIndex(i);
 }
 

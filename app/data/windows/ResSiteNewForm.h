@@ -2,8 +2,8 @@
 // "Create a New Site" and "Edit Site Information": one layout, the entry of a
 // site's fields and its default soil (a header of the soil catalogue). "OK"
 // stores the site and goes back to the site list, which selects it.
+#include "base/windows/zarnwindow.h"
 #include "data/sites.h"
-#include "shell/windows/zarnwindow.h"
 #include "ui_ResSiteNewForm.h"
 
 namespace zarn {

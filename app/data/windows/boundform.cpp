@@ -1,7 +1,7 @@
 #include "data/windows/boundform.h"
 
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
+#include "base/messages.h"
+#include "base/sharedstate.h"
 
 #include <QCloseEvent>
 #include <QDataWidgetMapper>

@@ -50,9 +50,9 @@
 //     after it, setUnboundEntry() while the fields show something else.
 //   - model() is a db::TableModel: rowid(row), fieldIndex(name), ValueRole
 //     for the stored values as numbers.
+#include "base/windows/zarnwindow.h"
 #include "data/tablemodel.h"
 #include "data/windows/boundwidgets.h"
-#include "shell/windows/zarnwindow.h"
 
 #include <QString>
 #include <functional>

@@ -1,10 +1,11 @@
 #include "data/windows/landcostwindows.h"
 
+#include "base/messages.h"
+#include "base/paths.h"
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 #include "data/landcosts.h"
 #include "data/windows/ResCropManagementForm.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
 
 namespace zarn {
 
@@ -16,9 +17,8 @@ bool StoreLandCost(const QString &processName, double cost, const QString &shown
     bool written = false;
     const int calculation = shared().gCalculationsStored;
     if (!guarded([&] {
-            written = db::WriteLandCost(
-                db::Database::open(shared().gSystemPath + QStringLiteral("Sorghum.mdb")),
-                calculation, processName, stored);
+            written = db::WriteLandCost(db::Database::open(referenceDatabase()), calculation,
+                                        processName, stored);
         }))
         return false;
     if (!written)

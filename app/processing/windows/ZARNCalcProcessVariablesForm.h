@@ -1,7 +1,7 @@
 #pragma once
 // "Process Variables": the buttons that open the variable windows of the
 // processing chain's steps.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_ZARNCalcProcessVariablesForm.h"
 
 namespace zarn {

@@ -1,9 +1,10 @@
 #include "processing/windows/conversionunitswindow.h"
 
-#include "cropmodel/numbers.h"
+#include "base/messages.h"
+#include "base/numbers.h"
+#include "base/paths.h"
+#include "base/sharedstate.h"
 #include "processing/modules.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -54,8 +55,7 @@ QLineEdit *ConversionUnitsWindow::field(const QString &name) const {
 // and shows the last of them.
 void ConversionUnitsWindow::load() {
     guarded([this] {
-        const QStringList units =
-            processing::catalogueUnits(processing::referenceDatabase(), m_kind);
+        const QStringList units = processing::catalogueUnits(db::openReferenceDatabase(), m_kind);
         for (QComboBox *list : m_lists) {
             list->addItems(units);
             list->setCurrentIndex(list->count() - 1);
@@ -74,8 +74,8 @@ bool ConversionUnitsWindow::eventFilter(QObject *watched, QEvent *event) {
 std::array<double, 3> ConversionUnitsWindow::efficiencies() const {
     std::array<double, 3> v{};
     for (int n = 1; n <= 3; ++n)
-        v[size_t(n - 1)] = cropmodel::LeadingNumber(
-            field(QStringLiteral("zarnModPEHPSGEfficiency%1").arg(n))->text());
+        v[size_t(n - 1)] =
+            LeadingNumber(field(QStringLiteral("zarnModPEHPSGEfficiency%1").arg(n))->text());
     return v;
 }
 
@@ -83,7 +83,7 @@ std::array<double, 3> ConversionUnitsWindow::outputRates() const {
     std::array<double, 3> v{};
     for (int n = 1; n <= 3; ++n)
         v[size_t(n - 1)] =
-            cropmodel::LeadingNumber(field(QStringLiteral("zarnModPEHPSOutRate%1").arg(n))->text());
+            LeadingNumber(field(QStringLiteral("zarnModPEHPSOutRate%1").arg(n))->text());
     return v;
 }
 
@@ -130,7 +130,7 @@ void ConversionUnitsWindow::chooseUnit(int k) {
         setBackground(field(QStringLiteral("zarnModPEHPSEngInput%1").arg(n)), kDarkGrey, Qt::white);
     guarded([&] {
         if (const auto columns =
-                processing::chooseUnit(processing::referenceDatabase(), m_kind, k, description))
+                processing::chooseUnit(db::openReferenceDatabase(), m_kind, k, description))
             showColumns(*columns);
     });
 }
@@ -140,17 +140,15 @@ void ConversionUnitsWindow::recomputeOutput(int n) {
         return;
     const QString i = QString::number(n);
     const double efficiency =
-        cropmodel::LeadingNumber(field(QStringLiteral("zarnModPEHPSGEfficiency") + i)->text());
+        LeadingNumber(field(QStringLiteral("zarnModPEHPSGEfficiency") + i)->text());
     double rate = 0;
     if (m_kind == UnitKind::Combustion)
         rate = processing::combustionOutputRate(
-            cropmodel::LeadingNumber(field(QStringLiteral("zarnModPEHPSEngInRate") + i)->text()),
-            efficiency);
+            LeadingNumber(field(QStringLiteral("zarnModPEHPSEngInRate") + i)->text()), efficiency);
     else
         rate = processing::gasifierOutputRate(
-            cropmodel::LeadingNumber(field(QStringLiteral("zarnModPEHPSEngInRate1"))->text()),
-            efficiency);
-    field(QStringLiteral("zarnModPEHPSOutRate") + i)->setText(cropmodel::PlainDecimal(rate));
+            LeadingNumber(field(QStringLiteral("zarnModPEHPSEngInRate1"))->text()), efficiency);
+    field(QStringLiteral("zarnModPEHPSOutRate") + i)->setText(PlainDecimal(rate));
 }
 
 void ConversionUnitsWindow::on_zarnModPEHPSGen1_activated(int) {
@@ -195,7 +193,7 @@ void ConversionUnitsWindow::on_zarnModPEHPSGEfficiency3_textChanged(const QStrin
 }
 
 void ConversionUnitsWindow::on_zarnMPEHPSGUQuantity_textChanged(const QString &text) {
-    const int shown = processing::shownUnitLists(cropmodel::LeadingNumber(text));
+    const int shown = processing::shownUnitLists(LeadingNumber(text));
     for (int k = 0; k < processing::kSlotsPerKind; ++k) {
         m_lists[size_t(k)]->setVisible(k < shown);
         m_listLabels[size_t(k)]->setVisible(k < shown);
@@ -208,8 +206,8 @@ void ConversionUnitsWindow::on_zarnModPEHPSEngSelect1Button_clicked() {
     if (!requireSlot())
         return;
     if (guarded([this] {
-            processing::storeColumns(processing::referenceDatabase(), m_kind, m_slot,
-                                     efficiencies(), outputRates());
+            processing::storeColumns(db::openReferenceDatabase(), m_kind, m_slot, efficiencies(),
+                                     outputRates());
         }))
         setBackground(field(QStringLiteral("zarnModPEHPSEngInput1")), kYellow, Qt::black);
 }

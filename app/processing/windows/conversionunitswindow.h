@@ -5,8 +5,8 @@
 //
 // Each window keeps the slot last chosen in its own lists; the column buttons
 // address that slot only, and with none chosen they say so and write nothing.
+#include "base/windows/zarnwindow.h"
 #include "processing/conversionunits.h"
-#include "shell/windows/zarnwindow.h"
 
 #include <QComboBox>
 #include <QLineEdit>

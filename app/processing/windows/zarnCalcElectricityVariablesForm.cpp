@@ -1,6 +1,6 @@
 #include "processing/windows/zarnCalcElectricityVariablesForm.h"
 
-#include "shell/windows/windowregistry.h"
+#include "base/windows/windowregistry.h"
 
 namespace zarn {
 

@@ -1,9 +1,9 @@
 #include "processing/windows/zarnCalcMillProcessForm.h"
-#include "cropmodel/numbers.h"
+#include "base/numbers.h"
 
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 #include "processing/calculation.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
 
 namespace zarn {
 
@@ -14,7 +14,7 @@ zarnCalcMillProcessForm::zarnCalcMillProcessForm() {
 // Whole tonnes per day; the coal and LP-steam rows have no figures.
 void zarnCalcMillProcessForm::load() {
     const SharedState &s = shared();
-    const auto whole = [](double v) { return cropmodel::PlainDecimal(processing::wholePart(v)); };
+    const auto whole = [](double v) { return PlainDecimal(processing::wholePart(v)); };
     ui.zarnCalcMillType->setText(s.gCrushingMethod);
     ui.zarnCalcMillCrushRate->setText(whole(s.gCrushRate));
     ui.zarnCalcMillBagasseReqd->setText(whole(s.gDailySteamBagasse));

@@ -1,7 +1,7 @@
 #pragma once
 // "Mill Process Variables": the mill's daily inputs and outputs as the last
 // calculation left them in the shared values.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_zarnCalcMillProcessForm.h"
 
 namespace zarn {

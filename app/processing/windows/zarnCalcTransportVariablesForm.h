@@ -1,6 +1,6 @@
 #pragma once
 // The transport variables of the calculation: a window with its caption only.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_zarnCalcTransportVariablesForm.h"
 
 namespace zarn {

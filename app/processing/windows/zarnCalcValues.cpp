@@ -1,24 +1,22 @@
 #include "processing/windows/zarnCalcValues.h"
-#include "shell/defaults.h"
+#include "base/paths.h"
 
-#include "cropmodel/numbers.h"
+#include "base/messages.h"
+#include "base/numbers.h"
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 #include "data/lookup.h"
 #include "processing/calculation.h"
 #include "processing/windows/zarnCalculationForm.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
 
 #include <QLineEdit>
 
 namespace zarn {
 
-using cropmodel::LeadingNumber;
-
 namespace {
 
 db::Database openDatabase() {
-    return db::Database::open(zarn::referenceDatabase(shared().gSystemPath));
+    return db::Database::open(referenceDatabase());
 }
 
 } // namespace
@@ -42,7 +40,7 @@ void zarnCalcValues::load() {
     guarded([&] {
         const db::Database db = openDatabase();
         if (const auto land = processing::findLand(db, s.gLandName))
-            ui.zarnCalcValueLandAreaTxt->setText(cropmodel::PlainDecimal(land->area));
+            ui.zarnCalcValueLandAreaTxt->setText(PlainDecimal(land->area));
         if (s.gCalculationsStored == 0) {
             progress(QStringLiteral("No Calculation selected"));
         } else {
@@ -67,14 +65,12 @@ void zarnCalcValues::load() {
         ui.zarnCalcValueEnergy2cbo->setEditText(energy2);
         if (const auto e = db::lastMatch(db, QStringLiteral("Energy"),
                                          QStringLiteral("Description"), energy1)) {
-            ui.zarnCalcValueEnergy1Cost->setText(
-                cropmodel::PlainDecimal(e->number(QStringLiteral("Cost"))));
+            ui.zarnCalcValueEnergy1Cost->setText(PlainDecimal(e->number(QStringLiteral("Cost"))));
             ui.zarnClcVlueEnrgy1CostUnits->setText(e->text(QStringLiteral("Currency")));
         }
         if (const auto e = db::lastMatch(db, QStringLiteral("Energy"),
                                          QStringLiteral("Description"), energy2)) {
-            ui.zarnCalcValueEnergy2Cost->setText(
-                cropmodel::PlainDecimal(e->number(QStringLiteral("Cost"))));
+            ui.zarnCalcValueEnergy2Cost->setText(PlainDecimal(e->number(QStringLiteral("Cost"))));
             ui.zarnClcVlueEnrgy2CostUnits->setText(e->text(QStringLiteral("Currency")));
         }
     });
@@ -93,16 +89,16 @@ void zarnCalcValues::showRecord(int position, const processing::ProcessRecord &r
     ui.zarnCalcValueCalcNumber->setText(QString::number(r.number));
     ui.zarnCalcValueDateTime->setText(r.date);
     ui.zarnCalcValueProcessName->setText(r.processName);
-    ui.zarnCalcValueProcessRate->setText(cropmodel::PlainDecimal(r.processRate));
-    ui.zarnCalcValueDuration->setText(cropmodel::PlainDecimal(r.duration));
-    ui.zarnCalcValueLabourReqd->setText(cropmodel::PlainDecimal(r.labourReqd));
-    ui.zarnCalcValueLabourCost->setText(cropmodel::PlainDecimal(r.labourCost));
+    ui.zarnCalcValueProcessRate->setText(PlainDecimal(r.processRate));
+    ui.zarnCalcValueDuration->setText(PlainDecimal(r.duration));
+    ui.zarnCalcValueLabourReqd->setText(PlainDecimal(r.labourReqd));
+    ui.zarnCalcValueLabourCost->setText(PlainDecimal(r.labourCost));
     ui.zarnCalcValueEnergy1cbo->setEditText(r.energy1);
     ui.zarnCalcValueEnergy2cbo->setEditText(r.energy2);
     ui.zarnCalcValueEnergy3->setText(r.energy3);
-    ui.zarnCalcValueEnergy1Cost->setText(cropmodel::PlainDecimal(r.energy1Cost));
-    ui.zarnCalcValueEnergy2Cost->setText(cropmodel::PlainDecimal(r.energy2Cost));
-    ui.zarnCalcValueEnergy3Cost->setText(cropmodel::PlainDecimal(r.energy3Cost));
+    ui.zarnCalcValueEnergy1Cost->setText(PlainDecimal(r.energy1Cost));
+    ui.zarnCalcValueEnergy2Cost->setText(PlainDecimal(r.energy2Cost));
+    ui.zarnCalcValueEnergy3Cost->setText(PlainDecimal(r.energy3Cost));
     ui.zarnCalcSubTotCostTxt->setText(
         processing::currencyAmountText(shared().gCurrencyType, r.subTotCost));
     m_current = position;
@@ -266,16 +262,14 @@ void zarnCalcValues::energy1Chosen() {
     if (const auto e =
             db::lastMatch(openDatabase(), QStringLiteral("Energy"), QStringLiteral("Description"),
                           ui.zarnCalcValueEnergy1cbo->currentText()))
-        ui.zarnCalcValueEnergy1Cost->setText(
-            cropmodel::PlainDecimal(e->number(QStringLiteral("Cost"))));
+        ui.zarnCalcValueEnergy1Cost->setText(PlainDecimal(e->number(QStringLiteral("Cost"))));
 }
 
 void zarnCalcValues::energy2Chosen() {
     if (const auto e =
             db::lastMatch(openDatabase(), QStringLiteral("Energy"), QStringLiteral("Description"),
                           ui.zarnCalcValueEnergy2cbo->currentText())) {
-        ui.zarnCalcValueEnergy2Cost->setText(
-            cropmodel::PlainDecimal(e->number(QStringLiteral("Cost"))));
+        ui.zarnCalcValueEnergy2Cost->setText(PlainDecimal(e->number(QStringLiteral("Cost"))));
         const QString currency = e->text(QStringLiteral("Currency"));
         ui.zarnClcVlueEnrgy1CostUnits->setText(currency);
         ui.zarnClcVlueEnrgy2CostUnits->setText(currency);

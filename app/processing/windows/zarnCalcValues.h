@@ -3,8 +3,8 @@
 // of the fourteen standard steps, pages through the steps of the current
 // calculation, saves edits and added steps, totals the labour and energy
 // costs and hands the totals to the calculation window.
+#include "base/windows/zarnwindow.h"
 #include "processing/costaccounts.h"
-#include "shell/windows/zarnwindow.h"
 #include "ui_zarnCalcValues.h"
 
 #include <optional>

@@ -1,16 +1,16 @@
 #include "processing/windows/zarnCalculationForm.h"
-#include "shell/defaults.h"
+#include "base/paths.h"
 
-#include "cropmodel/csvfile.h"
+#include "base/csvfile.h"
+#include "base/messages.h"
+#include "base/numbers.h"
+#include "base/sharedstate.h"
+#include "base/windows/routes.h"
+#include "base/windows/savefile.h"
+#include "base/windows/windowregistry.h"
 #include "cropmodel/modeloutput.h"
-#include "cropmodel/numbers.h"
 #include "data/database.h"
 #include "processing/costaccounts.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/routes.h"
-#include "shell/windows/savefile.h"
-#include "shell/windows/windowregistry.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -22,13 +22,10 @@
 
 namespace zarn {
 
-using cropmodel::FormatNumber;
-using cropmodel::LeadingNumber;
-
 namespace {
 
 QString databasePath() {
-    return zarn::referenceDatabase(shared().gSystemPath);
+    return referenceDatabase();
 }
 
 // The constraint panel's text for a constraint code.
@@ -156,10 +153,10 @@ void zarnCalculationForm::loadSteps() {
     setLandText(QStringLiteral("0"));
     // Every panel of "Requirements" is an hourly figure, as its units say; the
     // shared values above stay daily.
-    ui.zarnCalcHPSteam->setText(cropmodel::PlainDecimal(mill.hourlyHPSteam));
+    ui.zarnCalcHPSteam->setText(PlainDecimal(mill.hourlyHPSteam));
     ui.zarnCalcBagasseGJ->setText(FormatNumber(mill.hourlyBagasseGJ(), QStringLiteral("####.#")));
     ui.zarnCalcBagasse->setText(FormatNumber(mill.hourlySteamBagasse(), QStringLiteral("####.#")));
-    ui.zarnCalcCrushRate->setText(cropmodel::PlainDecimal(s.gCrushRate));
+    ui.zarnCalcCrushRate->setText(PlainDecimal(s.gCrushRate));
 
     if (s.gSteamBagasseRatio == 0)
         s.gSteamBagasseRatio = processing::steamBagasseRatioFromSlots(db);
@@ -177,7 +174,7 @@ void zarnCalculationForm::loadSteps() {
     }
 
     if (const auto land = processing::findLand(db, s.gLandName)) {
-        setLandText(cropmodel::PlainDecimal(land->area));
+        setLandText(PlainDecimal(land->area));
         ui.zarnCalcAreaPlantedLabel->setText(QStringLiteral("Area: ") + land->name);
     }
     db.close();
@@ -227,15 +224,15 @@ void zarnCalculationForm::RecalculateProducts() {
     in.moistBagasseEnergy = s.gMoistBagasseEnergy;
     const processing::Products p = processing::products(in);
 
-    ui.zarnCalcLandYield->setText(cropmodel::PlainDecimal(p.landYield));
-    ui.zarnCalcTotBag->setText(cropmodel::PlainDecimal(p.bagasse));
-    ui.zarnCalcEtOH->setText(cropmodel::PlainDecimal(p.ethanolLitres));
-    ui.zarnCalcOutElecSteam->setText(cropmodel::PlainDecimal(p.electricitySteam));
-    ui.zarnCalcOutElecBagasse->setText(cropmodel::PlainDecimal(p.electricityBagasse));
-    ui.zarnCalcElectricity->setText(cropmodel::PlainDecimal(p.electricityGJ));
-    ui.zarnCalcMWatt->setText(cropmodel::PlainDecimal(p.electricityMWh));
-    ui.zarnCalcEtOHSteam->setText(cropmodel::PlainDecimal(p.ethanolSteam));
-    ui.zarnCalcOutEtOHBagasse->setText(cropmodel::PlainDecimal(p.ethanolBagasse));
+    ui.zarnCalcLandYield->setText(PlainDecimal(p.landYield));
+    ui.zarnCalcTotBag->setText(PlainDecimal(p.bagasse));
+    ui.zarnCalcEtOH->setText(PlainDecimal(p.ethanolLitres));
+    ui.zarnCalcOutElecSteam->setText(PlainDecimal(p.electricitySteam));
+    ui.zarnCalcOutElecBagasse->setText(PlainDecimal(p.electricityBagasse));
+    ui.zarnCalcElectricity->setText(PlainDecimal(p.electricityGJ));
+    ui.zarnCalcMWatt->setText(PlainDecimal(p.electricityMWh));
+    ui.zarnCalcEtOHSteam->setText(PlainDecimal(p.ethanolSteam));
+    ui.zarnCalcOutEtOHBagasse->setText(PlainDecimal(p.ethanolBagasse));
     CalculateRevenue();
 }
 
@@ -299,7 +296,7 @@ void zarnCalculationForm::checkLandArea() {
 
 void zarnCalculationForm::showEthanolPerHectare() {
     const SharedState &s = shared();
-    ui.zarnCalcEtOH->setText(cropmodel::PlainDecimal(processing::ethanolPerHectare(
+    ui.zarnCalcEtOH->setText(PlainDecimal(processing::ethanolPerHectare(
         s.gSugarPercent, LeadingNumber(ui.zarnCalcYieldTonnes->text()))));
 }
 
@@ -336,11 +333,10 @@ QList<QStringList> zarnCalculationForm::exportRows() const {
         QString value;
         switch (v.kind) {
         case Shown::Number:
-            value =
-                shown.trimmed().isEmpty() ? QString() : cropmodel::csvNumber(LeadingNumber(shown));
+            value = shown.trimmed().isEmpty() ? QString() : csvNumber(LeadingNumber(shown));
             break;
         case Shown::Money:
-            value = cropmodel::csvNumber(processing::amountOfMoneyText(shown, currency));
+            value = csvNumber(processing::amountOfMoneyText(shown, currency));
             break;
         case Shown::Text:
             value = shown.trimmed();
@@ -362,10 +358,10 @@ void zarnCalculationForm::on_zarnCalcExportCSVButton_clicked() {
     if (path.isEmpty())
         return;
     guarded([&] {
-        cropmodel::writeCsv(path,
-                            {QStringLiteral("Frame"), QStringLiteral("Caption"),
-                             QStringLiteral("Value"), QStringLiteral("Unit")},
-                            exportRows());
+        writeCsv(path,
+                 {QStringLiteral("Frame"), QStringLiteral("Caption"), QStringLiteral("Value"),
+                  QStringLiteral("Unit")},
+                 exportRows());
     });
 }
 

@@ -3,8 +3,8 @@
 // works out the mill's balance from the default crushing method, harvest
 // method and variety, and for the land area typed the season's products,
 // revenue and balance.
+#include "base/windows/zarnwindow.h"
 #include "processing/calculation.h"
-#include "shell/windows/zarnwindow.h"
 #include "ui_zarnCalculationForm.h"
 
 namespace zarn {

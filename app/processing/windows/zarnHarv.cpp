@@ -1,8 +1,9 @@
 #include "processing/windows/zarnHarv.h"
 
+#include "base/messages.h"
+#include "base/paths.h"
+#include "base/windows/windowregistry.h"
 #include "processing/modules.h"
-#include "shell/messages.h"
-#include "shell/windows/windowregistry.h"
 
 #include <QSignalBlocker>
 
@@ -16,7 +17,7 @@ zarnHarv::zarnHarv() {
 // default harvest method as the method list's text, which shows its data.
 void zarnHarv::load() {
     guarded([this] {
-        const db::Database db = processing::referenceDatabase();
+        const db::Database db = db::openReferenceDatabase();
         {
             // Filling the list runs no display; setting the default's text does.
             const QSignalBlocker quiet(ui.zarnModHarvestMethod);
@@ -38,7 +39,7 @@ void zarnHarv::load() {
 // occupation is not in their lists. An unknown method leaves the fields.
 void zarnHarv::showMethod() {
     guarded([this] {
-        const auto h = processing::harvestData(processing::referenceDatabase(),
+        const auto h = processing::harvestData(db::openReferenceDatabase(),
                                                ui.zarnModHarvestMethod->currentText());
         if (!h)
             return;

@@ -1,7 +1,7 @@
 #pragma once
 // "Harvest Selection": the harvest methods, showing the chosen one's rate,
 // crew, fuel use, life time and the occupation of each crew member.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_zarnHarv.h"
 
 namespace zarn {

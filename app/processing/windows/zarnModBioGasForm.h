@@ -1,6 +1,6 @@
 #pragma once
 // The biogas module window; it has no data of its own yet.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_zarnModBioGasForm.h"
 
 namespace zarn {

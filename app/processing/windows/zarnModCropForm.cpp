@@ -1,9 +1,10 @@
 #include "processing/windows/zarnModCropForm.h"
 
-#include "cropmodel/numbers.h"
+#include "base/messages.h"
+#include "base/numbers.h"
+#include "base/paths.h"
+#include "base/windows/windowregistry.h"
 #include "processing/modules.h"
-#include "shell/messages.h"
-#include "shell/windows/windowregistry.h"
 
 namespace zarn {
 
@@ -17,7 +18,7 @@ zarnModCropForm::zarnModCropForm() {
 // the list's text.
 void zarnModCropForm::load() {
     guarded([this] {
-        const db::Database db = processing::referenceDatabase();
+        const db::Database db = db::openReferenceDatabase();
         ui.zarnModCropVariety->addItems(
             processing::listEntries(db, QStringLiteral("Variety"), QStringLiteral("VarietyName")));
         ui.zarnModCropVariety->setEditText(
@@ -34,8 +35,7 @@ void zarnModCropForm::load() {
             fields[i]->setText(variety->percentages[i]);
             shown[i] = fields[i]->text();
         }
-        ui.zarnModCropTotalPercent->setText(
-            cropmodel::PlainDecimal(processing::percentageTotal(shown)));
+        ui.zarnModCropTotalPercent->setText(PlainDecimal(processing::percentageTotal(shown)));
         ui.zarnModCropWaterUseEff->setText(variety->waterUseEff);
         ui.zarnModCropWaterUseEffUnits->setText(variety->waterUseEffUnits);
     });

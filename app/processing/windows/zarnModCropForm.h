@@ -1,7 +1,7 @@
 #pragma once
 // The crop-inputs module: the varieties, showing the default one's
 // composition and water use.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_zarnModCropForm.h"
 
 namespace zarn {

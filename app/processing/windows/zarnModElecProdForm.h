@@ -1,6 +1,6 @@
 #pragma once
 // The electricity-production module window; it has no data of its own yet.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_zarnModElecProdForm.h"
 
 namespace zarn {

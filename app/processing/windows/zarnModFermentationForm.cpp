@@ -1,6 +1,6 @@
 #include "processing/windows/zarnModFermentationForm.h"
 
-#include "shell/windows/windowregistry.h"
+#include "base/windows/windowregistry.h"
 
 namespace zarn {
 

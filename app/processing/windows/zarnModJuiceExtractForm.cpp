@@ -1,8 +1,9 @@
 #include "processing/windows/zarnModJuiceExtractForm.h"
 
+#include "base/messages.h"
+#include "base/paths.h"
+#include "base/windows/windowregistry.h"
 #include "processing/modules.h"
-#include "shell/messages.h"
-#include "shell/windows/windowregistry.h"
 
 namespace zarn {
 
@@ -15,7 +16,7 @@ zarnModJuiceExtractForm::zarnModJuiceExtractForm() {
 // only the list's text.
 void zarnModJuiceExtractForm::load() {
     guarded([this] {
-        const db::Database db = processing::referenceDatabase();
+        const db::Database db = db::openReferenceDatabase();
         ui.zarnModJuiceExtractMethod->addItems(processing::listEntries(
             db, QStringLiteral("JuiceExtraction"), QStringLiteral("Method")));
         ui.zarnModJuiceExtractMethod->setEditText(

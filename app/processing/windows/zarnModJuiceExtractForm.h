@@ -1,6 +1,6 @@
 #pragma once
 // The juice-extraction module: the extraction methods, showing the default one.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_zarnModJuiceExtractForm.h"
 
 namespace zarn {

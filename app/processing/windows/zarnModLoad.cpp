@@ -1,9 +1,10 @@
 #include "processing/windows/zarnModLoad.h"
 
+#include "base/messages.h"
+#include "base/paths.h"
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 #include "processing/modules.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
 
 #include <QSignalBlocker>
 
@@ -22,7 +23,7 @@ void zarnModLoad::load() {
             // first entry); setting the default's text does.
             const QSignalBlocker quiet(ui.zarnModLoadDescription);
             ui.zarnModLoadDescription->addItems(
-                processing::listEntries(processing::referenceDatabase(), QStringLiteral("Load"),
+                processing::listEntries(db::openReferenceDatabase(), QStringLiteral("Load"),
                                         QStringLiteral("Description")));
             ui.zarnModLoadDescription->setEditText(QString());
         }
@@ -33,7 +34,7 @@ void zarnModLoad::load() {
 // The method's data; an unknown method leaves the fields as they are.
 void zarnModLoad::showMethod() {
     guarded([this] {
-        const auto l = processing::loadData(processing::referenceDatabase(),
+        const auto l = processing::loadData(db::openReferenceDatabase(),
                                             ui.zarnModLoadDescription->currentText());
         if (!l)
             return;

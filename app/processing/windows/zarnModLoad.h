@@ -1,7 +1,7 @@
 #pragma once
 // The loading module: the loading methods, showing the chosen one's crew,
 // skill, fuel use and life time, with a warning for a fuel use above 150.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_zarnModLoad.h"
 
 namespace zarn {

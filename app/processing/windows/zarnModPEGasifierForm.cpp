@@ -1,10 +1,11 @@
 #include "processing/windows/zarnModPEGasifierForm.h"
 
-#include "cropmodel/numbers.h"
+#include "base/messages.h"
+#include "base/numbers.h"
+#include "base/paths.h"
+#include "base/windows/windowregistry.h"
 #include "processing/modules.h"
 #include "processing/windows/zarnModProcessEnergyForm.h"
-#include "shell/messages.h"
-#include "shell/windows/windowregistry.h"
 
 namespace zarn {
 
@@ -19,12 +20,11 @@ zarnModPEGasifierForm::zarnModPEGasifierForm()
 void zarnModPEGasifierForm::save() {
     guarded([this] {
         const processing::GasifierTotals totals = processing::saveGasifierConfiguration(
-            processing::referenceDatabase(),
-            cropmodel::LeadingNumber(ui.zarnMPEHPSGUQuantity->text()));
-        ui.zarnModPEHPSEngTotalBagasse->setText(cropmodel::PlainDecimal(totals.bagasse));
-        ui.zarnModPEHPSEngTotalSteam->setText(cropmodel::PlainDecimal(totals.steam));
+            db::openReferenceDatabase(), LeadingNumber(ui.zarnMPEHPSGUQuantity->text()));
+        ui.zarnModPEHPSEngTotalBagasse->setText(PlainDecimal(totals.bagasse));
+        ui.zarnModPEHPSEngTotalSteam->setText(PlainDecimal(totals.steam));
         ui.zarnModPEHPSEngPElec->setText(QStringLiteral("0"));
-        ui.zarnPEGasTotalElectric->setText(cropmodel::PlainDecimal(totals.electricity));
+        ui.zarnPEGasTotalElectric->setText(PlainDecimal(totals.electricity));
         if (auto *energy = WindowRegistry::find<zarnModProcessEnergyForm>(
                 QStringLiteral("zarnModProcessEnergyForm")))
             energy->showGasification(totals);

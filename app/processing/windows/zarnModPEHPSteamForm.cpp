@@ -1,11 +1,12 @@
 #include "processing/windows/zarnModPEHPSteamForm.h"
 
-#include "cropmodel/numbers.h"
+#include "base/messages.h"
+#include "base/numbers.h"
+#include "base/paths.h"
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 #include "processing/modules.h"
 #include "processing/windows/zarnModProcessEnergyForm.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
 
 namespace zarn {
 
@@ -21,11 +22,10 @@ zarnModPEHPSteamForm::zarnModPEHPSteamForm()
 void zarnModPEHPSteamForm::save() {
     guarded([this] {
         const processing::CombustionTotals totals = processing::saveCombustionConfiguration(
-            processing::referenceDatabase(),
-            cropmodel::LeadingNumber(ui.zarnMPEHPSGUQuantity->text()));
-        ui.zarnModPEHPSEngTotalBagasse->setText(cropmodel::PlainDecimal(totals.bagasse));
-        ui.zarnModPEHPSEngTotalSteam->setText(cropmodel::PlainDecimal(totals.steam));
-        ui.zarnModPEHPSEngPElec->setText(cropmodel::PlainDecimal(totals.potentialElectricity()));
+            db::openReferenceDatabase(), LeadingNumber(ui.zarnMPEHPSGUQuantity->text()));
+        ui.zarnModPEHPSEngTotalBagasse->setText(PlainDecimal(totals.bagasse));
+        ui.zarnModPEHPSEngTotalSteam->setText(PlainDecimal(totals.steam));
+        ui.zarnModPEHPSEngPElec->setText(PlainDecimal(totals.potentialElectricity()));
         if (auto *energy = WindowRegistry::find<zarnModProcessEnergyForm>(
                 QStringLiteral("zarnModProcessEnergyForm")))
             energy->showCombustion(totals);
@@ -39,8 +39,8 @@ void zarnModPEHPSteamForm::selectColumn(int column) {
     if (!requireSlot())
         return;
     guarded([&] {
-        showColumns(processing::selectColumn(processing::referenceDatabase(), m_kind, m_slot,
-                                             column, efficiencies(), outputRates()));
+        showColumns(processing::selectColumn(db::openReferenceDatabase(), m_kind, m_slot, column,
+                                             efficiencies(), outputRates()));
     });
 }
 

@@ -1,11 +1,12 @@
 #include "processing/windows/zarnModProcessEnergyForm.h"
 
-#include "cropmodel/numbers.h"
+#include "base/messages.h"
+#include "base/numbers.h"
+#include "base/paths.h"
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 #include "processing/modules.h"
 #include "processing/processenergy.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
 
 namespace zarn {
 
@@ -21,33 +22,33 @@ zarnModProcessEnergyForm::zarnModProcessEnergyForm() {
 void zarnModProcessEnergyForm::load() {
     guarded([this] {
         const processing::MillRequirements r = processing::millRequirements(
-            processing::referenceDatabase(), shared().gCrushingMethod, shared().gCrushRate);
+            db::openReferenceDatabase(), shared().gCrushingMethod, shared().gCrushRate);
         shared().gCrushRate = r.crushRate;
-        ui.zarnModPEHPSteamReqd->setText(cropmodel::PlainDecimal(r.hpSteam()));
-        ui.zarnModPEBagasseGJ->setText(cropmodel::FormatNumber(r.bagasseEnergy(), "####.#"));
-        ui.zarnModPEBagasseth->setText(cropmodel::FormatNumber(r.bagasse(), "####.#"));
-        ui.zarnModPECrushRate->setText(cropmodel::PlainDecimal(r.crushRate));
+        ui.zarnModPEHPSteamReqd->setText(PlainDecimal(r.hpSteam()));
+        ui.zarnModPEBagasseGJ->setText(FormatNumber(r.bagasseEnergy(), "####.#"));
+        ui.zarnModPEBagasseth->setText(FormatNumber(r.bagasse(), "####.#"));
+        ui.zarnModPECrushRate->setText(PlainDecimal(r.crushRate));
     });
 }
 
 void zarnModProcessEnergyForm::showCombustion(const processing::CombustionTotals &totals) {
-    ui.zarnModPEBagasse->setText(cropmodel::PlainDecimal(totals.bagasse));
-    ui.zarnModPECombustionTotal->setText(cropmodel::PlainDecimal(totals.steam));
-    ui.zarnModPEPElec->setText(cropmodel::PlainDecimal(totals.potentialElectricity()));
-    ui.zarnModPESteam->setText(cropmodel::PlainDecimal(totals.processSteam()));
+    ui.zarnModPEBagasse->setText(PlainDecimal(totals.bagasse));
+    ui.zarnModPECombustionTotal->setText(PlainDecimal(totals.steam));
+    ui.zarnModPEPElec->setText(PlainDecimal(totals.potentialElectricity()));
+    ui.zarnModPESteam->setText(PlainDecimal(totals.processSteam()));
 }
 
 void zarnModProcessEnergyForm::showGasification(const processing::GasifierTotals &totals) {
-    ui.zarnPEGasBagasse->setText(cropmodel::PlainDecimal(totals.bagasse));
-    ui.zarnPEGasHPSteam->setText(cropmodel::PlainDecimal(totals.steam));
-    ui.zarnPEGasElectricity->setText(cropmodel::PlainDecimal(totals.electricity));
-    ui.zarnModPEGasificationTotal->setText(cropmodel::PlainDecimal(totals.totalEnergy()));
+    ui.zarnPEGasBagasse->setText(PlainDecimal(totals.bagasse));
+    ui.zarnPEGasHPSteam->setText(PlainDecimal(totals.steam));
+    ui.zarnPEGasElectricity->setText(PlainDecimal(totals.electricity));
+    ui.zarnModPEGasificationTotal->setText(PlainDecimal(totals.totalEnergy()));
 }
 
 // Fills the ten slots of the kind with the catalogue's last unit of its type
 // and opens the configuration window; a refused fill opens nothing.
 void zarnModProcessEnergyForm::configure(processing::UnitKind kind, const QString &window) {
-    if (guarded([&] { processing::fillSlots(processing::referenceDatabase(), kind); }))
+    if (guarded([&] { processing::fillSlots(db::openReferenceDatabase(), kind); }))
         WindowRegistry::show(window);
 }
 

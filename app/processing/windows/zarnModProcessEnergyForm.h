@@ -1,8 +1,8 @@
 #pragma once
 // The process-energy module: what the mill requires per hour, and the energy
 // the configured conversion units make available.
+#include "base/windows/zarnwindow.h"
 #include "processing/conversionunits.h"
-#include "shell/windows/zarnwindow.h"
 #include "ui_zarnModProcessEnergyForm.h"
 
 namespace zarn {

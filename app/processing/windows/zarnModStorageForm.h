@@ -1,6 +1,6 @@
 #pragma once
 // The storage module window; it has no data of its own yet.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_zarnModStorageForm.h"
 
 namespace zarn {

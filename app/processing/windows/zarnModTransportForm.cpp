@@ -1,8 +1,9 @@
 #include "processing/windows/zarnModTransportForm.h"
 
+#include "base/messages.h"
+#include "base/paths.h"
+#include "base/windows/windowregistry.h"
 #include "processing/modules.h"
-#include "shell/messages.h"
-#include "shell/windows/windowregistry.h"
 
 namespace zarn {
 
@@ -15,7 +16,7 @@ zarnModTransportForm::zarnModTransportForm() {
 // only the list's text.
 void zarnModTransportForm::load() {
     guarded([this] {
-        const db::Database db = processing::referenceDatabase();
+        const db::Database db = db::openReferenceDatabase();
         ui.zarnModTransportDesc->addItems(processing::listEntries(db, QStringLiteral("Transport"),
                                                                   QStringLiteral("Description")));
         ui.zarnModTransportDesc->setEditText(

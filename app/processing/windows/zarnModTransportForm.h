@@ -1,6 +1,6 @@
 #pragma once
 // The transport module: the transport methods, showing the default one.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_zarnModTransportForm.h"
 
 namespace zarn {

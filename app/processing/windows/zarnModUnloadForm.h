@@ -1,6 +1,6 @@
 #pragma once
 // The unloading module: the unloading methods, showing the default one.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_zarnModUnloadForm.h"
 
 namespace zarn {

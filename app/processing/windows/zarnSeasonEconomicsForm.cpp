@@ -1,14 +1,14 @@
 #include "processing/windows/zarnSeasonEconomicsForm.h"
 
-#include "cropmodel/csvfile.h"
+#include "base/csvfile.h"
+#include "base/messages.h"
+#include "base/numbers.h"
+#include "base/paths.h"
+#include "base/sharedstate.h"
+#include "base/windows/chartexport.h"
+#include "base/windows/savefile.h"
+#include "base/windows/windowregistry.h"
 #include "cropmodel/modeloutput.h"
-#include "cropmodel/numbers.h"
-#include "reports/windows/chartexport.h"
-#include "shell/defaults.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/savefile.h"
-#include "shell/windows/windowregistry.h"
 
 #include <QAbstractTableModel>
 #include <QBarCategoryAxis>
@@ -23,9 +23,6 @@
 #include <functional>
 
 namespace zarn {
-
-using cropmodel::LeadingNumber;
-using cropmodel::PlainDecimal;
 
 namespace {
 
@@ -371,9 +368,8 @@ void zarnSeasonEconomicsForm::on_zarnSeasonEconomicsExportButton_clicked() {
         return;
     guarded([&] {
         const QString cur = shared().gCurrencyType;
-        cropmodel::writeCsv(
-            path, processing::ItemsCsvHeader(cur),
-            processing::ItemsCsvRows(m_season, m_included, m_indicators, options(), cur));
+        writeCsv(path, processing::ItemsCsvHeader(cur),
+                 processing::ItemsCsvRows(m_season, m_included, m_indicators, options(), cur));
     });
 }
 

@@ -5,8 +5,8 @@
 // litre and per MWh, margin per hectare, NPV, IRR, payback over a horizon of
 // seasons) and a tornado of the NPV's sensitivity; "Export CSV..." writes
 // the table and the indicators.
+#include "base/windows/zarnwindow.h"
 #include "processing/economics.h"
-#include "shell/windows/zarnwindow.h"
 #include "ui_zarnSeasonEconomicsForm.h"
 
 #include <memory>

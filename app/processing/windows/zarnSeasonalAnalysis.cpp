@@ -1,16 +1,16 @@
 #include "processing/windows/zarnSeasonalAnalysis.h"
 
-#include "cropmodel/csvfile.h"
+#include "base/csvfile.h"
+#include "base/messages.h"
+#include "base/numbers.h"
+#include "base/paths.h"
+#include "base/sharedstate.h"
+#include "base/textfiles.h"
+#include "base/windows/chartexport.h"
+#include "base/windows/savefile.h"
+#include "base/windows/windowregistry.h"
 #include "cropmodel/editors.h"
-#include "cropmodel/numbers.h"
-#include "cropmodel/textfiles.h"
 #include "cropmodel/weather.h"
-#include "reports/windows/chartexport.h"
-#include "shell/defaults.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/savefile.h"
-#include "shell/windows/windowregistry.h"
 
 #include <QBoxPlotSeries>
 #include <QBoxSet>
@@ -30,11 +30,11 @@ using namespace processing;
 namespace {
 
 QString databasePath() {
-    return referenceDatabase(shared().gSystemPath);
+    return referenceDatabase();
 }
 
 QString number(double value) {
-    return cropmodel::PlainDecimal(value);
+    return PlainDecimal(value);
 }
 
 // "about 1 min 20 s" / "about 12 s".
@@ -126,10 +126,10 @@ void zarnSeasonalAnalysis::on_zarnSeasonalRunButton_clicked() {
                                          ui.zarnSeasonalStoredYears->isChecked(),
                                          ui.zarnSeasonalYears->value(), seed);
         plan.setup = ReadSeasonSetup(s.gCeresPath, s.gSystemPath);
-        if (!cropmodel::fileExists(s.gCeresPath, QStringLiteral("sorghum.exe")))
+        if (!fileExists(s.gCeresPath, QStringLiteral("sorghum.exe")))
             throw UserError(kSeasonalTitle, QStringLiteral("The crop model %1 does not exist.")
                                                 .arg(s.gCeresPath + QStringLiteral("sorghum.exe")));
-        plan.modelProgram = cropmodel::findFile(s.gCeresPath, QStringLiteral("sorghum.exe"));
+        plan.modelProgram = findFile(s.gCeresPath, QStringLiteral("sorghum.exe"));
         for (const Treatment &t : plan.treatments)
             plan.chains << LoadSeasonChain(db, s, t.variety.value_or(s.gSorghumVariety));
 
@@ -322,7 +322,7 @@ void zarnSeasonalAnalysis::on_zarnSeasonalExportButton_clicked() {
     if (path.isEmpty())
         return;
     guarded([&] {
-        cropmodel::writeCsv(path, SeasonCsvHeader(), SeasonCsvRows(m_analysis));
+        writeCsv(path, SeasonCsvHeader(), SeasonCsvRows(m_analysis));
         ui.zarnSeasonalStatus->setText(QStringLiteral("Exported to ") + path);
     });
 }

@@ -5,9 +5,9 @@
 // table, box plots and cumulative probability curves of the balance; stored
 // analyses reopened and exported. The work is the GUI-free
 // processing/seasonal.* and processing/seasonalrunner.*.
+#include "base/windows/zarnwindow.h"
 #include "processing/seasonal.h"
 #include "processing/seasonalrunner.h"
-#include "shell/windows/zarnwindow.h"
 #include "ui_zarnSeasonalAnalysis.h"
 
 namespace zarn {

@@ -1,8 +1,8 @@
 #include "reports/windows/zarnReportOfYields.h"
 
-#include "reports/windows/chartexport.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
+#include "base/sharedstate.h"
+#include "base/windows/chartexport.h"
+#include "base/windows/windowregistry.h"
 
 namespace zarn {
 

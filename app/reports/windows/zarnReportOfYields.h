@@ -1,7 +1,7 @@
 #pragma once
 // The yields report: the yields of the crop-model runs since startup on the
 // yields chart, with "Load Yield" (redraw) and "Reset" (clear the list).
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_zarnReportOfYields.h"
 
 namespace zarn {

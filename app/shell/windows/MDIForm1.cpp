@@ -1,7 +1,7 @@
 #include "shell/windows/MDIForm1.h"
 
-#include "shell/windows/routes.h"
-#include "shell/windows/windowregistry.h"
+#include "base/windows/routes.h"
+#include "base/windows/windowregistry.h"
 
 namespace zarn {
 

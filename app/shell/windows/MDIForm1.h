@@ -1,7 +1,7 @@
 #pragma once
 // The older multiple-document frame. Nothing in the program opens it; its menu
 // opens the same windows as the main working window's menus.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_MDIForm1.h"
 
 namespace zarn {

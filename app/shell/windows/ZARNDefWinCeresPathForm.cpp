@@ -1,8 +1,8 @@
 #include "shell/windows/ZARNDefWinCeresPathForm.h"
 
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 #include "shell/defaultpaths.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
 
 #include <QLineEdit>
 

@@ -1,8 +1,8 @@
 #pragma once
 // "Windows CERES Location": chooses the crop-model directory for the running
 // process.
+#include "base/windows/zarnwindow.h"
 #include "shell/windows/pathlists.h"
-#include "shell/windows/zarnwindow.h"
 #include "ui_ZARNDefWinCeresPathForm.h"
 
 namespace zarn {

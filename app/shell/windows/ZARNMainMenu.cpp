@@ -1,12 +1,12 @@
 #include "shell/windows/ZARNMainMenu.h"
 
-#include "cropmodel/textfiles.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
+#include "base/messages.h"
+#include "base/sharedstate.h"
+#include "base/textfiles.h"
+#include "base/windows/routes.h"
+#include "base/windows/windowregistry.h"
 #include "shell/startup.h"
 #include "shell/windows/program.h"
-#include "shell/windows/routes.h"
-#include "shell/windows/windowregistry.h"
 
 #include <QDate>
 #include <QPainter>
@@ -74,8 +74,8 @@ void ZARNMainMenu::load() {
     }
     ui.ZARNMMWizardButton->setText(wizardButtonCaption(shared().gWizardOn));
     // Temporary files of rewrites cut short by the end of an earlier run.
-    cropmodel::removeLeftoverTemporaries(shared().gSystemPath);
-    cropmodel::removeLeftoverTemporaries(shared().gCeresPath);
+    removeLeftoverTemporaries(shared().gSystemPath);
+    removeLeftoverTemporaries(shared().gCeresPath);
     // A crop-model file that cannot be rewritten is reported; the program can
     // still be used.
     guarded([] { writeStartupInitialConditions(); });

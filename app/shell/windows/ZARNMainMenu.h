@@ -1,6 +1,6 @@
 #pragma once
 // The startup window. Its load step runs the startup sequence.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_ZARNMainMenu.h"
 
 namespace zarn {

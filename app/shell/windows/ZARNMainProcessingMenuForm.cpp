@@ -1,9 +1,9 @@
 #include "shell/windows/ZARNMainProcessingMenuForm.h"
 
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/routes.h"
-#include "shell/windows/windowregistry.h"
+#include "base/messages.h"
+#include "base/sharedstate.h"
+#include "base/windows/routes.h"
+#include "base/windows/windowregistry.h"
 
 namespace zarn {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The main working window "Tarnwick (ZARN)": every other window is reached from
 // its three groups of option buttons and its menu bar.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_ZARNMainProcessingMenuForm.h"
 
 namespace zarn {

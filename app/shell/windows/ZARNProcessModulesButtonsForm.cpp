@@ -1,8 +1,8 @@
 #include "shell/windows/ZARNProcessModulesButtonsForm.h"
 
-#include "shell/windows/routes.h"
-#include "shell/windows/widgets3d.h"
-#include "shell/windows/windowregistry.h"
+#include "base/windows/routes.h"
+#include "base/windows/widgets3d.h"
+#include "base/windows/windowregistry.h"
 
 namespace zarn {
 

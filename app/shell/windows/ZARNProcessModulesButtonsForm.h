@@ -1,6 +1,6 @@
 #pragma once
 // "Model Setup": the process modules of the chain, one option button each.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_ZARNProcessModulesButtonsForm.h"
 
 namespace zarn {

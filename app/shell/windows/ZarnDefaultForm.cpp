@@ -1,8 +1,8 @@
 #include "shell/windows/ZarnDefaultForm.h"
 
-#include "shell/defaults.h"
-#include "shell/messages.h"
-#include "shell/windows/windowregistry.h"
+#include "base/messages.h"
+#include "base/windows/windowregistry.h"
+#include "data/defaults.h"
 
 namespace zarn {
 

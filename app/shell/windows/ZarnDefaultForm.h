@@ -1,6 +1,6 @@
 #pragma once
 // "System Default Form": opens the two default windows and saves the defaults.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_ZarnDefaultForm.h"
 
 namespace zarn {

@@ -1,8 +1,8 @@
 #include "shell/windows/ZarnSetupSystemForm.h"
 
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
+#include "base/messages.h"
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 
 namespace zarn {
 

@@ -1,7 +1,7 @@
 #pragma once
 // "ZARN System Setup Form": the wizard's first step, shown instead of going
 // straight to the main working window when the wizard is on.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_ZarnSetupSystemForm.h"
 
 namespace zarn {

@@ -1,8 +1,9 @@
 #include "shell/windows/program.h"
 
+#include "base/messages.h"
+#include "base/windows/windowregistry.h"
+#include "base/windows/zarnwindow.h"
 #include "cropmodel/modelrun.h"
-#include "shell/messages.h"
-#include "shell/windows/windowregistry.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -53,5 +54,10 @@ bool mayCloseWindow(const QWidget *closing) {
             return true;
     return stopModelIfAsked();
 }
+
+namespace {
+// Every window asks mayCloseWindow before it closes.
+const bool g_guardInstalled = (setCloseGuard(&mayCloseWindow), true);
+} // namespace
 
 } // namespace zarn

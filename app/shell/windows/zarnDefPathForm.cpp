@@ -1,9 +1,9 @@
 #include "shell/windows/zarnDefPathForm.h"
 
+#include "base/messages.h"
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 #include "shell/defaultpaths.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
 
 #include <QLineEdit>
 

@@ -1,8 +1,8 @@
 #pragma once
 // "Z.A.R.N.  System Default Path": chooses the program (system) directory for
 // the running process.
+#include "base/windows/zarnwindow.h"
 #include "shell/windows/pathlists.h"
-#include "shell/windows/zarnwindow.h"
 #include "ui_zarnDefPathForm.h"
 
 namespace zarn {

@@ -1,10 +1,11 @@
 #include "shell/windows/zarnDefm.h"
 
-#include "cropmodel/numbers.h"
+#include "base/messages.h"
+#include "base/numbers.h"
+#include "base/paths.h"
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 #include "data/database.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -66,7 +67,7 @@ void zarnDefm::load() {
         g.gSite = last.site;
         g.gShortSite = last.shortSite;
         g.gMoistBagasseEnergy = last.moistBagasseEnergy;
-        ui.zarnDefMoistBagasseEnergy->setText(cropmodel::PlainDecimal(g.gMoistBagasseEnergy));
+        ui.zarnDefMoistBagasseEnergy->setText(PlainDecimal(g.gMoistBagasseEnergy));
         ui.zarnDefSoil->setText(QString::number(g.gSoil));
     });
     if (!loaded) {
@@ -106,7 +107,7 @@ void zarnDefm::stopSupplyingLists() {
 }
 
 void zarnDefm::on_zarnDefMoistBagasseEnergy_textEdited(const QString &text) {
-    shared().gMoistBagasseEnergy = cropmodel::LeadingNumber(text);
+    shared().gMoistBagasseEnergy = LeadingNumber(text);
 }
 
 // Both buttons close the window; only the system default window saves.

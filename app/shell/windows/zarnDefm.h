@@ -3,8 +3,8 @@
 // processing step, the energy type, the currency and the energy of moist
 // bagasse. Its lists are saved only by "OK" of the system default window
 // (or by any other save of the defaults while it is open).
-#include "shell/defaults.h"
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
+#include "data/defaults.h"
 #include "ui_zarnDefm.h"
 
 namespace zarn {

@@ -1,10 +1,11 @@
 #include "shell/windows/zarnDefmMoreForm.h"
 
+#include "base/messages.h"
+#include "base/paths.h"
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 #include "data/database.h"
-#include "shell/defaults.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
+#include "data/defaults.h"
 
 #include <QDate>
 

@@ -1,7 +1,7 @@
 #pragma once
 // "Z.A.R.N Default  Part 2": the two directories, the working year, and the
 // current institute and site (shown only).
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_zarnDefmMoreForm.h"
 
 namespace zarn {

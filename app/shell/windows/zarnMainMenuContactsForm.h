@@ -1,6 +1,6 @@
 #pragma once
 // The project contacts: a button per person fills the contact panels.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_zarnMainMenuContactsForm.h"
 
 namespace zarn {

@@ -1,6 +1,6 @@
 #include "shell/windows/zarnMainMenuHelpForm.h"
 
-#include "shell/windows/windowregistry.h"
+#include "base/windows/windowregistry.h"
 
 namespace zarn {
 

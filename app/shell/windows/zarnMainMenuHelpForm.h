@@ -1,6 +1,6 @@
 #pragma once
 // The help window: one page of set-up notes.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_zarnMainMenuHelpForm.h"
 
 namespace zarn {

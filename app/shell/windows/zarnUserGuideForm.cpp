@@ -1,9 +1,9 @@
 #include "shell/windows/zarnUserGuideForm.h"
 
-#include "cropmodel/textfiles.h"
-#include "shell/messages.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
+#include "base/messages.h"
+#include "base/sharedstate.h"
+#include "base/textfiles.h"
+#include "base/windows/windowregistry.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +15,7 @@ zarnUserGuideForm::zarnUserGuideForm() {
 }
 
 void zarnUserGuideForm::load() {
-    const QString path = cropmodel::findFile(shared().gSystemPath, kUserGuideFile);
+    const QString path = findFile(shared().gSystemPath, kUserGuideFile);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         ui.zarnUserGuideText->setPlainText(

@@ -1,6 +1,6 @@
 #pragma once
 // The user guide: guide.md of the program directory, shown as formatted text.
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 #include "ui_zarnUserGuideForm.h"
 
 namespace zarn {

@@ -1,8 +1,8 @@
 #pragma once
 // Fixture of the input-editor window tests: a private program directory, the
 // shared paths and defaults pointed at it, and boxes answered by a script.
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 #include "support/fixtures.h"
 
 #include <QAbstractButton>

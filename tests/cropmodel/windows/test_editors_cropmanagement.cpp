@@ -3,12 +3,12 @@
 // behaviour.
 #include "editors_fixture.h"
 
+#include "base/textfiles.h"
 #include "cropmodel/modeloutput.h"
 #include "cropmodel/modelrun.h"
-#include "cropmodel/printing.h"
 #include "cropmodel/soils.h"
-#include "cropmodel/textfiles.h"
 #include "data/database.h"
+#include "support/printing.h"
 
 #include <QAction>
 #include <QTest>
@@ -21,7 +21,7 @@ const char *const kCM = "CERESInCropManageForm";
 class CropManagement : public EditorFixture {
 protected:
     QString cropman() const { return ceres() + "CROPMAN.sg8"; }
-    QStringList cropmanLines() const { return cropmodel::readLines(ceres(), "CROPMAN.SG8"); }
+    QStringList cropmanLines() const { return readLines(ceres(), "CROPMAN.SG8"); }
     QString initialFile() const { return ceres() + "HCHF9601.SG5"; }
     int defaultsCount() const {
         return db::Database::open(program() + "Sorghum.mdb").openTable("Defaults").recordCount();
@@ -257,7 +257,7 @@ TEST_F(CropManagement, LeafGroupsByVarietyAndTheCopiedGroup) {
     EXPECT_EQ(control<QListWidget>("CeresInLeafForm", "CeresInLeafList")->currentRow(), 1);
     click("CeresInLeafForm", "CeresInLeafOKButton");
     EXPECT_FALSE(isOpen("CeresInLeafForm"));
-    const QStringList leaf = cropmodel::readLines(ceres(), "DVPTLEAF.SG");
+    const QStringList leaf = readLines(ceres(), "DVPTLEAF.SG");
     ASSERT_EQ(leaf.size(), 5);
     EXPECT_TRUE(leaf[0].startsWith(" 2 MEADOW GOLD"));
     EXPECT_EQ(leaf[1], "   18.0  36.0  0.028");

@@ -2,7 +2,7 @@
 // deleting experiments of SGEXP.DIR.
 #include "editors_fixture.h"
 
-#include "cropmodel/printing.h"
+#include "support/printing.h"
 
 namespace zarn::test {
 namespace {

@@ -2,8 +2,8 @@
 // events, the end of a schedule and "Cancel".
 #include "editors_fixture.h"
 
-#include "cropmodel/printing.h"
-#include "cropmodel/textfiles.h"
+#include "base/textfiles.h"
+#include "support/printing.h"
 
 namespace zarn::test {
 namespace {
@@ -13,7 +13,7 @@ const char *const kFert = "CERESInCMNitrogenAutoApplic";
 
 class Schedules : public EditorFixture {
 protected:
-    QStringList lines(const QString &name) const { return cropmodel::readLines(ceres(), name); }
+    QStringList lines(const QString &name) const { return readLines(ceres(), name); }
     static QString prefix(const char *window) {
         return QString::fromLatin1(window) == kIrr ? "CERESInCMIrrigManual"
                                                    : "CERESInCMNitrogenAutoApplic";
@@ -138,12 +138,12 @@ TEST_F(Schedules, CancelAfterEventsLeavesTheFileAsItWas) {
         EXPECT_EQ(bytesOf(old), "previous schedule\r\n");
     }
     // A schedule that did not exist is gone again.
-    cropmodel::removeFile(ceres(), "fert.sg7");
+    removeFile(ceres(), "fert.sg7");
     open(kFert);
     setText(kFert, "CERESInCMNitrogenAutoApplicDepthEdit", "5");
     click(kFert, "CERESInCMNitrogenAutoApplicCreateButton");
     WindowRegistry::close(kFert);
-    EXPECT_FALSE(cropmodel::fileExists(ceres(), "fert.sg7"));
+    EXPECT_FALSE(fileExists(ceres(), "fert.sg7"));
 }
 
 TEST_F(Schedules, FertiliserEventFromTheScrollBars) {

@@ -2,8 +2,8 @@
 // sorghum.exe, and the reading of a run's yield by the run-result window.
 #include "test_run_support.h"
 
-#include "cropmodel/printing.h"
 #include "shell/windows/program.h"
+#include "support/printing.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

@@ -2,10 +2,10 @@
 // Fixture of the run and output-window tests: a private program directory
 // whose crop model is the scriptable test model (tests/support/fakemodel), the
 // shared paths pointed at it, and boxes answered by a script.
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 #include "cropmodel/modelrun.h"
 #include "reports/windows/yieldgraph.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
 #include "support/fixtures.h"
 
 #include <QAbstractButton>

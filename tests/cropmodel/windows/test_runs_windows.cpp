@@ -3,13 +3,13 @@
 // chart overlays daily outputs against observations, and both export.
 #include "test_run_support.h"
 
-#include "cropmodel/csvfile.h"
+#include "base/csvfile.h"
+#include "base/textfiles.h"
+#include "base/windows/chartexport.h"
+#include "base/windows/savefile.h"
 #include "cropmodel/runs.h"
 #include "cropmodel/runsmodel.h"
 #include "cropmodel/season.h"
-#include "cropmodel/textfiles.h"
-#include "reports/windows/chartexport.h"
-#include "shell/windows/savefile.h"
 
 #include <QAction>
 #include <QBarCategoryAxis>

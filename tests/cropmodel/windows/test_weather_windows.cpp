@@ -1,15 +1,15 @@
 // The weather windows on a private copy of the program directory: importing a
 // bundled station file, generating a weather file and checking a year, the
 // weather-file viewer and the initialise window.
+#include "base/sharedstate.h"
+#include "base/textfiles.h"
+#include "base/windows/savefile.h"
+#include "base/windows/windowregistry.h"
 #include "cropmodel/experiments.h"
-#include "cropmodel/printing.h"
-#include "cropmodel/textfiles.h"
 #include "cropmodel/weather.h"
 #include "data/database.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/savefile.h"
-#include "shell/windows/windowregistry.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 
 #include <QAbstractButton>
 #include <QChartView>
@@ -192,7 +192,7 @@ TEST_F(WeatherWindows, WeatherWindowGeneratesAFileAndChecksAYear) {
     const QString generated = m_bundle->ceresPath() + "TEST0408.W96";
     EXPECT_EQ(ctl<QLineEdit>(w, "CeresWInSelectResult")->text(),
               "File Generation Finish: " + generated);
-    const QStringList lines = cropmodel::readLinesAt(generated);
+    const QStringList lines = readLinesAt(generated);
     ASSERT_EQ(lines.size(), 1 + 275); // 1 April (day 92) to day 366
     EXPECT_EQ(lines[0], "HCHF 51.55 -0.78");
     EXPECT_TRUE(lines[1].startsWith("HCHF 96 92")) << lines[1].toStdString();
@@ -219,10 +219,10 @@ TEST_F(WeatherWindows, WeatherWindowGeneratesAFileAndChecksAYear) {
     ctl<QAbstractButton>(w, "CeresWInSelectCheckYearButton")->click();
     const QString report = m_bundle->path() + "MetMiss.dat";
     EXPECT_EQ(ctl<QLineEdit>(w, "CeresWInSelectResult")->text(), "Year Check Finish: " + report);
-    EXPECT_EQ(cropmodel::readLinesAt(report), QStringList{"Records Missing from the year 1996"});
+    EXPECT_EQ(readLinesAt(report), QStringList{"Records Missing from the year 1996"});
     pick(1, 1, 1997);
     ctl<QAbstractButton>(w, "CeresWInSelectCheckYearButton")->click();
-    EXPECT_EQ(cropmodel::readLinesAt(report).size(), 1 + 365);
+    EXPECT_EQ(readLinesAt(report).size(), 1 + 365);
 }
 
 TEST_F(WeatherWindows, ViewerShowsTheLastExperimentsWeatherFile) {
@@ -233,7 +233,7 @@ TEST_F(WeatherWindows, ViewerShowsTheLastExperimentsWeatherFile) {
     const QString name = cropmodel::WeatherFileName(m_bundle->ceresPath());
     EXPECT_EQ(ctl<QLineEdit>(v, "crswthfileviewCurrentWeatherFile")->text(), name);
     EXPECT_EQ(items(ctl<QListWidget>(v, "crswthfileviewWeatherList")),
-              cropmodel::readLines(m_bundle->ceresPath(), name).mid(1));
+              readLines(m_bundle->ceresPath(), name).mid(1));
     ctl<QAbstractButton>(v, "crswthfileviewNewButton")->click();
     EXPECT_NE(WindowRegistry::find("CeresWInForm"), nullptr);
     EXPECT_TRUE(m_boxes.shown().empty());
@@ -283,7 +283,7 @@ TEST_F(WeatherWindows, ImportCheckGenerateAndRunTheHighfieldExperiment) {
     };
     pick(1, 1, 1996);
     ctl<QAbstractButton>(w, "CeresWInSelectCheckYearButton")->click();
-    EXPECT_EQ(cropmodel::readLinesAt(m_bundle->path() + "MetMiss.dat"),
+    EXPECT_EQ(readLinesAt(m_bundle->path() + "MetMiss.dat"),
               QStringList{"Records Missing from the year 1996"});
     pick(1, 4, 1996);
     ctl<QAbstractButton>(w, "CeresWInSelectStartDateButton")->click();
@@ -326,7 +326,7 @@ TEST_F(WeatherWindows, ImportWindowShowsTheQualityReportAndFillsOnlyWhenAsked) {
     const QString kept = m_bundle->file("HCHFWS97.W03.report.txt");
     EXPECT_EQ(ctl<QLabel>(w, "CeresWInReportLabel")->text(),
               "Quality report (kept in " + kept + ")");
-    EXPECT_EQ(cropmodel::readLinesAt(kept).join('\n'), report);
+    EXPECT_EQ(readLinesAt(kept).join('\n'), report);
     // Units at the door: the day's radiation as stored, with its unit.
     bool number = false;
     EXPECT_GT(ctl<QLineEdit>(w, "CeresWInDayRadiation")->text().toDouble(&number), 1);

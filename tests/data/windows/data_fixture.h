@@ -1,11 +1,11 @@
 #pragma once
 // A private program directory with the startup defaults loaded, scripted
 // message boxes, and helpers to work a bound window by its control names.
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 #include "data/database.h"
 #include "data/windows/boundform.h"
-#include "shell/sharedstate.h"
 #include "shell/startup.h"
-#include "shell/windows/windowregistry.h"
 #include "support/fixtures.h"
 
 #include <QAbstractButton>

@@ -1,5 +1,6 @@
 // The institute window and the three site windows: the site list, the
 // new-site and the edit-site window, and the hand-overs between them.
+#include "cropmodel/catalogues.h"
 #include "data_fixture.h"
 
 #include "data/sites.h"
@@ -18,8 +19,8 @@ namespace {
 class SiteWindowsTest : public DataWindowTest {
 protected:
     QString header(int soil) const {
-        for (const QString &h : db::SoilHeaders(bundle->path()))
-            if (db::SoilNumberOfHeader(h) == soil)
+        for (const QString &h : cropmodel::SoilHeaders(bundle->path()))
+            if (cropmodel::SoilNumberOfHeader(h) == soil)
                 return h;
         return QString();
     }

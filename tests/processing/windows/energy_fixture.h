@@ -2,10 +2,10 @@
 // A private program directory with the startup defaults loaded, scripted
 // message boxes, and helpers that reach windows and controls by name, for the
 // process-energy and module window tests.
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 #include "data/database.h"
-#include "shell/sharedstate.h"
 #include "shell/startup.h"
-#include "shell/windows/windowregistry.h"
 #include "support/fixtures.h"
 
 #include <QAbstractButton>

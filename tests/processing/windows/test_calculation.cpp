@@ -2,9 +2,9 @@
 // balance, the error trap, and the small windows reached from it.
 #include "calc_fixture.h"
 
+#include "base/messages.h"
+#include "base/windows/savefile.h"
 #include "processing/calculation.h"
-#include "shell/messages.h"
-#include "shell/windows/savefile.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 // them to the calculation window.
 #include "calc_fixture.h"
 
-#include "cropmodel/numbers.h"
+#include "base/numbers.h"
 #include "processing/costaccounts.h"
 
 #include <QComboBox>
@@ -211,7 +211,7 @@ TEST_F(CalcValues, OkHandsTheTotalsToTheCalculationWindow) {
         shared().gLabourCostTotal = 0;
         shared().gEnergyCostTotal = 0;
         open(kCalc);
-        const double gross = cropmodel::LeadingNumber(text(kCalc, "zarnCalcGrossRevLbl").mid(2));
+        const double gross = LeadingNumber(text(kCalc, "zarnCalcGrossRevLbl").mid(2));
         ASSERT_GT(gross, 0);
         if (calcOpen)
             open(kValues);

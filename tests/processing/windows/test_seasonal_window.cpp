@@ -1,10 +1,10 @@
 // The seasonal-analysis window as a user drives it: from the main working
 // window's menu, a small analysis of two treatments run, summarised, charted,
 // stored, reopened and exported; Cancel and bad input.
+#include "base/windows/savefile.h"
 #include "calc_fixture.h"
 #include "cropmodel/weather.h"
 #include "processing/seasonal.h"
-#include "shell/windows/savefile.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 // a season without area, and the export.
 #include "calc_fixture.h"
 
-#include "shell/windows/savefile.h"
+#include "base/windows/savefile.h"
 
 #include <QAction>
 #include <QBarCategoryAxis>

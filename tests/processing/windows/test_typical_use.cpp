@@ -3,7 +3,7 @@
 // "OK" back to the balance.
 #include "calc_fixture.h"
 
-#include "cropmodel/numbers.h"
+#include "base/numbers.h"
 
 #include <QAction>
 
@@ -19,7 +19,7 @@ protected:
         resetSharedState(); // the main menu's load reads the defaults itself
     }
     static double amount(const QString &money) { // "$ 123" -> 123
-        return cropmodel::LeadingNumber(money.mid(money.indexOf(u' ')));
+        return LeadingNumber(money.mid(money.indexOf(u' ')));
     }
 };
 

@@ -1,8 +1,8 @@
 // The yields chart (15 points from gYieldList) and the yields report window.
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 #include "reports/windows/yieldgraph.h"
 #include "reports/yieldchart.h"
-#include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
 #include "support/fixtures.h"
 
 #include <QAbstractButton>

@@ -1,10 +1,10 @@
 #pragma once
 // A private program directory, scripted message boxes, and a clean window set
 // for every shell test.
+#include "base/sharedstate.h"
+#include "base/windows/windowregistry.h"
 #include "data/database.h"
-#include "shell/sharedstate.h"
 #include "shell/startup.h"
-#include "shell/windows/windowregistry.h"
 #include "support/fixtures.h"
 
 #include <QAbstractButton>

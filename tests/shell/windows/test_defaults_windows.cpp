@@ -3,8 +3,8 @@
 // year, and the two path windows change the directories.
 #include "shell_fixture.h"
 
+#include "data/defaults.h"
 #include "data/lookup.h"
-#include "shell/defaults.h"
 #include "shell/windows/pathlists.h"
 
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // window reaches its window by name (or, for windows still to be built, says so).
 #include "shell_fixture.h"
 
-#include "shell/windows/widgets3d.h"
+#include "base/windows/widgets3d.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,7 +1,7 @@
-#include "shell/windows/windowregistry.h"
+#include "base/windows/windowregistry.h"
 
-#include "shell/messages.h"
-#include "shell/windows/zarnwindow.h"
+#include "base/messages.h"
+#include "base/windows/zarnwindow.h"
 
 #include <QApplication>
 #include <QHash>

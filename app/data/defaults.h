@@ -10,7 +10,7 @@
 // message naming the file, table and field (a UserError), instead of being
 // read as 0 or wrapped.
 
-#include "shell/sharedstate.h"
+#include "base/sharedstate.h"
 
 #include <QDateTime>
 #include <QString>
@@ -121,9 +121,6 @@ QString creationDateText(const QDateTime &when);
 // the save time.
 DefaultsRecord defaultsToSave(const SharedState &state, const DefaultsLists &lists,
                               const QDateTime &when);
-
-// The reference database of a program directory (found whatever its case).
-QString referenceDatabase(const QString &systemPath);
 
 // Appends one Defaults record built from the current shared values and the
 // list texts (currentDefaultsLists). UserError when the database cannot be

@@ -1,9 +1,9 @@
 // The text-file layer: case-insensitive names, line ends, Windows-1252,
 // rewrites that never leave a half-written file, checked names, deletion.
-#include "cropmodel/textfiles.h"
-#include "shell/usererror.h"
+#include "base/textfiles.h"
+#include "base/usererror.h"
 
-#include "printing.h"
+#include "support/printing.h"
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 using namespace zarn;
-using namespace zarn::cropmodel;
 using zarn::test::bytesOf;
 using zarn::test::putBytes;
 

@@ -1,11 +1,11 @@
 // The three number conversions, as tables of cases.
-#include "cropmodel/numbers.h"
+#include "base/numbers.h"
 
-#include "printing.h"
+#include "support/printing.h"
 
 #include <gtest/gtest.h>
 
-using namespace zarn::cropmodel;
+using namespace zarn;
 
 TEST(LeadingNumber, Cases) {
     const struct {

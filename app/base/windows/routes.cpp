@@ -1,6 +1,6 @@
-#include "shell/windows/routes.h"
+#include "base/windows/routes.h"
 
-#include "shell/windows/windowregistry.h"
+#include "base/windows/windowregistry.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-namespace zarn::cropmodel {
+namespace zarn {
 
 // The value of the longest leading run of `text` that reads as a number:
 // optional sign, digits, one decimal point, optional exponent (e or E, optional
@@ -39,4 +39,4 @@ QString SignedText(double value);
 // that is not finite shows "0".
 QString PlainDecimal(double value);
 
-} // namespace zarn::cropmodel
+} // namespace zarn

@@ -1,9 +1,9 @@
-#include "reports/windows/chartexport.h"
+#include "base/windows/chartexport.h"
 
-#include "cropmodel/csvfile.h"
-#include "cropmodel/textfiles.h"
-#include "shell/messages.h"
-#include "shell/windows/savefile.h"
+#include "base/csvfile.h"
+#include "base/messages.h"
+#include "base/textfiles.h"
+#include "base/windows/savefile.h"
 
 #include <QBuffer>
 #include <QChart>
@@ -50,7 +50,7 @@ void saveChartImage(QChartView *view, const QString &path) {
         image.save(&buffer, "PNG");
     }
     buffer.close();
-    cropmodel::writeBytesAt(path, bytes, QStringLiteral("saving a chart"));
+    writeBytesAt(path, bytes, QStringLiteral("saving a chart"));
 }
 
 QString saveChartAs(QChartView *view, QWidget *parent) {
@@ -68,7 +68,7 @@ QString exportCsvAs(QWidget *parent, const QStringList &header, const QList<QStr
     if (path.isEmpty())
         return QString();
     path = withSuffix(path, QStringLiteral(".csv"));
-    return guarded([&] { cropmodel::writeCsv(path, header, rows); }) ? path : QString();
+    return guarded([&] { writeCsv(path, header, rows); }) ? path : QString();
 }
 
 } // namespace zarn

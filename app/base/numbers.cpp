@@ -1,11 +1,11 @@
-#include "cropmodel/numbers.h"
+#include "base/numbers.h"
 
 #include <QLocale>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-namespace zarn::cropmodel {
+namespace zarn {
 
 double LeadingNumber(const QString &text) {
     std::string s;
@@ -298,4 +298,4 @@ QString PlainDecimal(double value) {
     return text;
 }
 
-} // namespace zarn::cropmodel
+} // namespace zarn

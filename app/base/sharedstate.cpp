@@ -1,4 +1,4 @@
-#include "shell/sharedstate.h"
+#include "base/sharedstate.h"
 
 namespace zarn {
 

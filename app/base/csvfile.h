@@ -12,7 +12,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace zarn::cropmodel {
+namespace zarn {
 
 // One field as written: quoted (inner quotes doubled) when it holds a comma, a
 // quote, CR or LF, or starts or ends with a blank; otherwise as it stands.
@@ -36,4 +36,4 @@ QByteArray csvText(const QStringList &header, const QList<QStringList> &rows);
 // was. Throws UserError naming the file and why it could not be written.
 void writeCsv(const QString &path, const QStringList &header, const QList<QStringList> &rows);
 
-} // namespace zarn::cropmodel
+} // namespace zarn

@@ -30,7 +30,7 @@ void saveChartImage(QChartView *view, const QString &path);
 QString saveChartAs(QChartView *view, QWidget *parent);
 
 // "Export CSV...": asks for a CSV file and writes the table (RFC 4180, UTF-8,
-// header row) through cropmodel::writeCsv; a failure is shown as a message.
+// header row) through writeCsv; a failure is shown as a message.
 // Returns the file written, or "".
 QString exportCsvAs(QWidget *parent, const QStringList &header, const QList<QStringList> &rows);
 

@@ -1,4 +1,4 @@
-#include "shell/windows/savefile.h"
+#include "base/windows/savefile.h"
 
 #include <QFileDialog>
 

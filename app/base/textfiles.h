@@ -23,7 +23,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace zarn::cropmodel {
+namespace zarn {
 
 inline const QString kFileErrorTitle = QStringLiteral("Crop Model File Error");
 
@@ -130,4 +130,4 @@ QString column(const QString &line, int start, int width);
 // Throws the UserError of this layer: title kFileErrorTitle, text `text`.
 [[noreturn]] void fileError(const QString &text);
 
-} // namespace zarn::cropmodel
+} // namespace zarn

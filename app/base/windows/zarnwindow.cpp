@@ -1,18 +1,29 @@
-#include "shell/windows/zarnwindow.h"
+#include "base/windows/zarnwindow.h"
 
-#include "shell/windows/program.h"
-#include "shell/windows/windowregistry.h"
+#include "base/windows/windowregistry.h"
 
 #include <QCloseEvent>
 
 namespace zarn {
+
+namespace {
+CloseGuard g_closeGuard = nullptr;
+
+bool mayClose(const QWidget *closing) {
+    return g_closeGuard == nullptr || g_closeGuard(closing);
+}
+} // namespace
+
+void setCloseGuard(CloseGuard guard) {
+    g_closeGuard = guard;
+}
 
 ZarnWindow::ZarnWindow(QWidget *parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
 }
 
 void ZarnWindow::closeEvent(QCloseEvent *event) {
-    if (!mayCloseWindow(this)) {
+    if (!mayClose(this)) {
         event->ignore();
         return;
     }
@@ -26,7 +37,7 @@ ZarnMainWindow::ZarnMainWindow(QWidget *parent) : QMainWindow(parent) {
 }
 
 void ZarnMainWindow::closeEvent(QCloseEvent *event) {
-    if (!mayCloseWindow(this)) {
+    if (!mayClose(this)) {
         event->ignore();
         return;
     }

@@ -7,7 +7,7 @@
 // test ever waits on a box. With no responder installed the request is written
 // to standard error and answered with its default button.
 
-#include "shell/usererror.h"
+#include "base/usererror.h"
 #include <QString>
 #include <functional>
 #include <utility>

@@ -1,7 +1,7 @@
-#include "cropmodel/textfiles.h"
+#include "base/textfiles.h"
 
-#include "shell/messages.h"
-#include "shell/usererror.h"
+#include "base/messages.h"
+#include "base/usererror.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -21,7 +21,7 @@
 #endif
 #include <vector>
 
-namespace zarn::cropmodel {
+namespace zarn {
 
 namespace {
 
@@ -455,4 +455,4 @@ QString column(const QString &line, int start, int width) {
     return line.mid(start - 1, width);
 }
 
-} // namespace zarn::cropmodel
+} // namespace zarn

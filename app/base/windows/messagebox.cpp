@@ -1,6 +1,6 @@
-#include "shell/windows/messagebox.h"
+#include "base/windows/messagebox.h"
 
-#include "shell/messages.h"
+#include "base/messages.h"
 
 #include <QApplication>
 #include <QMessageBox>

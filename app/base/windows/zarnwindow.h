@@ -8,6 +8,13 @@
 
 namespace zarn {
 
+// Asked before any window closes: false keeps the window open. The program
+// installs its guard at start-up (a run of the crop model must not be left
+// behind by closing the last window); with none installed every window may
+// close. Set from the UI thread only.
+using CloseGuard = bool (*)(const QWidget *closing);
+void setCloseGuard(CloseGuard guard);
+
 class ZarnWindow : public QWidget {
     Q_OBJECT
 public:

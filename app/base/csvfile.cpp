@@ -1,11 +1,11 @@
-#include "cropmodel/csvfile.h"
+#include "base/csvfile.h"
 
-#include "cropmodel/textfiles.h"
+#include "base/textfiles.h"
 
 #include <charconv>
 #include <cmath>
 
-namespace zarn::cropmodel {
+namespace zarn {
 
 QString csvField(const QString &text) {
     const bool quote = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
@@ -55,4 +55,4 @@ void writeCsv(const QString &path, const QStringList &header, const QList<QStrin
     writeBytesAt(path, csvText(header, rows), QStringLiteral("exporting a table"));
 }
 
-} // namespace zarn::cropmodel
+} // namespace zarn

@@ -1,6 +1,6 @@
 // Texts reach the message boxes with every byte that does not print shown as
 // an escape.
-#include "shell/messages.h"
+#include "base/messages.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
-#include "cropmodel/csvfile.h"
+#include "base/csvfile.h"
 
-#include "shell/usererror.h"
+#include "base/usererror.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace zarn::cropmodel;
+using namespace zarn;
 
 TEST(CsvFile, FieldsAreQuotedOnlyWhenTheyMustBe) {
     const struct {

@@ -1,6 +1,7 @@
-#include "shell/defaults.h"
+#include "data/defaults.h"
 
-#include "cropmodel/textfiles.h"
+#include "base/paths.h"
+#include "base/textfiles.h"
 #include "data/database.h"
 #include "data/lookup.h"
 
@@ -235,10 +236,6 @@ DefaultsRecord defaultsToSave(const SharedState &state, const DefaultsLists &lis
     r.soil = state.gSoil;
     r.wizardOn = state.gWizardOn == QLatin1String("YES");
     return r;
-}
-
-QString referenceDatabase(const QString &systemPath) {
-    return cropmodel::findFile(systemPath, QStringLiteral("Sorghum.mdb"));
 }
 
 void SaveDefaultsRecord() {

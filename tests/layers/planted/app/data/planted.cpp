@@ -1,0 +1,2 @@
+#include "base/numbers.h"
+#include "cropmodel/season.h"
