@@ -1,5 +1,6 @@
 #include "cropmodel/windows/CERESInCropManageForm.h"
 
+#include "base/notifier.h"
 #include "cropmodel/catalogues.h"
 #include "cropmodel/editors.h"
 #include "cropmodel/numbers.h"
@@ -15,6 +16,13 @@ using cropmodel::PlainDecimal;
 
 CERESInCropManageForm::CERESInCropManageForm() {
     ui.setupUi(this);
+    // The option windows' "OK" shows the confirmed option here.
+    connect(&notifier(), &Notifier::irrigationOptionChosen, this, [this](int option) {
+        ui.CERESInCMIrrigationPanel->setText(cropmodel::IrrigationOptionText(option));
+    });
+    connect(&notifier(), &Notifier::nitrogenOptionChosen, this, [this](double option) {
+        ui.CERESInCMFertilisePanel->setText(cropmodel::NitrogenOptionText(option));
+    });
 }
 
 void CERESInCropManageForm::load() {

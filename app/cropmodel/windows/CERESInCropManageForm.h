@@ -22,8 +22,6 @@ public:
     void setSoil(const QString &number, const QString &name);
     void setVariety(const QString &number, const QString &name);
 
-    Ui::CERESInCropManageForm ui;
-
 private slots:
     void on_CERESInCMTitleEdit_textEdited(const QString &text);
     void on_CERESInCMYearEdit_textChanged(const QString &text);
@@ -39,6 +37,8 @@ private slots:
 
 private:
     cropmodel::CropManagementValues m_values; // as read, with the sowing window's changes
+
+    Ui::CERESInCropManageForm ui;
 };
 
 } // namespace zarn

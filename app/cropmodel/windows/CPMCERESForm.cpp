@@ -1,12 +1,12 @@
 #include "cropmodel/windows/CPMCERESForm.h"
 
+#include "base/notifier.h"
 #include "cropmodel/modelrun.h"
 #include "cropmodel/runs.h"
 #include "shell/defaults.h"
 #include "shell/messages.h"
 #include "shell/sharedstate.h"
 #include "shell/windows/routes.h"
-#include "shell/windows/widgets3d.h"
 #include "shell/windows/windowregistry.h"
 
 namespace zarn {
@@ -29,8 +29,7 @@ void keepRun(const cropmodel::ModelRunReport &report) {
         cropmodel::KeepRun(ceres, referenceDatabase(shared().gSystemPath), outcome.failed,
                            outcome.message);
     });
-    if (QWidget *runs = WindowRegistry::find(QStringLiteral("zarnRunsForm")))
-        QMetaObject::invokeMethod(runs, "reload");
+    emit notifier().runKept();
 }
 
 } // namespace
@@ -38,6 +37,12 @@ void keepRun(const cropmodel::ModelRunReport &report) {
 CPMCERESForm::CPMCERESForm() {
     ui.setupUi(this);
     connectRoutes(this, kRoutes);
+    // After a run's result is confirmed, "Run Model" stays usable for further
+    // runs; it only stops being the window's default button.
+    connect(&notifier(), &Notifier::runResultConfirmed, this, [this] {
+        ui.CERESRunBtn->setDefault(false);
+        ui.CPMCERESExitButton->setFocus();
+    });
 }
 
 void CPMCERESForm::load() {
@@ -67,9 +72,7 @@ void CPMCERESForm::on_CERESRunBtn_clicked() {
 void CPMCERESForm::on_CPMCERESExitButton_clicked() {
     ui.CPMCERESPartsFrame->setVisible(false);
     close();
-    if (QWidget *main = WindowRegistry::find(QStringLiteral("ZARNMainProcessingMenuForm")))
-        if (auto *option = main->findChild<OptionButton3D *>(QStringLiteral("CPMCERESButton")))
-            option->setUnselected();
+    emit notifier().cropModelHubClosed();
 }
 
 ZARN_REGISTER_WINDOW(CPMCERESForm)

@@ -1,8 +1,8 @@
 #include "cropmodel/windows/CeresInIrrigationForm.h"
 
+#include "base/notifier.h"
 #include "cropmodel/editors.h"
 #include "cropmodel/numbers.h"
-#include "cropmodel/windows/CERESInCropManageForm.h"
 #include "shell/sharedstate.h"
 #include "shell/windows/windowregistry.h"
 
@@ -56,10 +56,7 @@ void CeresInIrrigationForm::on_CeresInIrrigationOKButton_clicked() {
     s.gIrrigationSoilDepth =
         float(cropmodel::LeadingNumber(ui.CeresInIrrigationSoilDepthEdit->text()));
     s.gIrrigationUsable = float(cropmodel::LeadingNumber(ui.CeresInIrrigationUsableEdit->text()));
-    if (auto *cm =
-            WindowRegistry::find<CERESInCropManageForm>(QStringLiteral("CERESInCropManageForm")))
-        cm->ui.CERESInCMIrrigationPanel->setText(
-            cropmodel::IrrigationOptionText(s.gIrrigationOption));
+    emit notifier().irrigationOptionChosen(s.gIrrigationOption);
     close();
     WindowRegistry::show(QStringLiteral("CERESInCropManageForm"));
 }

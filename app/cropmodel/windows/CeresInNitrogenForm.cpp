@@ -1,9 +1,9 @@
 #include "cropmodel/windows/CeresInNitrogenForm.h"
 
+#include "base/notifier.h"
 #include "cropmodel/catalogues.h"
 #include "cropmodel/inputfiles.h"
 #include "cropmodel/numbers.h"
-#include "cropmodel/windows/CERESInCropManageForm.h"
 #include "shell/messages.h"
 #include "shell/sharedstate.h"
 #include "shell/windows/windowregistry.h"
@@ -89,9 +89,7 @@ void CeresInNitrogenForm::on_CeresInNitrogenOKButton_clicked() {
     n.residueWeight = cropmodel::LeadingNumber(ui.CeresInNitrogenRootEdit->text());
     if (!guarded([&] { cropmodel::WriteNitrogenBalance(s.gCeresPath, n); }))
         return;
-    if (auto *cm =
-            WindowRegistry::find<CERESInCropManageForm>(QStringLiteral("CERESInCropManageForm")))
-        cm->ui.CERESInCMFertilisePanel->setText(cropmodel::NitrogenOptionText(s.gNitrogenOption));
+    emit notifier().nitrogenOptionChosen(s.gNitrogenOption);
     close();
     WindowRegistry::show(QStringLiteral("CERESInCropManageForm"));
 }

@@ -1,5 +1,6 @@
 #include "cropmodel/windows/zarnRunsForm.h"
 
+#include "base/notifier.h"
 #include "reports/windows/chartexport.h"
 #include "shell/defaults.h"
 #include "shell/messages.h"
@@ -75,6 +76,7 @@ zarnRunsForm::zarnRunsForm() {
             QToolTip::hideText();
     });
     connect(&m_model, &cropmodel::RunsModel::tickedChanged, this, &zarnRunsForm::drawChart);
+    connect(&notifier(), &Notifier::runKept, this, &zarnRunsForm::reload);
 }
 
 void zarnRunsForm::load() {

@@ -27,8 +27,6 @@ public:
     std::vector<double> barValues() const;
     QStringList barToolTips() const { return m_barTips; }
 
-    Ui::zarnRunsForm ui;
-
 public slots:
     // Reads the runs again (after a run was kept).
     void reload();
@@ -49,6 +47,8 @@ private:
     QBarSeries *m_series = nullptr;
     QBarSet *m_set = nullptr;
     QStringList m_barTips;
+
+    Ui::zarnRunsForm ui;
 };
 
 } // namespace zarn

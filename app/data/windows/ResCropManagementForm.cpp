@@ -1,5 +1,6 @@
 #include "data/windows/ResCropManagementForm.h"
 
+#include "base/notifier.h"
 #include "cropmodel/numbers.h"
 #include "data/landcosts.h"
 #include "shell/messages.h"
@@ -20,6 +21,7 @@ const Route kRoutes[] = {
 ResCropManagementForm::ResCropManagementForm() {
     ui.setupUi(this);
     connectRoutes(this, kRoutes);
+    connect(&notifier(), &Notifier::landCostChosen, this, &ResCropManagementForm::showCost);
 }
 
 // The land records of the current calculation only: an older calculation's

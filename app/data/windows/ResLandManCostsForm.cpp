@@ -1,8 +1,8 @@
 #include "data/windows/ResLandManCostsForm.h"
 
+#include "base/notifier.h"
 #include "cropmodel/numbers.h"
 #include "data/sites.h"
-#include "data/windows/ResCropManagementForm.h"
 #include "shell/messages.h"
 #include "shell/sharedstate.h"
 #include "shell/windows/windowregistry.h"
@@ -144,9 +144,7 @@ void ResLandManCostsForm::on_ResLandManCostsSaveButton_clicked() {
         }))
         return;
     showStored(model().rowid(shownRow()));
-    if (auto *summary =
-            WindowRegistry::find<ResCropManagementForm>(QStringLiteral("ResCropManagementForm")))
-        summary->showCost(db::kLandRentRecord, cost, subTotal);
+    emit notifier().landCostChosen(db::kLandRentRecord, cost, subTotal);
     if (!costStored)
         showMessage(db::NoLandRecordText(calculation, db::kLandRentRecord), windowTitle(),
                     MsgIcon::Information);
@@ -176,9 +174,7 @@ void ResLandManCostsForm::on_ResLandManCostsOKButton_clicked() {
         return;
     shared().gLandName = name;
     shared().gLandRentCost = cost;
-    if (auto *summary =
-            WindowRegistry::find<ResCropManagementForm>(QStringLiteral("ResCropManagementForm")))
-        summary->showCost(db::kLandRentRecord, cost, subTotal);
+    emit notifier().landCostChosen(db::kLandRentRecord, cost, subTotal);
     close();
 }
 

@@ -1,5 +1,6 @@
 #include "data/windows/ResSiteForm.h"
 
+#include "base/notifier.h"
 #include "shell/messages.h"
 #include "shell/sharedstate.h"
 #include "shell/windows/windowregistry.h"
@@ -110,9 +111,7 @@ void ResSiteForm::on_ResSiteOKButton_clicked() {
     close();
     s.gSiteFormMode = QStringLiteral("    ");
     if (s.gSiteCaller == QLatin1String("SETUP")) {
-        if (QWidget *setup = WindowRegistry::find(QStringLiteral("ZarnSetupSystemForm")))
-            if (auto *panel = setup->findChild<QLabel *>(QStringLiteral("ZarnSetupSystemLocation")))
-                panel->setText(s.gSite);
+        emit notifier().siteChosenForSetup(s.gSite);
         s.gSiteCaller = QStringLiteral("     ");
     }
 }

@@ -1,18 +1,15 @@
 #include "data/windows/landcostwindows.h"
 
+#include "base/notifier.h"
 #include "data/landcosts.h"
-#include "data/windows/ResCropManagementForm.h"
 #include "shell/messages.h"
 #include "shell/sharedstate.h"
-#include "shell/windows/windowregistry.h"
 
 namespace zarn {
 
 bool StoreLandCost(const QString &processName, double cost, const QString &shown, double stored,
                    const QString &windowTitle) {
-    if (auto *summary =
-            WindowRegistry::find<ResCropManagementForm>(QStringLiteral("ResCropManagementForm")))
-        summary->showCost(processName, cost, shown);
+    emit notifier().landCostChosen(processName, cost, shown);
     bool written = false;
     const int calculation = shared().gCalculationsStored;
     if (!guarded([&] {

@@ -1,6 +1,7 @@
 #include "processing/windows/zarnCalcValues.h"
 #include "shell/defaults.h"
 
+#include "base/notifier.h"
 #include "cropmodel/numbers.h"
 #include "data/lookup.h"
 #include "processing/calculation.h"
@@ -309,12 +310,8 @@ void zarnCalcValues::on_zarnCalcValuesOKButton_clicked() {
         form->load();
     else
         form = WindowRegistry::get<zarnCalculationForm>(name);
-    if (form) {
-        form->ui.zarnCalcEnergy->setText(
-            processing::currencyAmountText(s.gCurrencyType, m_totals.energy));
-        form->ui.zarnCalcManpowerCost->setText(
-            processing::currencyAmountText(s.gCurrencyType, m_totals.labour));
-    }
+    if (form)
+        emit notifier().processCostsTotalled(m_totals.energy, m_totals.labour);
     close();
     WindowRegistry::show(name);
 }

@@ -17,8 +17,6 @@ public:
     void showCombustion(const processing::CombustionTotals &totals);
     void showGasification(const processing::GasifierTotals &totals);
 
-    Ui::zarnModProcessEnergyForm ui;
-
 private:
     void configure(processing::UnitKind kind, const QString &window);
 
@@ -28,6 +26,9 @@ private slots:
     void on_CombustOrGasToggle_clicked();
     void on_zarnCalcPESteamConfiguration_clicked();
     void on_zarnModPEGasifForm_clicked();
+
+private:
+    Ui::zarnModProcessEnergyForm ui;
 };
 
 } // namespace zarn

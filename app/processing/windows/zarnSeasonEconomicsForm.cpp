@@ -1,5 +1,6 @@
 #include "processing/windows/zarnSeasonEconomicsForm.h"
 
+#include "base/notifier.h"
 #include "cropmodel/csvfile.h"
 #include "cropmodel/modeloutput.h"
 #include "cropmodel/numbers.h"
@@ -230,9 +231,8 @@ void zarnSeasonEconomicsForm::load() {
         // The land area: the one typed in the calculation window when it is
         // open, else the default land's.
         double area = 0;
-        if (QWidget *calc = WindowRegistry::find(QStringLiteral("zarnCalculationForm"))) {
-            if (auto *land = calc->findChild<QLineEdit *>(QStringLiteral("zarnCalcLandUsed")))
-                area = LeadingNumber(land->text());
+        if (WindowRegistry::find(QStringLiteral("zarnCalculationForm"))) {
+            area = notifier().calculationLand();
         } else if (const auto land = processing::findLand(db, s.gLandName)) {
             area = land->area;
         }

@@ -1,7 +1,7 @@
 #include "shell/windows/ZARNProcessModulesButtonsForm.h"
 
+#include "base/notifier.h"
 #include "shell/windows/routes.h"
-#include "shell/windows/widgets3d.h"
 #include "shell/windows/windowregistry.h"
 
 namespace zarn {
@@ -40,9 +40,7 @@ void ZARNProcessModulesButtonsForm::load() {
 // "OK" closes the window and clears the "Setup" choice of the main working window.
 void ZARNProcessModulesButtonsForm::on_APMExitButton_clicked() {
     close();
-    if (QWidget *main = WindowRegistry::find(QStringLiteral("ZARNMainProcessingMenuForm")))
-        if (auto *setup = main->findChild<OptionButton3D *>(QStringLiteral("ZarnProcessModButton")))
-            setup->setUnselected();
+    emit notifier().processModulesClosed();
 }
 
 ZARN_REGISTER_WINDOW(ZARNProcessModulesButtonsForm)

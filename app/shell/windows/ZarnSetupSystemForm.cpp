@@ -1,5 +1,6 @@
 #include "shell/windows/ZarnSetupSystemForm.h"
 
+#include "base/notifier.h"
 #include "shell/messages.h"
 #include "shell/sharedstate.h"
 #include "shell/windows/windowregistry.h"
@@ -8,6 +9,8 @@ namespace zarn {
 
 ZarnSetupSystemForm::ZarnSetupSystemForm() {
     ui.setupUi(this);
+    connect(&notifier(), &Notifier::siteChosenForSetup, ui.ZarnSetupSystemLocation,
+            &QLabel::setText);
 }
 
 void ZarnSetupSystemForm::load() {

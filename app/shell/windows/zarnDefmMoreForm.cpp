@@ -1,5 +1,6 @@
 #include "shell/windows/zarnDefmMoreForm.h"
 
+#include "base/notifier.h"
 #include "data/database.h"
 #include "shell/defaults.h"
 #include "shell/messages.h"
@@ -25,6 +26,10 @@ void fillList(QComboBox *list, const QStringList &entries, const QString &curren
 
 zarnDefmMoreForm::zarnDefmMoreForm() {
     ui.setupUi(this);
+    connect(&notifier(), &Notifier::cropModelDirectoryChosen, ui.zarnDefCERESPath,
+            &QLineEdit::setText);
+    connect(&notifier(), &Notifier::systemDirectoryChosen, ui.zarnDefPathDisplay,
+            &QLineEdit::setText);
 }
 
 void zarnDefmMoreForm::load() {
