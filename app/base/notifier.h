@@ -52,6 +52,16 @@ signals:
     void irrigationOptionChosen(int option);
     // The nitrogen balance was written with this fertiliser option (0 or 1).
     void nitrogenOptionChosen(double option);
+    // Sowing chosen for the crop management: plants per m2, row spacing (cm),
+    // planting depth (cm).
+    void sowingChosen(double density, double spacing, double depth);
+    // A soil profile was written for the crop model: its number and name as shown.
+    void soilChosen(const QString &number, const QString &name);
+    // A variety was written for the crop model: its number and name as shown.
+    void varietyChosen(const QString &number, const QString &name);
+    // The experiment directory changed; code is the experiment to select
+    // (empty after a deletion).
+    void experimentsChanged(const QString &code);
 
     // --- land costs and the calculation ---
     // A land cost per hectare ("Land Rent", "Land Preparation", "Crop
@@ -61,6 +71,12 @@ signals:
     void calculationLandChanged(double hectares);
     // The process costs of the current calculation were totalled.
     void processCostsTotalled(double energy, double labour);
+
+    // --- conversion units ---
+    // A combustion configuration was saved: bagasse burnt and steam raised (t/h).
+    void combustionConfigured(double bagasse, double steam);
+    // A gasifier configuration was saved: bagasse in, HP steam and electricity.
+    void gasifierConfigured(double bagasse, double steam, double electricity);
 
 private:
     double m_calculationLand = 0;

@@ -1,5 +1,6 @@
 #include "cropmodel/windows/CERESInCMPlantDensitiesForm.h"
 
+#include "base/notifier.h"
 #include "cropmodel/editors.h"
 #include "cropmodel/inputfiles.h"
 #include "cropmodel/numbers.h"
@@ -41,10 +42,10 @@ void CERESInCMPlantDensitiesForm::load() {
 }
 
 void CERESInCMPlantDensitiesForm::on_CERESInCMPlantDensitiesOKButton_clicked() {
-    if (CERESInCropManageForm *cm = cropManagement())
-        cm->setSowing(cropmodel::LeadingNumber(ui.CERESInCMPlantDensitiesDensityEdit->text()),
-                      cropmodel::LeadingNumber(ui.CERESInCMPlantDensitiesSpacingEdit->text()),
-                      cropmodel::LeadingNumber(ui.CERESInCMPlantDensitiesDepthEdit->text()));
+    emit notifier().sowingChosen(
+        cropmodel::LeadingNumber(ui.CERESInCMPlantDensitiesDensityEdit->text()),
+        cropmodel::LeadingNumber(ui.CERESInCMPlantDensitiesSpacingEdit->text()),
+        cropmodel::LeadingNumber(ui.CERESInCMPlantDensitiesDepthEdit->text()));
     close();
     WindowRegistry::show(QStringLiteral("CERESInCropManageForm"));
 }

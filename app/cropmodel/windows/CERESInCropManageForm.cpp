@@ -23,6 +23,9 @@ CERESInCropManageForm::CERESInCropManageForm() {
     connect(&notifier(), &Notifier::nitrogenOptionChosen, this, [this](double option) {
         ui.CERESInCMFertilisePanel->setText(cropmodel::NitrogenOptionText(option));
     });
+    connect(&notifier(), &Notifier::sowingChosen, this, &CERESInCropManageForm::setSowing);
+    connect(&notifier(), &Notifier::soilChosen, this, &CERESInCropManageForm::setSoil);
+    connect(&notifier(), &Notifier::varietyChosen, this, &CERESInCropManageForm::setVariety);
 }
 
 void CERESInCropManageForm::load() {

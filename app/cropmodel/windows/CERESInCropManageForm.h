@@ -1,7 +1,8 @@
 #pragma once
 // The crop-management window: title, dates, sowing, soil, variety, irrigation
 // and fertiliser choices of the crop model, written to CROPMAN.sg8 on "OK".
-// Its sub-windows put their choices back into it while it is open.
+// Its sub-windows hand their choices back to it (through the notifier) while
+// it is open.
 #include "cropmodel/inputfiles.h"
 #include "shell/windows/zarnwindow.h"
 #include "ui_CERESInCropManageForm.h"
@@ -18,9 +19,6 @@ public:
     double density() const { return m_values.plantDensity; }
     double spacing() const { return m_values.rowSpacing; }
     double depth() const { return m_values.plantingDepth; }
-    void setSowing(double density, double spacing, double depth);
-    void setSoil(const QString &number, const QString &name);
-    void setVariety(const QString &number, const QString &name);
 
 private slots:
     void on_CERESInCMTitleEdit_textEdited(const QString &text);
@@ -36,6 +34,10 @@ private slots:
     void on_CERESInCMCancelButton_clicked();
 
 private:
+    void setSowing(double density, double spacing, double depth);
+    void setSoil(const QString &number, const QString &name);
+    void setVariety(const QString &number, const QString &name);
+
     cropmodel::CropManagementValues m_values; // as read, with the sowing window's changes
 
     Ui::CERESInCropManageForm ui;

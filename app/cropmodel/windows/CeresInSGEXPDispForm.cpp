@@ -1,8 +1,8 @@
 #include "cropmodel/windows/CeresInSGEXPDispForm.h"
 
+#include "base/notifier.h"
 #include "cropmodel/editors.h"
 #include "cropmodel/experiments.h"
-#include "cropmodel/windows/CeresInSGEXPForm.h"
 #include "shell/messages.h"
 #include "shell/sharedstate.h"
 #include "shell/windows/windowregistry.h"
@@ -179,8 +179,7 @@ void CeresInSGEXPDispForm::on_CeresInSGEXPDispDeleteButton_clicked() {
 }
 
 void CeresInSGEXPDispForm::refreshList(const QString &code) {
-    if (auto *list = WindowRegistry::find<CeresInSGEXPForm>(QStringLiteral("CeresInSGEXPForm")))
-        list->refresh(code);
+    emit notifier().experimentsChanged(code);
 }
 
 void CeresInSGEXPDispForm::on_CeresInSGEXPDispOKButton_clicked() {

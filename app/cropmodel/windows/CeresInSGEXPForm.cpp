@@ -1,5 +1,6 @@
 #include "cropmodel/windows/CeresInSGEXPForm.h"
 
+#include "base/notifier.h"
 #include "cropmodel/experiments.h"
 #include "shell/messages.h"
 #include "shell/sharedstate.h"
@@ -15,6 +16,7 @@ const QString kNoLineChosenText =
 
 CeresInSGEXPForm::CeresInSGEXPForm() {
     ui.setupUi(this);
+    connect(&notifier(), &Notifier::experimentsChanged, this, &CeresInSGEXPForm::refresh);
 }
 
 void CeresInSGEXPForm::load() {

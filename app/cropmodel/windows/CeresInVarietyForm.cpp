@@ -1,8 +1,8 @@
 #include "cropmodel/windows/CeresInVarietyForm.h"
 #include "cropmodel/numbers.h"
 
+#include "base/notifier.h"
 #include "cropmodel/inputfiles.h"
-#include "cropmodel/windows/CERESInCropManageForm.h"
 #include "shell/messages.h"
 #include "shell/sharedstate.h"
 #include "shell/windows/windowregistry.h"
@@ -66,9 +66,7 @@ void CeresInVarietyForm::on_CeresInVarietyOKButton_clicked() {
     if (!guarded([&] { cropmodel::WriteVariety(shared().gCeresPath, v); }))
         return;
     // CROPMAN.sg8 line 1 is written from the crop-management window's variety.
-    if (auto *cm =
-            WindowRegistry::find<CERESInCropManageForm>(QStringLiteral("CERESInCropManageForm")))
-        cm->setVariety(PlainDecimal(chosen.number), chosen.name.trimmed());
+    emit notifier().varietyChosen(PlainDecimal(chosen.number), chosen.name.trimmed());
     close();
 }
 

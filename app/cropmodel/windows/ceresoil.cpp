@@ -1,8 +1,8 @@
 #include "cropmodel/windows/ceresoil.h"
 
+#include "base/notifier.h"
 #include "cropmodel/numbers.h"
 #include "cropmodel/soils.h"
-#include "cropmodel/windows/CERESInCropManageForm.h"
 #include "shell/messages.h"
 #include "shell/sharedstate.h"
 #include "shell/windows/windowregistry.h"
@@ -63,9 +63,7 @@ void ceresoil::on_CeresoilOKButton_clicked() {
     const SharedState &s = shared();
     if (!guarded([&] { cropmodel::WriteSoilProfile(s.gSystemPath, s.gCeresPath, number); }))
         return;
-    if (auto *cm =
-            WindowRegistry::find<CERESInCropManageForm>(QStringLiteral("CERESInCropManageForm")))
-        cm->setSoil(ui.CeresoilNumberPanel->text(), ui.CeresoilTaxonPanel->text());
+    emit notifier().soilChosen(ui.CeresoilNumberPanel->text(), ui.CeresoilTaxonPanel->text());
     shared().gSoil = std::int16_t(number);
     close();
 }

@@ -1,8 +1,9 @@
 #include "processing/windows/zarnModPEGasifierForm.h"
 
+#include "base/notifier.h"
 #include "cropmodel/numbers.h"
+#include "processing/conversionunits.h"
 #include "processing/modules.h"
-#include "processing/windows/zarnModProcessEnergyForm.h"
 #include "shell/messages.h"
 #include "shell/windows/windowregistry.h"
 
@@ -25,9 +26,7 @@ void zarnModPEGasifierForm::save() {
         ui.zarnModPEHPSEngTotalSteam->setText(cropmodel::PlainDecimal(totals.steam));
         ui.zarnModPEHPSEngPElec->setText(QStringLiteral("0"));
         ui.zarnPEGasTotalElectric->setText(cropmodel::PlainDecimal(totals.electricity));
-        if (auto *energy = WindowRegistry::find<zarnModProcessEnergyForm>(
-                QStringLiteral("zarnModProcessEnergyForm")))
-            energy->showGasification(totals);
+        emit notifier().gasifierConfigured(totals.bagasse, totals.steam, totals.electricity);
     });
 }
 

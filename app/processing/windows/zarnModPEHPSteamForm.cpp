@@ -1,8 +1,9 @@
 #include "processing/windows/zarnModPEHPSteamForm.h"
 
+#include "base/notifier.h"
 #include "cropmodel/numbers.h"
+#include "processing/conversionunits.h"
 #include "processing/modules.h"
-#include "processing/windows/zarnModProcessEnergyForm.h"
 #include "shell/messages.h"
 #include "shell/sharedstate.h"
 #include "shell/windows/windowregistry.h"
@@ -26,9 +27,7 @@ void zarnModPEHPSteamForm::save() {
         ui.zarnModPEHPSEngTotalBagasse->setText(cropmodel::PlainDecimal(totals.bagasse));
         ui.zarnModPEHPSEngTotalSteam->setText(cropmodel::PlainDecimal(totals.steam));
         ui.zarnModPEHPSEngPElec->setText(cropmodel::PlainDecimal(totals.potentialElectricity()));
-        if (auto *energy = WindowRegistry::find<zarnModProcessEnergyForm>(
-                QStringLiteral("zarnModProcessEnergyForm")))
-            energy->showCombustion(totals);
+        emit notifier().combustionConfigured(totals.bagasse, totals.steam);
         shared().gSteamBagasseRatio = totals.steamBagasseRatio();
     });
 }

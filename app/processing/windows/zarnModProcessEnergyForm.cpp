@@ -1,5 +1,6 @@
 #include "processing/windows/zarnModProcessEnergyForm.h"
 
+#include "base/notifier.h"
 #include "cropmodel/numbers.h"
 #include "processing/modules.h"
 #include "processing/processenergy.h"
@@ -13,6 +14,15 @@ zarnModProcessEnergyForm::zarnModProcessEnergyForm() {
     ui.setupUi(this);
     // The caption is a single blank, which the layout file cannot carry.
     setWindowTitle(QStringLiteral(" "));
+    // The configuration windows' saves show their totals here.
+    connect(&notifier(), &Notifier::combustionConfigured, this,
+            [this](double bagasse, double steam) {
+                showCombustion(processing::CombustionTotals{bagasse, steam});
+            });
+    connect(&notifier(), &Notifier::gasifierConfigured, this,
+            [this](double bagasse, double steam, double electricity) {
+                showGasification(processing::GasifierTotals{bagasse, steam, electricity});
+            });
 }
 
 // The mill's hourly requirements for the default crushing method. The hourly

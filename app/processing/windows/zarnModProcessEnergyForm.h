@@ -13,11 +13,10 @@ public:
     zarnModProcessEnergyForm();
     void load() override;
 
+private:
     // The "Energies" columns, filled by the saves of the configuration windows.
     void showCombustion(const processing::CombustionTotals &totals);
     void showGasification(const processing::GasifierTotals &totals);
-
-private:
     void configure(processing::UnitKind kind, const QString &window);
 
 private slots:

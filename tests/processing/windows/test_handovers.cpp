@@ -6,6 +6,7 @@
 #include "base/notifier.h"
 #include "shell/windows/widgets3d.h"
 
+#include <QListWidget>
 #include <QPushButton>
 #include <functional>
 
@@ -52,6 +53,12 @@ QString visibleGroups(QWidget *w) {
         if (w->findChild<QWidget *>(frame)->isVisible())
             shown << frame;
     return shown.join(u' ');
+}
+
+// The code of the experiment chosen in the experiment list.
+QString currentExperiment(QWidget *w) {
+    const QListWidgetItem *item = w->findChild<QListWidget *>("CeresInSGEXPList")->currentItem();
+    return item ? item->text().left(8) : QStringLiteral("<none>");
 }
 
 template <class T> void setOn(QWidget *w, const char *control, const std::function<void(T *)> &f) {
@@ -117,6 +124,50 @@ protected:
              [&n] { emit n.nitrogenOptionChosen(1); },
              textOf("CERESInCMFertilisePanel"),
              "User Defined",
+             {}},
+            {"sowing",
+             "CERESInCropManageForm",
+             {},
+             [&n] { emit n.sowingChosen(7.5, 60, 4); },
+             textOf("CERESInCMDensityPanel"),
+             "7.5",
+             {}},
+            {"soil",
+             "CERESInCropManageForm",
+             {},
+             [&n] { emit n.soilChosen("12", "Loamy sand"); },
+             textOf("CERESInCMSoilNamePanel"),
+             "Loamy sand",
+             {}},
+            {"variety",
+             "CERESInCropManageForm",
+             {},
+             [&n] { emit n.varietyChosen("5", "Tall Sweet"); },
+             textOf("CERESInCMVarietyNamePanel"),
+             "Tall Sweet",
+             {}},
+            {"experiments changed",
+             "CeresInSGEXPForm",
+             [](QWidget *w) {
+                 setOn<QListWidget>(w, "CeresInSGEXPList", [](auto *l) { l->setCurrentRow(0); });
+             },
+             [&n] { emit n.experimentsChanged("dadn9601"); },
+             currentExperiment,
+             "dadn9601",
+             {}},
+            {"combustion configured",
+             "zarnModProcessEnergyForm",
+             {},
+             [&n] { emit n.combustionConfigured(10, 25); },
+             textOf("zarnModPECombustionTotal"),
+             "25",
+             {}},
+            {"gasifier configured",
+             "zarnModProcessEnergyForm",
+             {},
+             [&n] { emit n.gasifierConfigured(8, 12, 3); },
+             textOf("zarnModPEGasificationTotal"),
+             "15",
              {}},
             {"land preparation cost",
              "ResCropManagementForm",
