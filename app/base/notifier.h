@@ -12,6 +12,7 @@
 //
 // QtCore only: the GUI-free code may emit too.
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -25,6 +26,19 @@ public:
     // The land area (hectares) last shown by the calculation window; 0 before
     // it has shown one. Current only while that window is open.
     double calculationLand() const { return m_calculationLand; }
+
+    // Sowing as the crop-management window holds it (plants per m2, row
+    // spacing and planting depth in cm). Current only while that window is open.
+    struct Sowing {
+        double density = 0;
+        double spacing = 0;
+        double depth = 0;
+    };
+    Sowing cropManagementSowing() const { return m_sowing; }
+
+    // The runs ticked in the run-history window, newest first. Current only
+    // while that window is open.
+    const QList<int> &tickedRuns() const { return m_tickedRuns; }
 
 signals:
     // --- setup and defaults ---
@@ -59,6 +73,10 @@ signals:
     void soilChosen(const QString &number, const QString &name);
     // A variety was written for the crop model: its number and name as shown.
     void varietyChosen(const QString &number, const QString &name);
+    // The crop-management window's sowing is now this (read or chosen).
+    void cropManagementSowingChanged(double density, double spacing, double depth);
+    // The runs ticked in the run-history window are now these.
+    void runTicksChanged(const QList<int> &numbers);
     // The experiment directory changed; code is the experiment to select
     // (empty after a deletion).
     void experimentsChanged(const QString &code);
@@ -80,6 +98,8 @@ signals:
 
 private:
     double m_calculationLand = 0;
+    Sowing m_sowing;
+    QList<int> m_tickedRuns;
 };
 
 // The one notifier of the process.

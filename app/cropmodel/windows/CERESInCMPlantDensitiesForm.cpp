@@ -4,18 +4,11 @@
 #include "cropmodel/editors.h"
 #include "cropmodel/inputfiles.h"
 #include "cropmodel/numbers.h"
-#include "cropmodel/windows/CERESInCropManageForm.h"
 #include "shell/messages.h"
 #include "shell/sharedstate.h"
 #include "shell/windows/windowregistry.h"
 
 namespace zarn {
-
-namespace {
-CERESInCropManageForm *cropManagement() {
-    return WindowRegistry::find<CERESInCropManageForm>(QStringLiteral("CERESInCropManageForm"));
-}
-} // namespace
 
 CERESInCMPlantDensitiesForm::CERESInCMPlantDensitiesForm() {
     ui.setupUi(this);
@@ -23,10 +16,12 @@ CERESInCMPlantDensitiesForm::CERESInCMPlantDensitiesForm() {
 
 void CERESInCMPlantDensitiesForm::load() {
     double density = 0, spacing = 0, depth = 0;
-    if (const CERESInCropManageForm *cm = cropManagement()) {
-        density = cm->density();
-        spacing = cm->spacing();
-        depth = cm->depth();
+    // The crop-management window's sowing while it is open, else the file's.
+    if (WindowRegistry::find(QStringLiteral("CERESInCropManageForm"))) {
+        const Notifier::Sowing sowing = notifier().cropManagementSowing();
+        density = sowing.density;
+        spacing = sowing.spacing;
+        depth = sowing.depth;
     } else {
         guarded([&] {
             if (const auto read = cropmodel::ReadCropManagement(shared().gCeresPath)) {

@@ -26,6 +26,13 @@ CERESInCropManageForm::CERESInCropManageForm() {
     connect(&notifier(), &Notifier::sowingChosen, this, &CERESInCropManageForm::setSowing);
     connect(&notifier(), &Notifier::soilChosen, this, &CERESInCropManageForm::setSoil);
     connect(&notifier(), &Notifier::varietyChosen, this, &CERESInCropManageForm::setVariety);
+    publishSowing();
+}
+
+// The sowing window starts from the sowing held here.
+void CERESInCropManageForm::publishSowing() {
+    emit notifier().cropManagementSowingChanged(m_values.plantDensity, m_values.rowSpacing,
+                                                m_values.plantingDepth);
 }
 
 void CERESInCropManageForm::load() {
@@ -79,6 +86,7 @@ void CERESInCropManageForm::setSowing(double density, double spacing, double dep
     m_values.plantDensity = density;
     m_values.rowSpacing = spacing;
     m_values.plantingDepth = depth;
+    publishSowing();
     ui.CERESInCMDensityPanel->setText(PlainDecimal(density));
     ui.CERESInCMSpacingPanel->setText(PlainDecimal(spacing));
     ui.CERESInCMDepthPanel->setText(PlainDecimal(depth));

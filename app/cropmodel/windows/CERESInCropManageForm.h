@@ -15,11 +15,6 @@ public:
     CERESInCropManageForm();
     void load() override;
 
-    // Density, row spacing and depth as the sowing window edits them.
-    double density() const { return m_values.plantDensity; }
-    double spacing() const { return m_values.rowSpacing; }
-    double depth() const { return m_values.plantingDepth; }
-
 private slots:
     void on_CERESInCMTitleEdit_textEdited(const QString &text);
     void on_CERESInCMYearEdit_textChanged(const QString &text);
@@ -37,6 +32,7 @@ private:
     void setSowing(double density, double spacing, double depth);
     void setSoil(const QString &number, const QString &name);
     void setVariety(const QString &number, const QString &name);
+    void publishSowing();
 
     cropmodel::CropManagementValues m_values; // as read, with the sowing window's changes
 

@@ -77,6 +77,14 @@ zarnRunsForm::zarnRunsForm() {
     });
     connect(&m_model, &cropmodel::RunsModel::tickedChanged, this, &zarnRunsForm::drawChart);
     connect(&notifier(), &Notifier::runKept, this, &zarnRunsForm::reload);
+    // The season chart starts from the runs ticked here.
+    connect(&m_model, &cropmodel::RunsModel::tickedChanged, this, [this] {
+        QList<int> numbers;
+        for (const cropmodel::RunRecord &r : m_model.tickedRuns())
+            numbers << r.number;
+        emit notifier().runTicksChanged(numbers);
+    });
+    emit notifier().runTicksChanged({});
 }
 
 void zarnRunsForm::load() {

@@ -17,7 +17,6 @@ public:
     zarnRunsForm();
     void load() override;
 
-    cropmodel::RunsModel &model() { return m_model; }
     // The run of the selected row, or nullptr.
     const cropmodel::RunRecord *currentRun() const;
     void selectRun(int number);

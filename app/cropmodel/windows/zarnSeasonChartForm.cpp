@@ -1,7 +1,7 @@
 #include "cropmodel/windows/zarnSeasonChartForm.h"
 
+#include "base/notifier.h"
 #include "cropmodel/csvfile.h"
-#include "cropmodel/windows/zarnRunsForm.h"
 #include "reports/windows/chartexport.h"
 #include "shell/defaults.h"
 #include "shell/messages.h"
@@ -76,9 +76,8 @@ void zarnSeasonChartForm::load() {
     guarded([&] { m_runs.load(shared().gCeresPath, referenceDatabase(shared().gSystemPath)); });
     // The runs ticked in the runs window, else the newest run that did not fail.
     std::vector<int> ticks;
-    if (auto *runsWindow = qobject_cast<zarnRunsForm *>(WindowRegistry::find("zarnRunsForm")))
-        for (const cropmodel::RunRecord &r : runsWindow->model().tickedRuns())
-            ticks.push_back(r.number);
+    if (WindowRegistry::find(QStringLiteral("zarnRunsForm")))
+        ticks.assign(notifier().tickedRuns().begin(), notifier().tickedRuns().end());
     if (ticks.empty())
         for (int row = 0; row < m_runs.rowCount(); ++row)
             if (const cropmodel::RunRecord *r = m_runs.runAt(row); r && !r->failed) {

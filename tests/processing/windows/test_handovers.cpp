@@ -290,4 +290,30 @@ TEST_F(HandOvers, SeasonEconomicsTakesTheLandOfTheOpenCalculation) {
     EXPECT_EQ(text("zarnSeasonEconomicsForm", "zarnSeasonEconomicsArea"), "73");
 }
 
+// The sowing window starts from the crop-management window's sowing while that
+// window is open (including a sowing chosen there and not yet written), else
+// from the crop-management file.
+TEST_F(HandOvers, SowingWindowStartsFromTheOpenCropManagement) {
+    const auto density = [] {
+        return text("CERESInCMPlantDensitiesForm", "CERESInCMPlantDensitiesDensityEdit");
+    };
+    open("CERESInCMPlantDensitiesForm");
+    const QString fromFile = density();
+    ASSERT_NE(fromFile, "7.5");
+    WindowRegistry::closeAll();
+    flush();
+
+    open("CERESInCropManageForm");
+    EXPECT_EQ(text("CERESInCropManageForm", "CERESInCMDensityPanel"), fromFile);
+    emit notifier().sowingChosen(7.5, 60, 4);
+    open("CERESInCMPlantDensitiesForm");
+    EXPECT_EQ(density(), "7.5");
+    EXPECT_EQ(text("CERESInCMPlantDensitiesForm", "CERESInCMPlantDensitiesSpacingEdit"), "60");
+
+    WindowRegistry::closeAll();
+    flush();
+    open("CERESInCMPlantDensitiesForm");
+    EXPECT_EQ(density(), fromFile);
+}
+
 } // namespace
