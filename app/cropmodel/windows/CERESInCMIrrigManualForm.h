@@ -14,8 +14,6 @@ public:
     CERESInCMIrrigManualForm();
     void load() override;
 
-    Ui::CERESInCMIrrigManualForm ui;
-
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -32,6 +30,8 @@ private:
     cropmodel::ScheduleHeader header() const;
     cropmodel::FileSnapshot m_before; // the schedule file as it was on opening
     bool m_ended = false;
+
+    Ui::CERESInCMIrrigManualForm ui;
 };
 
 } // namespace zarn

@@ -14,8 +14,6 @@ public:
     CERESInCMNitrogenAutoApplic();
     void load() override;
 
-    Ui::CERESInCMNitrogenAutoApplic ui;
-
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -37,6 +35,8 @@ private:
     cropmodel::ScheduleHeader header() const;
     cropmodel::FileSnapshot m_before; // the schedule file as it was on opening
     bool m_ended = false;
+
+    Ui::CERESInCMNitrogenAutoApplic ui;
 };
 
 } // namespace zarn

@@ -1,6 +1,7 @@
 #include "cropmodel/windows/CERESInCMPlantDensitiesForm.h"
 
 #include "base/messages.h"
+#include "base/notifier.h"
 #include "base/numbers.h"
 #include "base/sharedstate.h"
 #include "base/windows/windowregistry.h"
@@ -10,22 +11,18 @@
 
 namespace zarn {
 
-namespace {
-CERESInCropManageForm *cropManagement() {
-    return WindowRegistry::find<CERESInCropManageForm>(QStringLiteral("CERESInCropManageForm"));
-}
-} // namespace
-
 CERESInCMPlantDensitiesForm::CERESInCMPlantDensitiesForm() {
     ui.setupUi(this);
 }
 
 void CERESInCMPlantDensitiesForm::load() {
     double density = 0, spacing = 0, depth = 0;
-    if (const CERESInCropManageForm *cm = cropManagement()) {
-        density = cm->density();
-        spacing = cm->spacing();
-        depth = cm->depth();
+    // The crop-management window's sowing while it is open, else the file's.
+    if (WindowRegistry::find(QStringLiteral("CERESInCropManageForm"))) {
+        const Notifier::Sowing sowing = notifier().cropManagementSowing();
+        density = sowing.density;
+        spacing = sowing.spacing;
+        depth = sowing.depth;
     } else {
         guarded([&] {
             if (const auto read = cropmodel::ReadCropManagement(shared().gCeresPath)) {
@@ -41,10 +38,9 @@ void CERESInCMPlantDensitiesForm::load() {
 }
 
 void CERESInCMPlantDensitiesForm::on_CERESInCMPlantDensitiesOKButton_clicked() {
-    if (CERESInCropManageForm *cm = cropManagement())
-        cm->setSowing(LeadingNumber(ui.CERESInCMPlantDensitiesDensityEdit->text()),
-                      LeadingNumber(ui.CERESInCMPlantDensitiesSpacingEdit->text()),
-                      LeadingNumber(ui.CERESInCMPlantDensitiesDepthEdit->text()));
+    emit notifier().sowingChosen(LeadingNumber(ui.CERESInCMPlantDensitiesDensityEdit->text()),
+                                 LeadingNumber(ui.CERESInCMPlantDensitiesSpacingEdit->text()),
+                                 LeadingNumber(ui.CERESInCMPlantDensitiesDepthEdit->text()));
     close();
     WindowRegistry::show(QStringLiteral("CERESInCropManageForm"));
 }

@@ -12,11 +12,12 @@ public:
     CERESInCMPlantDensitiesForm();
     void load() override;
 
-    Ui::CERESInCMPlantDensitiesForm ui;
-
 private slots:
     void on_CERESInCMPlantDensitiesOKButton_clicked();
     void on_CERESInCMPlantDensitiesCancelButton_clicked();
+
+private:
+    Ui::CERESInCMPlantDensitiesForm ui;
 };
 
 } // namespace zarn

@@ -1,6 +1,7 @@
 #include "cropmodel/windows/CERESInCropManageForm.h"
 
 #include "base/messages.h"
+#include "base/notifier.h"
 #include "base/numbers.h"
 #include "base/sharedstate.h"
 #include "base/textfiles.h"
@@ -13,6 +14,23 @@ namespace zarn {
 
 CERESInCropManageForm::CERESInCropManageForm() {
     ui.setupUi(this);
+    // The option windows' "OK" shows the confirmed option here.
+    connect(&notifier(), &Notifier::irrigationOptionChosen, this, [this](int option) {
+        ui.CERESInCMIrrigationPanel->setText(cropmodel::IrrigationOptionText(option));
+    });
+    connect(&notifier(), &Notifier::nitrogenOptionChosen, this, [this](double option) {
+        ui.CERESInCMFertilisePanel->setText(cropmodel::NitrogenOptionText(option));
+    });
+    connect(&notifier(), &Notifier::sowingChosen, this, &CERESInCropManageForm::setSowing);
+    connect(&notifier(), &Notifier::soilChosen, this, &CERESInCropManageForm::setSoil);
+    connect(&notifier(), &Notifier::varietyChosen, this, &CERESInCropManageForm::setVariety);
+    publishSowing();
+}
+
+// The sowing window starts from the sowing held here.
+void CERESInCropManageForm::publishSowing() {
+    emit notifier().cropManagementSowingChanged(m_values.plantDensity, m_values.rowSpacing,
+                                                m_values.plantingDepth);
 }
 
 void CERESInCropManageForm::load() {
@@ -65,6 +83,7 @@ void CERESInCropManageForm::setSowing(double density, double spacing, double dep
     m_values.plantDensity = density;
     m_values.rowSpacing = spacing;
     m_values.plantingDepth = depth;
+    publishSowing();
     ui.CERESInCMDensityPanel->setText(PlainDecimal(density));
     ui.CERESInCMSpacingPanel->setText(PlainDecimal(spacing));
     ui.CERESInCMDepthPanel->setText(PlainDecimal(depth));

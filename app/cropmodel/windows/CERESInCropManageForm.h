@@ -1,7 +1,8 @@
 #pragma once
 // The crop-management window: title, dates, sowing, soil, variety, irrigation
 // and fertiliser choices of the crop model, written to CROPMAN.sg8 on "OK".
-// Its sub-windows put their choices back into it while it is open.
+// Its sub-windows hand their choices back to it (through the notifier) while
+// it is open.
 #include "base/windows/zarnwindow.h"
 #include "cropmodel/inputfiles.h"
 #include "ui_CERESInCropManageForm.h"
@@ -13,16 +14,6 @@ class CERESInCropManageForm : public ZarnWindow {
 public:
     CERESInCropManageForm();
     void load() override;
-
-    // Density, row spacing and depth as the sowing window edits them.
-    double density() const { return m_values.plantDensity; }
-    double spacing() const { return m_values.rowSpacing; }
-    double depth() const { return m_values.plantingDepth; }
-    void setSowing(double density, double spacing, double depth);
-    void setSoil(const QString &number, const QString &name);
-    void setVariety(const QString &number, const QString &name);
-
-    Ui::CERESInCropManageForm ui;
 
 private slots:
     void on_CERESInCMTitleEdit_textEdited(const QString &text);
@@ -38,7 +29,14 @@ private slots:
     void on_CERESInCMCancelButton_clicked();
 
 private:
+    void setSowing(double density, double spacing, double depth);
+    void setSoil(const QString &number, const QString &name);
+    void setVariety(const QString &number, const QString &name);
+    void publishSowing();
+
     cropmodel::CropManagementValues m_values; // as read, with the sowing window's changes
+
+    Ui::CERESInCropManageForm ui;
 };
 
 } // namespace zarn

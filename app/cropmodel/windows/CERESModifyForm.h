@@ -12,14 +12,15 @@ public:
     CERESModifyForm();
     void load() override;
 
-    Ui::CERESModifyForm ui;
-
 private slots:
     void on_CERESModifySGEXPButton_clicked();
     void on_CERESModifyCropManagementButton_clicked();
     void on_CERESModifyLeafDataButton_clicked();
     void on_CERESModifyWeatherButton_clicked();
     void on_CERESModifyOKButton_clicked();
+
+private:
+    Ui::CERESModifyForm ui;
 };
 
 } // namespace zarn

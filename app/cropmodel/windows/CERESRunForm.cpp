@@ -1,12 +1,11 @@
 #include "cropmodel/windows/CERESRunForm.h"
 
 #include "base/messages.h"
+#include "base/notifier.h"
 #include "base/sharedstate.h"
 #include "base/windows/chartexport.h"
 #include "base/windows/windowregistry.h"
 #include "cropmodel/modelrun.h"
-
-#include <QPushButton>
 
 namespace zarn {
 
@@ -38,14 +37,8 @@ void CERESRunForm::load() {
 }
 
 void CERESRunForm::on_CERESRunOKButtom_clicked() {
-    if (QWidget *hub = WindowRegistry::show(QStringLiteral("CPMCERESForm"))) {
-        // "Run Model" stays usable for further runs; it only stops being the
-        // window's default button.
-        if (auto *run = hub->findChild<QPushButton *>(QStringLiteral("CERESRunBtn")))
-            run->setDefault(false);
-        if (auto *exit = hub->findChild<QPushButton *>(QStringLiteral("CPMCERESExitButton")))
-            exit->setFocus();
-    }
+    if (WindowRegistry::show(QStringLiteral("CPMCERESForm")))
+        emit notifier().runResultConfirmed();
     close();
 }
 

@@ -13,12 +13,13 @@ public:
     CERESRunForm();
     void load() override;
 
-    Ui::CERESRunForm ui;
-
 private slots:
     void on_CERESRunOKButtom_clicked();
     void on_CERESRunSaveChartButton_clicked();
     void on_CERESRunCancelButton_clicked();
+
+private:
+    Ui::CERESRunForm ui;
 };
 
 } // namespace zarn

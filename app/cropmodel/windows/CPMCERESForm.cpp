@@ -1,6 +1,7 @@
 #include "cropmodel/windows/CPMCERESForm.h"
 
 #include "base/messages.h"
+#include "base/notifier.h"
 #include "base/paths.h"
 #include "base/sharedstate.h"
 #include "base/windows/routes.h"
@@ -8,7 +9,7 @@
 #include "base/windows/windowregistry.h"
 #include "cropmodel/modelrun.h"
 #include "cropmodel/runs.h"
-
+#include "data/defaults.h"
 #include <QDir>
 
 namespace zarn {
@@ -30,8 +31,7 @@ void keepRun(const cropmodel::ModelRunReport &report) {
         const cropmodel::RunOutcome outcome = cropmodel::runOutcome(report, ceres);
         cropmodel::KeepRun(ceres, referenceDatabase(), outcome.failed, outcome.message);
     });
-    if (QWidget *runs = WindowRegistry::find(QStringLiteral("zarnRunsForm")))
-        QMetaObject::invokeMethod(runs, "reload");
+    emit notifier().runKept();
 }
 
 } // namespace
@@ -39,6 +39,12 @@ void keepRun(const cropmodel::ModelRunReport &report) {
 CPMCERESForm::CPMCERESForm() {
     ui.setupUi(this);
     connectRoutes(this, kRoutes);
+    // After a run's result is confirmed, "Run Model" stays usable for further
+    // runs; it only stops being the window's default button.
+    connect(&notifier(), &Notifier::runResultConfirmed, this, [this] {
+        ui.CERESRunBtn->setDefault(false);
+        ui.CPMCERESExitButton->setFocus();
+    });
 }
 
 void CPMCERESForm::load() {
@@ -71,9 +77,7 @@ void CPMCERESForm::on_CERESRunBtn_clicked() {
 void CPMCERESForm::on_CPMCERESExitButton_clicked() {
     ui.CPMCERESPartsFrame->setVisible(false);
     close();
-    if (QWidget *main = WindowRegistry::find(QStringLiteral("ZARNMainProcessingMenuForm")))
-        if (auto *option = main->findChild<OptionButton3D *>(QStringLiteral("CPMCERESButton")))
-            option->setUnselected();
+    emit notifier().cropModelHubClosed();
 }
 
 ZARN_REGISTER_WINDOW(CPMCERESForm)

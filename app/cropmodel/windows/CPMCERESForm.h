@@ -12,11 +12,12 @@ public:
     CPMCERESForm();
     void load() override;
 
-    Ui::CPMCERESForm ui;
-
 private slots:
     void on_CERESRunBtn_clicked();
     void on_CPMCERESExitButton_clicked();
+
+private:
+    Ui::CPMCERESForm ui;
 };
 
 } // namespace zarn

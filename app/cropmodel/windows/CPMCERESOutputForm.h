@@ -11,10 +11,11 @@ class CPMCERESOutputForm : public ZarnWindow {
 public:
     CPMCERESOutputForm();
 
-    Ui::CPMCERESOutputForm ui;
-
 private slots:
     void on_CPMCERESOutputExitButton_clicked();
+
+private:
+    Ui::CPMCERESOutputForm ui;
 };
 
 } // namespace zarn

@@ -10,10 +10,11 @@ class CeresInFertiliseForm : public ZarnWindow {
 public:
     CeresInFertiliseForm();
 
-    Ui::CeresInFertiliseForm ui;
-
 private slots:
     void on_CeresInFertiliseExitButton_clicked();
+
+private:
+    Ui::CeresInFertiliseForm ui;
 };
 
 } // namespace zarn

@@ -1,5 +1,6 @@
 #include "cropmodel/windows/CeresInIrrigationForm.h"
 
+#include "base/notifier.h"
 #include "base/numbers.h"
 #include "base/sharedstate.h"
 #include "base/windows/windowregistry.h"
@@ -52,10 +53,7 @@ void CeresInIrrigationForm::on_CeresInIrrigationOKButton_clicked() {
     s.gIrrigationEfficiency = float(LeadingNumber(ui.CeresInIrrigationEfficiencyEdit->text()));
     s.gIrrigationSoilDepth = float(LeadingNumber(ui.CeresInIrrigationSoilDepthEdit->text()));
     s.gIrrigationUsable = float(LeadingNumber(ui.CeresInIrrigationUsableEdit->text()));
-    if (auto *cm =
-            WindowRegistry::find<CERESInCropManageForm>(QStringLiteral("CERESInCropManageForm")))
-        cm->ui.CERESInCMIrrigationPanel->setText(
-            cropmodel::IrrigationOptionText(s.gIrrigationOption));
+    emit notifier().irrigationOptionChosen(s.gIrrigationOption);
     close();
     WindowRegistry::show(QStringLiteral("CERESInCropManageForm"));
 }

@@ -13,8 +13,6 @@ public:
     CeresInIrrigationForm();
     void load() override;
 
-    Ui::CeresInIrrigationForm ui;
-
 private slots:
     void on_CeresInIrrigationNoneOption_clicked();
     void on_CeresInIrrigationFileOption_clicked();
@@ -26,6 +24,8 @@ private slots:
 
 private:
     void choose(int option);
+
+    Ui::CeresInIrrigationForm ui;
 };
 
 } // namespace zarn

@@ -13,14 +13,14 @@ public:
     CeresInLeafForm();
     void load() override;
 
-    Ui::CeresInLeafForm ui;
-
 private slots:
     void on_CeresInLeafOKButton_clicked();
     void on_CeresInLeafCancelButton_clicked();
 
 private:
     std::vector<int> m_groupVarieties; // variety number of each list line
+
+    Ui::CeresInLeafForm ui;
 };
 
 } // namespace zarn

@@ -1,6 +1,7 @@
 #include "cropmodel/windows/CeresInNitrogenForm.h"
 
 #include "base/messages.h"
+#include "base/notifier.h"
 #include "base/numbers.h"
 #include "base/sharedstate.h"
 #include "base/windows/windowregistry.h"
@@ -87,9 +88,7 @@ void CeresInNitrogenForm::on_CeresInNitrogenOKButton_clicked() {
     n.residueWeight = LeadingNumber(ui.CeresInNitrogenRootEdit->text());
     if (!guarded([&] { cropmodel::WriteNitrogenBalance(s.gCeresPath, n); }))
         return;
-    if (auto *cm =
-            WindowRegistry::find<CERESInCropManageForm>(QStringLiteral("CERESInCropManageForm")))
-        cm->ui.CERESInCMFertilisePanel->setText(cropmodel::NitrogenOptionText(s.gNitrogenOption));
+    emit notifier().nitrogenOptionChosen(s.gNitrogenOption);
     close();
     WindowRegistry::show(QStringLiteral("CERESInCropManageForm"));
 }

@@ -15,8 +15,6 @@ public:
     CeresInNitrogenForm();
     void load() override;
 
-    Ui::CeresInNitrogenForm ui;
-
 private slots:
     void on_CeresInNitrogenList_activated(int index);
     void on_CeresInNitrogenNoStressOption_clicked();
@@ -28,6 +26,8 @@ private slots:
 private:
     void showRecord(const QString &line);
     void choose(int option);
+
+    Ui::CeresInNitrogenForm ui;
 };
 
 } // namespace zarn

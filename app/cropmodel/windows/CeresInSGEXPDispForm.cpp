@@ -1,6 +1,7 @@
 #include "cropmodel/windows/CeresInSGEXPDispForm.h"
 
 #include "base/messages.h"
+#include "base/notifier.h"
 #include "base/sharedstate.h"
 #include "base/windows/windowregistry.h"
 #include "cropmodel/editors.h"
@@ -179,8 +180,7 @@ void CeresInSGEXPDispForm::on_CeresInSGEXPDispDeleteButton_clicked() {
 }
 
 void CeresInSGEXPDispForm::refreshList(const QString &code) {
-    if (auto *list = WindowRegistry::find<CeresInSGEXPForm>(QStringLiteral("CeresInSGEXPForm")))
-        list->refresh(code);
+    emit notifier().experimentsChanged(code);
 }
 
 void CeresInSGEXPDispForm::on_CeresInSGEXPDispOKButton_clicked() {

@@ -12,8 +12,6 @@ public:
     CeresInSGEXPDispForm();
     void load() override;
 
-    Ui::CeresInSGEXPDispForm ui;
-
 private slots:
     void on_CeresInSGEXPDispSaveButton_clicked();
     void on_CeresInSGEXPDispDeleteButton_clicked();
@@ -25,6 +23,8 @@ private:
     void refreshList(const QString &code);
     QString m_mode;
     QString m_code;
+
+    Ui::CeresInSGEXPDispForm ui;
 };
 
 } // namespace zarn

@@ -1,6 +1,7 @@
 #include "cropmodel/windows/CeresInSGEXPForm.h"
 
 #include "base/messages.h"
+#include "base/notifier.h"
 #include "base/sharedstate.h"
 #include "base/windows/widgets3d.h"
 #include "base/windows/windowregistry.h"
@@ -15,6 +16,7 @@ const QString kNoLineChosenText =
 
 CeresInSGEXPForm::CeresInSGEXPForm() {
     ui.setupUi(this);
+    connect(&notifier(), &Notifier::experimentsChanged, this, &CeresInSGEXPForm::refresh);
 }
 
 void CeresInSGEXPForm::load() {

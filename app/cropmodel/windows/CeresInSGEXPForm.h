@@ -16,8 +16,6 @@ public:
     // (filling the panels from it); called after an amendment was saved.
     void refresh(const QString &code);
 
-    Ui::CeresInSGEXPForm ui;
-
 private slots:
     void on_CeresInSGEXPList_currentRowChanged(int row);
     void on_CeresInSGEXPCreateButton_clicked();
@@ -29,6 +27,8 @@ private slots:
 private:
     void request(const QString &mode);
     void showExperiment(const QString &code);
+
+    Ui::CeresInSGEXPForm ui;
 };
 
 } // namespace zarn

@@ -10,10 +10,11 @@ class CeresInTreatmentform : public ZarnWindow {
 public:
     CeresInTreatmentform();
 
-    Ui::CeresInTreatmentform ui;
-
 private slots:
     void on_CeresInTreatmentExitButton_clicked();
+
+private:
+    Ui::CeresInTreatmentform ui;
 };
 
 } // namespace zarn

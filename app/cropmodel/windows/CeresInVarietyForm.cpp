@@ -2,6 +2,7 @@
 #include "base/numbers.h"
 
 #include "base/messages.h"
+#include "base/notifier.h"
 #include "base/sharedstate.h"
 #include "base/windows/windowregistry.h"
 #include "cropmodel/inputfiles.h"
@@ -64,9 +65,7 @@ void CeresInVarietyForm::on_CeresInVarietyOKButton_clicked() {
     if (!guarded([&] { cropmodel::WriteVariety(shared().gCeresPath, v); }))
         return;
     // CROPMAN.sg8 line 1 is written from the crop-management window's variety.
-    if (auto *cm =
-            WindowRegistry::find<CERESInCropManageForm>(QStringLiteral("CERESInCropManageForm")))
-        cm->setVariety(PlainDecimal(chosen.number), chosen.name.trimmed());
+    emit notifier().varietyChosen(PlainDecimal(chosen.number), chosen.name.trimmed());
     close();
 }
 

@@ -13,8 +13,6 @@ public:
     CeresInVarietyForm();
     void load() override;
 
-    Ui::CeresInVarietyForm ui;
-
 private slots:
     void on_CeresInVarietyList_currentRowChanged(int row);
     void on_CeresInVarietyOKButton_clicked();
@@ -25,6 +23,8 @@ private:
     void showVariety(int row);
     std::vector<cropmodel::VarietyRow> m_varieties;
     bool m_loading = false;
+
+    Ui::CeresInVarietyForm ui;
 };
 
 } // namespace zarn

@@ -10,11 +10,12 @@ class CeresInWTHDIRForm : public ZarnWindow {
 public:
     CeresInWTHDIRForm();
 
-    Ui::CeresInWTHDIRForm ui;
-
 private slots:
     void on_CeresInWTHDIROKButton_clicked();
     void on_CeresInWTHDIRCancelButton_clicked();
+
+private:
+    Ui::CeresInWTHDIRForm ui;
 };
 
 } // namespace zarn

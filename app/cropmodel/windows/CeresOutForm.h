@@ -18,10 +18,10 @@ public:
 
     int fileNumber() const { return m_fileNumber; }
 
-    Ui::CeresOutForm ui;
-
 private:
     int m_fileNumber;
+
+    Ui::CeresOutForm ui;
 };
 
 } // namespace zarn

@@ -22,8 +22,6 @@ public:
     // Shows `dir` in the directory and file lists.
     void showDirectory(const QString &dir);
 
-    Ui::CeresWInForm ui;
-
 private slots:
     void on_CeresWInDirList_itemActivated(QListWidgetItem *item);
     void on_CeresWInFileList_itemClicked(QListWidgetItem *item);
@@ -42,6 +40,8 @@ private:
     QString m_dir;
     QString m_file;           // the chosen station file, full path
     bool m_previewed = false; // "Load File" ran on m_file
+
+    Ui::CeresWInForm ui;
 };
 
 } // namespace zarn

@@ -13,11 +13,12 @@ public:
     CeresWInInitialForm();
     void load() override;
 
-    Ui::CeresWInInitialForm ui;
-
 private slots:
     void on_CeresWInInitialOKButton_clicked();
     void on_CeresWInInitialCancelButton_clicked();
+
+private:
+    Ui::CeresWInInitialForm ui;
 };
 
 } // namespace zarn

@@ -20,8 +20,6 @@ public:
     // The date the three lists show.
     cropmodel::ChosenDate chosenDate() const;
 
-    Ui::CeresWInSelect ui;
-
 private slots:
     void on_CeresWInSelectStartDateButton_clicked();
     void on_CeresWInSelectEndDateButton_clicked();
@@ -33,6 +31,8 @@ private slots:
 private:
     std::optional<cropmodel::ChosenDate> m_start;
     std::optional<cropmodel::ChosenDate> m_end;
+
+    Ui::CeresWInSelect ui;
 };
 
 } // namespace zarn

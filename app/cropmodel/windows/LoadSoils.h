@@ -12,10 +12,11 @@ public:
     LoadSoils();
     void load() override;
 
-    Ui::LoadSoils ui;
-
 private slots:
     void on_LoadSoilsLoadButton_clicked();
+
+private:
+    Ui::LoadSoils ui;
 };
 
 } // namespace zarn

@@ -28,8 +28,6 @@ public:
     // Shows the days of a daily weather file.
     Q_INVOKABLE void showFile(const QString &path);
 
-    Ui::WeatherTableForm ui;
-
 private slots:
     void on_WeatherTableSaveChartButton_clicked();
     void on_WeatherTableVariable_currentIndexChanged(int index);
@@ -43,6 +41,8 @@ private:
     cropmodel::WeatherTableModel m_model;
     QChartView *m_chartView = nullptr;
     QString m_suggestedName;
+
+    Ui::WeatherTableForm ui;
 };
 
 } // namespace zarn

@@ -12,11 +12,12 @@ public:
     ceresinit();
     void load() override;
 
-    Ui::ceresinit ui;
-
 private slots:
     void on_ceresinitOKButton_clicked();
     void on_ceresinitCancelButton_clicked();
+
+private:
+    Ui::ceresinit ui;
 };
 
 } // namespace zarn

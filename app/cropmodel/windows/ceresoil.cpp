@@ -1,6 +1,7 @@
 #include "cropmodel/windows/ceresoil.h"
 
 #include "base/messages.h"
+#include "base/notifier.h"
 #include "base/numbers.h"
 #include "base/sharedstate.h"
 #include "base/windows/windowregistry.h"
@@ -61,9 +62,7 @@ void ceresoil::on_CeresoilOKButton_clicked() {
     const SharedState &s = shared();
     if (!guarded([&] { cropmodel::WriteSoilProfile(s.gSystemPath, s.gCeresPath, number); }))
         return;
-    if (auto *cm =
-            WindowRegistry::find<CERESInCropManageForm>(QStringLiteral("CERESInCropManageForm")))
-        cm->setSoil(ui.CeresoilNumberPanel->text(), ui.CeresoilTaxonPanel->text());
+    emit notifier().soilChosen(ui.CeresoilNumberPanel->text(), ui.CeresoilTaxonPanel->text());
     shared().gSoil = std::int16_t(number);
     close();
 }

@@ -13,8 +13,6 @@ public:
     ceresoil();
     void load() override;
 
-    Ui::ceresoil ui;
-
 private slots:
     void on_CeresoilList_currentRowChanged(int row);
     void on_CeresoilOKButton_clicked();
@@ -24,6 +22,8 @@ private:
     void showSoil(int row);
     std::vector<cropmodel::SoilRow> m_soils;
     bool m_loading = false;
+
+    Ui::ceresoil ui;
 };
 
 } // namespace zarn

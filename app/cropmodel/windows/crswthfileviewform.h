@@ -15,8 +15,6 @@ public:
     crswthfileviewform();
     void load() override;
 
-    Ui::crswthfileviewform ui;
-
 private slots:
     void on_crswthfileviewNewButton_clicked();
     void on_crswthfileviewChartsButton_clicked();
@@ -26,6 +24,8 @@ private slots:
 private:
     cropmodel::WeatherTableModel m_table;
     QString m_weatherPath; // the weather file shown, full path
+
+    Ui::crswthfileviewform ui;
 };
 
 } // namespace zarn

@@ -1,10 +1,12 @@
 #include "cropmodel/windows/zarnRunsForm.h"
 
 #include "base/messages.h"
+#include "base/notifier.h"
 #include "base/paths.h"
 #include "base/sharedstate.h"
 #include "base/windows/chartexport.h"
 #include "base/windows/windowregistry.h"
+#include "data/defaults.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -75,6 +77,15 @@ zarnRunsForm::zarnRunsForm() {
             QToolTip::hideText();
     });
     connect(&m_model, &cropmodel::RunsModel::tickedChanged, this, &zarnRunsForm::drawChart);
+    connect(&notifier(), &Notifier::runKept, this, &zarnRunsForm::reload);
+    // The season chart starts from the runs ticked here.
+    connect(&m_model, &cropmodel::RunsModel::tickedChanged, this, [this] {
+        QList<int> numbers;
+        for (const cropmodel::RunRecord &r : m_model.tickedRuns())
+            numbers << r.number;
+        emit notifier().runTicksChanged(numbers);
+    });
+    emit notifier().runTicksChanged({});
 }
 
 void zarnRunsForm::load() {

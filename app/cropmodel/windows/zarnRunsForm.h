@@ -17,7 +17,6 @@ public:
     zarnRunsForm();
     void load() override;
 
-    cropmodel::RunsModel &model() { return m_model; }
     // The run of the selected row, or nullptr.
     const cropmodel::RunRecord *currentRun() const;
     void selectRun(int number);
@@ -26,8 +25,6 @@ public:
     QStringList barLabels() const;
     std::vector<double> barValues() const;
     QStringList barToolTips() const { return m_barTips; }
-
-    Ui::zarnRunsForm ui;
 
 public slots:
     // Reads the runs again (after a run was kept).
@@ -49,6 +46,8 @@ private:
     QBarSeries *m_series = nullptr;
     QBarSet *m_set = nullptr;
     QStringList m_barTips;
+
+    Ui::zarnRunsForm ui;
 };
 
 } // namespace zarn

@@ -2,12 +2,14 @@
 
 #include "base/csvfile.h"
 #include "base/messages.h"
+#include "base/notifier.h"
 #include "base/paths.h"
 #include "base/sharedstate.h"
 #include "base/windows/chartexport.h"
 #include "base/windows/savefile.h"
 #include "base/windows/windowregistry.h"
 #include "cropmodel/windows/zarnRunsForm.h"
+#include "data/defaults.h"
 
 #include <QChart>
 #include <QDateTimeAxis>
@@ -76,9 +78,8 @@ void zarnSeasonChartForm::load() {
     guarded([&] { m_runs.load(shared().gCeresPath, referenceDatabase()); });
     // The runs ticked in the runs window, else the newest run that did not fail.
     std::vector<int> ticks;
-    if (auto *runsWindow = qobject_cast<zarnRunsForm *>(WindowRegistry::find("zarnRunsForm")))
-        for (const cropmodel::RunRecord &r : runsWindow->model().tickedRuns())
-            ticks.push_back(r.number);
+    if (WindowRegistry::find(QStringLiteral("zarnRunsForm")))
+        ticks.assign(notifier().tickedRuns().begin(), notifier().tickedRuns().end());
     if (ticks.empty())
         for (int row = 0; row < m_runs.rowCount(); ++row)
             if (const cropmodel::RunRecord *r = m_runs.runAt(row); r && !r->failed) {

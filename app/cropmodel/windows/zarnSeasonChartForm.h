@@ -31,8 +31,6 @@ public:
     const std::vector<cropmodel::PlotSeries> &plotted() const { return m_plotted; }
     QStringList seriesNames() const;
 
-    Ui::zarnSeasonChartForm ui;
-
 public slots:
     void redraw();
 
@@ -52,6 +50,8 @@ private:
     std::optional<cropmodel::ObservedData> m_observed;
     std::vector<cropmodel::PlotSeries> m_plotted;
     bool m_filling = false;
+
+    Ui::zarnSeasonChartForm ui;
 };
 
 } // namespace zarn

@@ -11,14 +11,15 @@ class Harv : public BoundForm {
 public:
     Harv();
 
-    Ui::Harv ui;
-
 private slots:
     void on_HarvAddButton_clicked() { newRecord(); }
     void on_HarvEditButton_clicked() { showFirstField(); }
     void on_HarvDeleteButton_clicked() { deleteRecord(); }
     void on_HarvOKButton_clicked() { okSaving(); }
     void on_HarvCancelButton_clicked() { cancel(); }
+
+private:
+    Ui::Harv ui;
 };
 
 } // namespace zarn

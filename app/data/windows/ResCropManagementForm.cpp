@@ -1,6 +1,7 @@
 #include "data/windows/ResCropManagementForm.h"
 
 #include "base/messages.h"
+#include "base/notifier.h"
 #include "base/numbers.h"
 #include "base/paths.h"
 #include "base/sharedstate.h"
@@ -21,6 +22,7 @@ const Route kRoutes[] = {
 ResCropManagementForm::ResCropManagementForm() {
     ui.setupUi(this);
     connectRoutes(this, kRoutes);
+    connect(&notifier(), &Notifier::landCostChosen, this, &ResCropManagementForm::showCost);
 }
 
 // The land records of the current calculation only: an older calculation's

@@ -11,11 +11,12 @@ class ResCrushing : public BoundForm {
 public:
     ResCrushing();
 
-    Ui::ResCrushing ui;
-
 private slots:
     void on_ResCrushOKButton_clicked() { close(); }
     void on_ResCrushCancelButton_clicked() { cancel(); }
+
+private:
+    Ui::ResCrushing ui;
 };
 
 } // namespace zarn

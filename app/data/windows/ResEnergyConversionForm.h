@@ -11,12 +11,13 @@ class ResEnergyConversionForm : public BoundForm {
 public:
     ResEnergyConversionForm();
 
-    Ui::ResEnergyConversionForm ui;
-
 private slots:
     void on_ResECNewButton_clicked() { newRecord(); }
     void on_ResECOKButton_clicked() { okSaving(); }
     void on_ResECCancelButton_clicked() { cancel(); }
+
+private:
+    Ui::ResEnergyConversionForm ui;
 };
 
 } // namespace zarn

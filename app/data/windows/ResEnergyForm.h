@@ -10,13 +10,14 @@ class ResEnergyForm : public BoundForm {
 public:
     ResEnergyForm();
 
-    Ui::ResEnergyForm ui;
-
 private slots:
     void on_ResEnergyNewButton_clicked() { newRecord(); }
     void on_ResEnergyDeleteButton_clicked() { deleteRecord(); }
     void on_ResEnergyOKButton_clicked() { okSaving(); }
     void on_ResEnergyCancelButton_clicked() { cancel(); }
+
+private:
+    Ui::ResEnergyForm ui;
 };
 
 } // namespace zarn

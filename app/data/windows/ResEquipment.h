@@ -21,7 +21,6 @@ class ResEquipment : public BoundForm {
 public:
     ResEquipment();
 
-    Ui::ResEquipment ui;
     // " " while showing records, "NEW" while showing an entry made by "New".
     const QString &mode() const { return m_mode; }
 
@@ -35,6 +34,8 @@ private:
     db::EquipmentEntry entry() const;
 
     QString m_mode = QStringLiteral(" ");
+
+    Ui::ResEquipment ui;
 };
 
 } // namespace zarn

@@ -14,8 +14,6 @@ public:
     ResInstituteForm();
     void load() override;
 
-    Ui::ResInstituteForm ui;
-
 private slots:
     void on_ResInstituteList_currentTextChanged(const QString &text);
     void on_ResInstituteList_activated(int index);
@@ -30,6 +28,8 @@ private:
     void rebuildList();
     // Shows the short code of the institute named in the list.
     void showCode();
+
+    Ui::ResInstituteForm ui;
 };
 
 } // namespace zarn

@@ -10,13 +10,14 @@ class ResJob : public BoundForm {
 public:
     ResJob();
 
-    Ui::ResJob ui;
-
 private slots:
     void on_ResJobNewButton_clicked() { newRecord(); }
     void on_ResJobDeleteButton_clicked() { deleteRecord(); }
     void on_ResJobOKButton_clicked() { okSaving(); }
     void on_ResJobCancelButton_clicked() { cancel(); }
+
+private:
+    Ui::ResJob ui;
 };
 
 } // namespace zarn

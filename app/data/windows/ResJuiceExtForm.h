@@ -10,11 +10,12 @@ class ResJuiceExtForm : public ZarnWindow {
 public:
     ResJuiceExtForm();
 
-    Ui::ResJuiceExtForm ui;
-
 private slots:
     void on_ResJuiceExtOKButton_clicked() { close(); }
     void on_ResJuiceExtCancelButton_clicked() { close(); }
+
+private:
+    Ui::ResJuiceExtForm ui;
 };
 
 } // namespace zarn

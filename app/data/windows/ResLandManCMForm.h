@@ -14,8 +14,6 @@ public:
     ResLandManCMForm();
     void load() override;
 
-    Ui::ResLandManCMForm ui;
-
 private slots:
     void on_ResLandManCMPlantingList_activated(int index);
     void on_ResLandManCMSowingUnitList_activated(int index);
@@ -29,6 +27,8 @@ private:
     void sumOverall();
 
     db::MachineValues m_machine;
+
+    Ui::ResLandManCMForm ui;
 };
 
 } // namespace zarn

@@ -1,6 +1,7 @@
 #include "data/windows/ResLandManCostsForm.h"
 
 #include "base/messages.h"
+#include "base/notifier.h"
 #include "base/numbers.h"
 #include "base/paths.h"
 #include "base/sharedstate.h"
@@ -143,9 +144,7 @@ void ResLandManCostsForm::on_ResLandManCostsSaveButton_clicked() {
         }))
         return;
     showStored(model().rowid(shownRow()));
-    if (auto *summary =
-            WindowRegistry::find<ResCropManagementForm>(QStringLiteral("ResCropManagementForm")))
-        summary->showCost(db::kLandRentRecord, cost, subTotal);
+    emit notifier().landCostChosen(db::kLandRentRecord, cost, subTotal);
     if (!costStored)
         showMessage(db::NoLandRecordText(calculation, db::kLandRentRecord), windowTitle(),
                     MsgIcon::Information);
@@ -175,9 +174,7 @@ void ResLandManCostsForm::on_ResLandManCostsOKButton_clicked() {
         return;
     shared().gLandName = name;
     shared().gLandRentCost = cost;
-    if (auto *summary =
-            WindowRegistry::find<ResCropManagementForm>(QStringLiteral("ResCropManagementForm")))
-        summary->showCost(db::kLandRentRecord, cost, subTotal);
+    emit notifier().landCostChosen(db::kLandRentRecord, cost, subTotal);
     close();
 }
 

@@ -22,7 +22,6 @@ public:
     ResLandManCostsForm();
     void load() override;
 
-    Ui::ResLandManCostsForm ui;
     // " " while showing records, "NEW" while showing an entry made by "New".
     const QString &mode() const { return m_mode; }
 
@@ -41,6 +40,8 @@ private:
     db::LandEntry entry() const;
 
     QString m_mode = QStringLiteral(" ");
+
+    Ui::ResLandManCostsForm ui;
 };
 
 } // namespace zarn

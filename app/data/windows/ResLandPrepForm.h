@@ -14,8 +14,6 @@ public:
     ResLandPrepForm();
     void load() override;
 
-    Ui::ResLandPrepForm ui;
-
 private slots:
     void on_ResLandPrepPloughEquipList_activated(int index);
     void on_ResCropManPrepOKButton_clicked();
@@ -29,6 +27,8 @@ private:
     db::MachineValues m_machine;
     double m_total = 0;
     bool m_recomputing = false;
+
+    Ui::ResLandPrepForm ui;
 };
 
 } // namespace zarn

@@ -10,8 +10,6 @@ class ResLoad : public BoundForm {
 public:
     ResLoad();
 
-    Ui::ResLoad ui;
-
 private slots:
     void on_ResLoadNewButton_clicked() { newRecord(); }
     void on_ResLoadSaveButton_clicked() { saveRecord(); }
@@ -19,6 +17,9 @@ private slots:
     void on_ResLoadOKButton_clicked() { close(); }
     void on_ResLoadCancelButton_clicked() { cancel(); }
     void on_ResLoadExitButton_clicked() { close(); }
+
+private:
+    Ui::ResLoad ui;
 };
 
 } // namespace zarn

@@ -2,6 +2,7 @@
 #include "cropmodel/catalogues.h"
 
 #include "base/messages.h"
+#include "base/notifier.h"
 #include "base/paths.h"
 #include "base/sharedstate.h"
 #include "base/windows/windowregistry.h"
@@ -112,9 +113,7 @@ void ResSiteForm::on_ResSiteOKButton_clicked() {
     close();
     s.gSiteFormMode = QStringLiteral("    ");
     if (s.gSiteCaller == QLatin1String("SETUP")) {
-        if (QWidget *setup = WindowRegistry::find(QStringLiteral("ZarnSetupSystemForm")))
-            if (auto *panel = setup->findChild<QLabel *>(QStringLiteral("ZarnSetupSystemLocation")))
-                panel->setText(s.gSite);
+        emit notifier().siteChosenForSetup(s.gSite);
         s.gSiteCaller = QStringLiteral("     ");
     }
 }

@@ -19,8 +19,6 @@ public:
     ResSiteForm();
     void load() override;
 
-    Ui::ResSiteForm ui;
-
 private slots:
     void on_ResSiteList_currentTextChanged(const QString &text);
     void on_ResSiteAddNewButton_clicked();
@@ -35,6 +33,8 @@ private:
 
     std::optional<db::SiteEntry> m_shown; // the site whose details are shown
     QStringList m_soilHeaders;
+
+    Ui::ResSiteForm ui;
 };
 
 } // namespace zarn

@@ -10,9 +10,6 @@ namespace zarn {
 
 class SiteEntryForm : public ZarnWindow {
     Q_OBJECT
-public:
-    Ui::ResSiteNewForm ui;
-
 protected:
     // name: the window's name; title and frame: its captions.
     SiteEntryForm(const char *name, const QString &title, const QString &frame);
@@ -24,6 +21,9 @@ protected:
     // and goes back to it.
     void storeAndReturn();
     virtual void store(const db::Database &db, const db::SiteEntry &site) = 0;
+
+    // The two windows share the layout; only they use it.
+    Ui::ResSiteNewForm ui;
 };
 
 class ResSiteNewForm : public SiteEntryForm {

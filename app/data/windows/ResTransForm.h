@@ -10,12 +10,13 @@ class ResTransForm : public BoundForm {
 public:
     ResTransForm();
 
-    Ui::ResTransForm ui;
-
 private slots:
     void on_ResTransNewButton_clicked() { newRecord(); }
     void on_ResTransOKButton_clicked() { okSaving(); }
     void on_ResTransCancelButton_clicked() { cancel(); }
+
+private:
+    Ui::ResTransForm ui;
 };
 
 } // namespace zarn

@@ -11,13 +11,14 @@ class ResUnlod : public BoundForm {
 public:
     ResUnlod();
 
-    Ui::ResUnlod ui;
-
 private slots:
     void on_ResUnlodNewButton_clicked() { newRecord(); }
     void on_ResUnlodDeleteButton_clicked() { deleteRecord(); }
     void on_ResUnlodOKButton_clicked() { okSaving(); }
     void on_ResUnlodCancelButton_clicked() { cancel(); }
+
+private:
+    Ui::ResUnlod ui;
 };
 
 } // namespace zarn

@@ -1,6 +1,7 @@
 #include "data/windows/landcostwindows.h"
 
 #include "base/messages.h"
+#include "base/notifier.h"
 #include "base/paths.h"
 #include "base/sharedstate.h"
 #include "base/windows/windowregistry.h"
@@ -11,9 +12,7 @@ namespace zarn {
 
 bool StoreLandCost(const QString &processName, double cost, const QString &shown, double stored,
                    const QString &windowTitle) {
-    if (auto *summary =
-            WindowRegistry::find<ResCropManagementForm>(QStringLiteral("ResCropManagementForm")))
-        summary->showCost(processName, cost, shown);
+    emit notifier().landCostChosen(processName, cost, shown);
     bool written = false;
     const int calculation = shared().gCalculationsStored;
     if (!guarded([&] {

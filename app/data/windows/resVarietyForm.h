@@ -11,11 +11,12 @@ class resVarietyForm : public BoundForm {
 public:
     resVarietyForm();
 
-    Ui::resVarietyForm ui;
-
 private slots:
     void on_zarnModCropOKButton_clicked() { close(); }
     void on_zarnModCropCancelButton_clicked() { cancel(); }
+
+private:
+    Ui::resVarietyForm ui;
 };
 
 } // namespace zarn

@@ -11,8 +11,6 @@ class ZARNCalcProcessVariablesForm : public ZarnWindow {
 public:
     ZARNCalcProcessVariablesForm();
 
-    Ui::ZARNCalcProcessVariablesForm ui;
-
 private slots:
     void on_zarnCalcElectricityButton_clicked();
     void on_zarnCalcProcessEnergyButton_clicked();
@@ -20,6 +18,9 @@ private slots:
     void on_zarnCalcTransportButton_clicked();
     void on_zarnCalcLoadLabel_clicked();
     void on_zarnCalcHarvestButton_clicked();
+
+private:
+    Ui::ZARNCalcProcessVariablesForm ui;
 };
 
 } // namespace zarn

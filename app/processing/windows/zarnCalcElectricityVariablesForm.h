@@ -10,6 +10,7 @@ class zarnCalcElectricityVariablesForm : public ZarnWindow {
 public:
     zarnCalcElectricityVariablesForm();
 
+private:
     Ui::zarnCalcElectricityVariablesForm ui;
 };
 

@@ -10,6 +10,7 @@ class zarnCalcHarvestVariablesForm : public ZarnWindow {
 public:
     zarnCalcHarvestVariablesForm();
 
+private:
     Ui::zarnCalcHarvestVariablesForm ui;
 };
 

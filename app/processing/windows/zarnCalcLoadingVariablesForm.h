@@ -10,6 +10,7 @@ class zarnCalcLoadingVariablesForm : public ZarnWindow {
 public:
     zarnCalcLoadingVariablesForm();
 
+private:
     Ui::zarnCalcLoadingVariablesForm ui;
 };
 

@@ -12,6 +12,7 @@ public:
     zarnCalcMillProcessForm();
     void load() override;
 
+private:
     Ui::zarnCalcMillProcessForm ui;
 };
 

@@ -10,6 +10,7 @@ class zarnCalcProcessEnergyVariablesForm : public ZarnWindow {
 public:
     zarnCalcProcessEnergyVariablesForm();
 
+private:
     Ui::zarnCalcProcessEnergyVariablesForm ui;
 };
 

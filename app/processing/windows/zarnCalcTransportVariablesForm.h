@@ -10,6 +10,7 @@ class zarnCalcTransportVariablesForm : public ZarnWindow {
 public:
     zarnCalcTransportVariablesForm();
 
+private:
     Ui::zarnCalcTransportVariablesForm ui;
 };
 

@@ -2,6 +2,7 @@
 #include "base/paths.h"
 
 #include "base/messages.h"
+#include "base/notifier.h"
 #include "base/numbers.h"
 #include "base/sharedstate.h"
 #include "base/windows/windowregistry.h"
@@ -303,12 +304,8 @@ void zarnCalcValues::on_zarnCalcValuesOKButton_clicked() {
         form->load();
     else
         form = WindowRegistry::get<zarnCalculationForm>(name);
-    if (form) {
-        form->ui.zarnCalcEnergy->setText(
-            processing::currencyAmountText(s.gCurrencyType, m_totals.energy));
-        form->ui.zarnCalcManpowerCost->setText(
-            processing::currencyAmountText(s.gCurrencyType, m_totals.labour));
-    }
+    if (form)
+        emit notifier().processCostsTotalled(m_totals.energy, m_totals.labour);
     close();
     WindowRegistry::show(name);
 }

@@ -17,8 +17,6 @@ public:
     zarnCalcValues();
     void load() override;
 
-    Ui::zarnCalcValues ui;
-
     // Position (table order) of the record on display, if any.
     std::optional<int> currentRecord() const { return m_current; }
     bool newRecordPending() const { return m_newRecord; }
@@ -49,6 +47,8 @@ private:
     bool m_newRecord = false;
     processing::CostTotals m_totals;
     bool m_totalsComputed = false; // in this visit of the window
+
+    Ui::zarnCalcValues ui;
 };
 
 } // namespace zarn

@@ -3,6 +3,7 @@
 
 #include "base/csvfile.h"
 #include "base/messages.h"
+#include "base/notifier.h"
 #include "base/numbers.h"
 #include "base/sharedstate.h"
 #include "base/windows/routes.h"
@@ -100,6 +101,18 @@ zarnCalculationForm::zarnCalculationForm() {
     ui.setupUi(this);
     ui.zarnCalcLandUsed->installEventFilter(this);
     connectRoutes(this, kRoutes);
+    connect(&notifier(), &Notifier::processCostsTotalled, this,
+            [this](double energy, double labour) {
+                const QString &currency = shared().gCurrencyType;
+                ui.zarnCalcEnergy->setText(processing::currencyAmountText(currency, energy));
+                ui.zarnCalcManpowerCost->setText(processing::currencyAmountText(currency, labour));
+            });
+    publishLand();
+}
+
+// Other windows (the season economics) take the land area from the notifier.
+void zarnCalculationForm::publishLand() {
+    emit notifier().calculationLandChanged(LeadingNumber(ui.zarnCalcLandUsed->text()));
 }
 
 void zarnCalculationForm::load() {
@@ -213,6 +226,7 @@ void zarnCalculationForm::RecalculateProducts() {
         const QSignalBlocker block(ui.zarnCalcLandUsed);
         ui.zarnCalcLandUsed->setText(QStringLiteral("0"));
     }
+    publishLand();
 
     processing::ProductInputs in;
     in.yieldPerHectare = s.gYieldPerHectare;
@@ -305,15 +319,8 @@ void zarnCalculationForm::showEthanolPerHectare() {
 void zarnCalculationForm::leadToCropModel() {
     showMessage(processing::kNoYieldDataText, QStringLiteral("Error"), MsgIcon::None,
                 MsgButtons::Ok);
-    QWidget *main = WindowRegistry::show(QStringLiteral("ZARNMainProcessingMenuForm"));
-    if (!main)
-        return;
-    if (auto *frame = main->findChild<QWidget *>(QStringLiteral("CERESFrame")))
-        frame->show();
-    if (auto *frame = main->findChild<QWidget *>(QStringLiteral("ZARNFrame")))
-        frame->hide();
-    if (auto *frame = main->findChild<QWidget *>(QStringLiteral("ResourcesFrame")))
-        frame->hide();
+    if (WindowRegistry::show(QStringLiteral("ZARNMainProcessingMenuForm")))
+        emit notifier().cropModelRunNeeded();
 }
 
 void zarnCalculationForm::on_zarnCalcValueButton_clicked() {

@@ -27,8 +27,6 @@ public:
     // or the text shown), unit. "Export CSV..." writes them under a header row.
     QList<QStringList> exportRows() const;
 
-    Ui::zarnCalculationForm ui;
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -42,6 +40,7 @@ private slots:
 private:
     void loadSteps();
     void setLandText(const QString &text);
+    void publishLand();
     void checkLandArea();
     void showEthanolPerHectare();
     void leadToCropModel();
@@ -52,6 +51,8 @@ private:
     double m_ethanolPrice = 0;
     double m_electricityPrice = 0;
     processing::Revenue m_revenue;
+
+    Ui::zarnCalculationForm ui;
 };
 
 } // namespace zarn

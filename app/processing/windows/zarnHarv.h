@@ -12,8 +12,6 @@ public:
     zarnHarv();
     void load() override;
 
-    Ui::zarnHarv ui;
-
 private:
     void showMethod();
 
@@ -22,6 +20,9 @@ private slots:
     void on_zarnModHarvestMethod_activated(int index);
     void on_zarnHarvOKButton_clicked();
     void on_zarnHarvCancelButton_clicked();
+
+private:
+    Ui::zarnHarv ui;
 };
 
 } // namespace zarn

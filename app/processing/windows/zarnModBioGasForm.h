@@ -10,11 +10,12 @@ class zarnModBioGasForm : public ZarnWindow {
 public:
     zarnModBioGasForm();
 
-    Ui::zarnModBioGasForm ui;
-
 private slots:
     void on_zarnModBioGasOKButton_clicked();
     void on_zarnModBioGasCancelButton_clicked();
+
+private:
+    Ui::zarnModBioGasForm ui;
 };
 
 } // namespace zarn

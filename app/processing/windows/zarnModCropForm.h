@@ -12,11 +12,12 @@ public:
     zarnModCropForm();
     void load() override;
 
-    Ui::zarnModCropForm ui;
-
 private slots:
     void on_zarnModCropOKButton_clicked();
     void on_zarnModCropCancelButton_clicked();
+
+private:
+    Ui::zarnModCropForm ui;
 };
 
 } // namespace zarn

@@ -10,11 +10,12 @@ class zarnModElecProdForm : public ZarnWindow {
 public:
     zarnModElecProdForm();
 
-    Ui::zarnModElecProdForm ui;
-
 private slots:
     void on_zarnModElecProdOKButton_clicked();
     void on_zarnModElecProdCancelButton_clicked();
+
+private:
+    Ui::zarnModElecProdForm ui;
 };
 
 } // namespace zarn

@@ -10,11 +10,12 @@ class zarnModFermentationForm : public ZarnWindow {
 public:
     zarnModFermentationForm();
 
-    Ui::zarnModFermentationForm ui;
-
 private slots:
     void on_zarnModFermentationOKButton_clicked();
     void on_zarnModFermentationCancelButton_clicked();
+
+private:
+    Ui::zarnModFermentationForm ui;
 };
 
 } // namespace zarn

@@ -11,11 +11,12 @@ public:
     zarnModJuiceExtractForm();
     void load() override;
 
-    Ui::zarnModJuiceExtractForm ui;
-
 private slots:
     void on_zarnModJuiceExtractOKButton_clicked();
     void on_zarnModJuiceExtractCancelButton_clicked();
+
+private:
+    Ui::zarnModJuiceExtractForm ui;
 };
 
 } // namespace zarn

@@ -12,8 +12,6 @@ public:
     zarnModLoad();
     void load() override;
 
-    Ui::zarnModLoad ui;
-
 private:
     void showMethod();
 
@@ -23,6 +21,9 @@ private slots:
     void on_zarnModFuelUse_textChanged(const QString &text);
     void on_zarnModLoadOKButton_clicked();
     void on_zarnModLoadCancelButton_clicked();
+
+private:
+    Ui::zarnModLoad ui;
 };
 
 } // namespace zarn

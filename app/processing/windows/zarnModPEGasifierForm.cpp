@@ -1,9 +1,11 @@
 #include "processing/windows/zarnModPEGasifierForm.h"
 
 #include "base/messages.h"
+#include "base/notifier.h"
 #include "base/numbers.h"
 #include "base/paths.h"
 #include "base/windows/windowregistry.h"
+#include "processing/conversionunits.h"
 #include "processing/modules.h"
 #include "processing/windows/zarnModProcessEnergyForm.h"
 
@@ -25,9 +27,7 @@ void zarnModPEGasifierForm::save() {
         ui.zarnModPEHPSEngTotalSteam->setText(PlainDecimal(totals.steam));
         ui.zarnModPEHPSEngPElec->setText(QStringLiteral("0"));
         ui.zarnPEGasTotalElectric->setText(PlainDecimal(totals.electricity));
-        if (auto *energy = WindowRegistry::find<zarnModProcessEnergyForm>(
-                QStringLiteral("zarnModProcessEnergyForm")))
-            energy->showGasification(totals);
+        emit notifier().gasifierConfigured(totals.bagasse, totals.steam, totals.electricity);
     });
 }
 

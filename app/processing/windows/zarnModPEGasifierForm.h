@@ -10,10 +10,11 @@ class zarnModPEGasifierForm : public ConversionUnitsWindow {
 public:
     zarnModPEGasifierForm();
 
-    Ui::zarnModPEGasifierForm ui;
-
 protected:
     void save() override;
+
+private:
+    Ui::zarnModPEGasifierForm ui;
 };
 
 } // namespace zarn

@@ -1,10 +1,12 @@
 #include "processing/windows/zarnModPEHPSteamForm.h"
 
 #include "base/messages.h"
+#include "base/notifier.h"
 #include "base/numbers.h"
 #include "base/paths.h"
 #include "base/sharedstate.h"
 #include "base/windows/windowregistry.h"
+#include "processing/conversionunits.h"
 #include "processing/modules.h"
 #include "processing/windows/zarnModProcessEnergyForm.h"
 
@@ -26,9 +28,7 @@ void zarnModPEHPSteamForm::save() {
         ui.zarnModPEHPSEngTotalBagasse->setText(PlainDecimal(totals.bagasse));
         ui.zarnModPEHPSEngTotalSteam->setText(PlainDecimal(totals.steam));
         ui.zarnModPEHPSEngPElec->setText(PlainDecimal(totals.potentialElectricity()));
-        if (auto *energy = WindowRegistry::find<zarnModProcessEnergyForm>(
-                QStringLiteral("zarnModProcessEnergyForm")))
-            energy->showCombustion(totals);
+        emit notifier().combustionConfigured(totals.bagasse, totals.steam);
         shared().gSteamBagasseRatio = totals.steamBagasseRatio();
     });
 }

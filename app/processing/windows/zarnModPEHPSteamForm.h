@@ -10,8 +10,6 @@ class zarnModPEHPSteamForm : public ConversionUnitsWindow {
 public:
     zarnModPEHPSteamForm();
 
-    Ui::zarnModPEHPSteamForm ui;
-
 protected:
     void save() override;
 
@@ -21,6 +19,9 @@ private:
 private slots:
     void on_zarnModPEHPSEngSelect2Button_clicked();
     void on_zarnModPEHPSEngSelect3Button_clicked();
+
+private:
+    Ui::zarnModPEHPSteamForm ui;
 };
 
 } // namespace zarn

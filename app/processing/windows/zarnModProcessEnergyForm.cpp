@@ -1,6 +1,7 @@
 #include "processing/windows/zarnModProcessEnergyForm.h"
 
 #include "base/messages.h"
+#include "base/notifier.h"
 #include "base/numbers.h"
 #include "base/paths.h"
 #include "base/sharedstate.h"
@@ -14,6 +15,15 @@ zarnModProcessEnergyForm::zarnModProcessEnergyForm() {
     ui.setupUi(this);
     // The caption is a single blank, which the layout file cannot carry.
     setWindowTitle(QStringLiteral(" "));
+    // The configuration windows' saves show their totals here.
+    connect(&notifier(), &Notifier::combustionConfigured, this,
+            [this](double bagasse, double steam) {
+                showCombustion(processing::CombustionTotals{bagasse, steam});
+            });
+    connect(&notifier(), &Notifier::gasifierConfigured, this,
+            [this](double bagasse, double steam, double electricity) {
+                showGasification(processing::GasifierTotals{bagasse, steam, electricity});
+            });
 }
 
 // The mill's hourly requirements for the default crushing method. The hourly

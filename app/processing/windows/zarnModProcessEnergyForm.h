@@ -13,13 +13,10 @@ public:
     zarnModProcessEnergyForm();
     void load() override;
 
+private:
     // The "Energies" columns, filled by the saves of the configuration windows.
     void showCombustion(const processing::CombustionTotals &totals);
     void showGasification(const processing::GasifierTotals &totals);
-
-    Ui::zarnModProcessEnergyForm ui;
-
-private:
     void configure(processing::UnitKind kind, const QString &window);
 
 private slots:
@@ -28,6 +25,9 @@ private slots:
     void on_CombustOrGasToggle_clicked();
     void on_zarnCalcPESteamConfiguration_clicked();
     void on_zarnModPEGasifForm_clicked();
+
+private:
+    Ui::zarnModProcessEnergyForm ui;
 };
 
 } // namespace zarn

@@ -10,11 +10,12 @@ class zarnModStorageForm : public ZarnWindow {
 public:
     zarnModStorageForm();
 
-    Ui::zarnModStorageForm ui;
-
 private slots:
     void on_zarnModStorageOKButton_clicked();
     void on_zarnModStorageCancelButton_clicked();
+
+private:
+    Ui::zarnModStorageForm ui;
 };
 
 } // namespace zarn

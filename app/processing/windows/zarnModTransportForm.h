@@ -11,11 +11,12 @@ public:
     zarnModTransportForm();
     void load() override;
 
-    Ui::zarnModTransportForm ui;
-
 private slots:
     void on_zarnModTransportOKButton_clicked();
     void on_zarnModTransportCancelButton_clicked();
+
+private:
+    Ui::zarnModTransportForm ui;
 };
 
 } // namespace zarn

@@ -11,11 +11,12 @@ public:
     zarnModUnloadForm();
     void load() override;
 
-    Ui::zarnModUnloadForm ui;
-
 private slots:
     void on_zarnModUnloadOKButton_clicked();
     void on_zarnModUnloadCancelButton_clicked();
+
+private:
+    Ui::zarnModUnloadForm ui;
 };
 
 } // namespace zarn

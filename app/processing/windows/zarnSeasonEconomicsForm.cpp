@@ -2,6 +2,7 @@
 
 #include "base/csvfile.h"
 #include "base/messages.h"
+#include "base/notifier.h"
 #include "base/numbers.h"
 #include "base/paths.h"
 #include "base/sharedstate.h"
@@ -227,9 +228,8 @@ void zarnSeasonEconomicsForm::load() {
         // The land area: the one typed in the calculation window when it is
         // open, else the default land's.
         double area = 0;
-        if (QWidget *calc = WindowRegistry::find(QStringLiteral("zarnCalculationForm"))) {
-            if (auto *land = calc->findChild<QLineEdit *>(QStringLiteral("zarnCalcLandUsed")))
-                area = LeadingNumber(land->text());
+        if (WindowRegistry::find(QStringLiteral("zarnCalculationForm"))) {
+            area = notifier().calculationLand();
         } else if (const auto land = processing::findLand(db, s.gLandName)) {
             area = land->area;
         }

@@ -38,8 +38,6 @@ public:
     // Works out the NPV's sensitivity and redraws the tornado.
     void RecomputeTornado();
 
-    Ui::zarnSeasonEconomicsForm ui;
-
 private slots:
     void on_zarnSeasonEconomicsSaveChartButton_clicked();
     void on_zarnSeasonEconomicsExportButton_clicked();
@@ -62,6 +60,8 @@ private:
     QBarSet *m_highSet = nullptr;
     QBarCategoryAxis *m_factorAxis = nullptr;
     QValueAxis *m_npvAxis = nullptr;
+
+    Ui::zarnSeasonEconomicsForm ui;
 };
 
 } // namespace zarn

@@ -12,14 +12,15 @@ public:
     zarnReportOfYields();
     void load() override;
 
-    Ui::zarnReportOfYields ui;
-
 private slots:
     void on_RepYieldLoadButton_clicked();
     void on_RepYieldResetButton_clicked();
     void on_RepYieldSaveChartButton_clicked();
     void on_RepYieldOKButton_clicked();
     void on_RepYieldCancelButton_clicked();
+
+private:
+    Ui::zarnReportOfYields ui;
 };
 
 } // namespace zarn

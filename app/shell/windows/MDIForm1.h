@@ -11,10 +11,11 @@ class MDIForm1 : public ZarnMainWindow {
 public:
     MDIForm1();
 
-    Ui::MDIForm1 ui;
-
 private slots:
     void on_mdiExit_triggered();
+
+private:
+    Ui::MDIForm1 ui;
 };
 
 } // namespace zarn

@@ -1,10 +1,9 @@
 #include "shell/windows/ZARNDefWinCeresPathForm.h"
 
+#include "base/notifier.h"
 #include "base/sharedstate.h"
 #include "base/windows/windowregistry.h"
 #include "shell/defaultpaths.h"
-
-#include <QLineEdit>
 
 namespace zarn {
 
@@ -30,9 +29,7 @@ void ZARNDefWinCeresPathForm::on_ZARNDefWCPathDrive_activated(int index) {
 
 void ZARNDefWinCeresPathForm::on_ZARNDefWCPathOKButton_clicked() {
     chooseCeresDirectory(m_lists->directory());
-    if (QWidget *more = WindowRegistry::find(QStringLiteral("zarnDefmMoreForm")))
-        if (auto *display = more->findChild<QLineEdit *>(QStringLiteral("zarnDefCERESPath")))
-            display->setText(shared().gCeresPath);
+    emit notifier().cropModelDirectoryChosen(shared().gCeresPath);
     close();
 }
 

@@ -15,8 +15,6 @@ public:
 
     PathLists *pathLists() const { return m_lists; }
 
-    Ui::ZARNDefWinCeresPathForm ui;
-
 private slots:
     void on_ZARNDefWCPathDrive_activated(int index);
     void on_ZARNDefWCPathOKButton_clicked();
@@ -24,6 +22,8 @@ private slots:
 
 private:
     PathLists *m_lists = nullptr;
+
+    Ui::ZARNDefWinCeresPathForm ui;
 };
 
 } // namespace zarn

@@ -11,12 +11,13 @@ public:
     ZARNMainMenu();
     void load() override;
 
-    Ui::ZARNMainMenu ui;
-
 private slots:
     void on_ZARNMMWizardButton_clicked();
     void on_zarnMainMenuOKButton_clicked();
     void on_zarnMainMenuExitButton_clicked();
+
+private:
+    Ui::ZARNMainMenu ui;
 };
 
 } // namespace zarn

@@ -1,6 +1,7 @@
 #include "shell/windows/ZARNMainProcessingMenuForm.h"
 
 #include "base/messages.h"
+#include "base/notifier.h"
 #include "base/sharedstate.h"
 #include "base/windows/routes.h"
 #include "base/windows/windowregistry.h"
@@ -100,6 +101,17 @@ ZARNMainProcessingMenuForm::ZARNMainProcessingMenuForm() {
     connectRoutes(this, kRoutes);
     for (const char *control : kCropModelsNotAvailable)
         onActivated(this, control, showCropModelNotAvailable);
+    // The option of a window that was left stops being the chosen one.
+    connect(&notifier(), &Notifier::processModulesClosed, this,
+            [this] { ui.ZarnProcessModButton->setUnselected(); });
+    connect(&notifier(), &Notifier::cropModelHubClosed, this,
+            [this] { ui.CPMCERESButton->setUnselected(); });
+    // A calculation without a crop-model yield shows the crop models.
+    connect(&notifier(), &Notifier::cropModelRunNeeded, this, [this] {
+        ui.CERESFrame->show();
+        ui.ZARNFrame->hide();
+        ui.ResourcesFrame->hide();
+    });
 }
 
 void ZARNMainProcessingMenuForm::load() {

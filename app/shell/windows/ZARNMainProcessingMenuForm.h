@@ -12,14 +12,15 @@ public:
     ZARNMainProcessingMenuForm();
     void load() override;
 
-    Ui::ZARNMainProcessingMenuForm ui;
-
 private slots:
     void on_ZARNButton_clicked();
     void on_ResourcesButton_clicked();
     void on_CERESButton_clicked();
     void on_ExitButton_clicked();
     void on_mnuExit_triggered();
+
+private:
+    Ui::ZARNMainProcessingMenuForm ui;
 };
 
 } // namespace zarn

@@ -1,5 +1,6 @@
 #include "shell/windows/ZARNProcessModulesButtonsForm.h"
 
+#include "base/notifier.h"
 #include "base/windows/routes.h"
 #include "base/windows/widgets3d.h"
 #include "base/windows/windowregistry.h"
@@ -40,9 +41,7 @@ void ZARNProcessModulesButtonsForm::load() {
 // "OK" closes the window and clears the "Setup" choice of the main working window.
 void ZARNProcessModulesButtonsForm::on_APMExitButton_clicked() {
     close();
-    if (QWidget *main = WindowRegistry::find(QStringLiteral("ZARNMainProcessingMenuForm")))
-        if (auto *setup = main->findChild<OptionButton3D *>(QStringLiteral("ZarnProcessModButton")))
-            setup->setUnselected();
+    emit notifier().processModulesClosed();
 }
 
 ZARN_REGISTER_WINDOW(ZARNProcessModulesButtonsForm)

@@ -11,10 +11,11 @@ public:
     ZARNProcessModulesButtonsForm();
     void load() override;
 
-    Ui::ZARNProcessModulesButtonsForm ui;
-
 private slots:
     void on_APMExitButton_clicked();
+
+private:
+    Ui::ZARNProcessModulesButtonsForm ui;
 };
 
 } // namespace zarn

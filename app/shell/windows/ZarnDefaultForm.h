@@ -10,13 +10,14 @@ class ZarnDefaultForm : public ZarnWindow {
 public:
     ZarnDefaultForm();
 
-    Ui::ZarnDefaultForm ui;
-
 private slots:
     void on_ZarnDefPart1Button_clicked();
     void on_ZarnDefPart2Button_clicked();
     void on_zarnDefmOKButton_clicked();
     void on_zarnDefMoreCancelButton_clicked();
+
+private:
+    Ui::ZarnDefaultForm ui;
 };
 
 } // namespace zarn

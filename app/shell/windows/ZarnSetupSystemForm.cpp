@@ -1,6 +1,7 @@
 #include "shell/windows/ZarnSetupSystemForm.h"
 
 #include "base/messages.h"
+#include "base/notifier.h"
 #include "base/sharedstate.h"
 #include "base/windows/windowregistry.h"
 
@@ -8,6 +9,8 @@ namespace zarn {
 
 ZarnSetupSystemForm::ZarnSetupSystemForm() {
     ui.setupUi(this);
+    connect(&notifier(), &Notifier::siteChosenForSetup, ui.ZarnSetupSystemLocation,
+            &QLabel::setText);
 }
 
 void ZarnSetupSystemForm::load() {

@@ -12,8 +12,6 @@ public:
     ZarnSetupSystemForm();
     void load() override;
 
-    Ui::ZarnSetupSystemForm ui;
-
 private slots:
     void on_ZarnSetupSystemNewButton_clicked();
     void on_ZarnSetSysTotalButton_clicked();
@@ -22,6 +20,9 @@ private slots:
     void on_ZarnSetSysLandButton_clicked();
     void on_ZarnSetSysOKButton_clicked();
     void on_ZarnSetSysCancelButton_clicked();
+
+private:
+    Ui::ZarnSetupSystemForm ui;
 };
 
 } // namespace zarn

@@ -1,11 +1,10 @@
 #include "shell/windows/zarnDefPathForm.h"
 
 #include "base/messages.h"
+#include "base/notifier.h"
 #include "base/sharedstate.h"
 #include "base/windows/windowregistry.h"
 #include "shell/defaultpaths.h"
-
-#include <QLineEdit>
 
 namespace zarn {
 
@@ -35,9 +34,7 @@ void zarnDefPathForm::on_ZARNStartPathDrive_activated(int index) {
 void zarnDefPathForm::on_ZARNStartPathOKButton_clicked() {
     if (!guarded([this] { chooseSystemDirectory(m_lists->directory()); }))
         return;
-    if (QWidget *more = WindowRegistry::find(QStringLiteral("zarnDefmMoreForm")))
-        if (auto *display = more->findChild<QLineEdit *>(QStringLiteral("zarnDefPathDisplay")))
-            display->setText(shared().gSystemPath);
+    emit notifier().systemDirectoryChosen(shared().gSystemPath);
     close();
 }
 

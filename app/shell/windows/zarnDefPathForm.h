@@ -15,8 +15,6 @@ public:
 
     PathLists *pathLists() const { return m_lists; }
 
-    Ui::zarnDefPathForm ui;
-
 private slots:
     void on_ZARNStartPathDrive_activated(int index);
     void on_ZARNStartPathOKButton_clicked();
@@ -24,6 +22,8 @@ private slots:
 
 private:
     PathLists *m_lists = nullptr;
+
+    Ui::zarnDefPathForm ui;
 };
 
 } // namespace zarn

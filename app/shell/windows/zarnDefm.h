@@ -19,8 +19,6 @@ public:
     // The current texts of the lists.
     DefaultsLists lists() const;
 
-    Ui::zarnDefm ui;
-
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -33,6 +31,8 @@ private slots:
 private:
     void stopSupplyingLists();
     bool m_supplying = false;
+
+    Ui::zarnDefm ui;
 };
 
 } // namespace zarn

@@ -1,6 +1,7 @@
 #include "shell/windows/zarnDefmMoreForm.h"
 
 #include "base/messages.h"
+#include "base/notifier.h"
 #include "base/paths.h"
 #include "base/sharedstate.h"
 #include "base/windows/windowregistry.h"
@@ -26,6 +27,10 @@ void fillList(QComboBox *list, const QStringList &entries, const QString &curren
 
 zarnDefmMoreForm::zarnDefmMoreForm() {
     ui.setupUi(this);
+    connect(&notifier(), &Notifier::cropModelDirectoryChosen, ui.zarnDefCERESPath,
+            &QLineEdit::setText);
+    connect(&notifier(), &Notifier::systemDirectoryChosen, ui.zarnDefPathDisplay,
+            &QLineEdit::setText);
 }
 
 void zarnDefmMoreForm::load() {

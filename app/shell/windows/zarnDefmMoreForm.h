@@ -12,14 +12,15 @@ public:
     zarnDefmMoreForm();
     void load() override;
 
-    Ui::zarnDefmMoreForm ui;
-
 private slots:
     void on_zarnDefmYear_textEdited(const QString &text);
     void on_zarnDefPathButton_clicked();
     void on_ZARNDefWCLocButton_clicked();
     void on_zarnDefmOKButton_clicked();
     void on_zarnDefMoreCancelButton_clicked();
+
+private:
+    Ui::zarnDefmMoreForm ui;
 };
 
 } // namespace zarn

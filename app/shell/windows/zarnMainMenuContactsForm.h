@@ -9,7 +9,6 @@ class zarnMainMenuContactsForm : public ZarnWindow {
     Q_OBJECT
 public:
     zarnMainMenuContactsForm();
-    Ui::zarnMainMenuContactsForm ui;
 
 private slots:
     void on_zarnMMContactCoordButton_clicked() { showContact(0); }
@@ -19,6 +18,8 @@ private slots:
 
 private:
     void showContact(int person);
+
+    Ui::zarnMainMenuContactsForm ui;
 };
 
 } // namespace zarn

@@ -9,10 +9,12 @@ class zarnMainMenuHelpForm : public ZarnWindow {
     Q_OBJECT
 public:
     zarnMainMenuHelpForm();
-    Ui::zarnMainMenuHelpForm ui;
 
 private slots:
     void on_zarnMainMenuHelpExitButton_clicked() { close(); }
+
+private:
+    Ui::zarnMainMenuHelpForm ui;
 };
 
 } // namespace zarn

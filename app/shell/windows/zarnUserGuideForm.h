@@ -13,10 +13,11 @@ public:
     zarnUserGuideForm();
     void load() override;
 
-    Ui::zarnUserGuideForm ui;
-
 private slots:
     void on_zarnUserGuideCloseButton_clicked();
+
+private:
+    Ui::zarnUserGuideForm ui;
 };
 
 } // namespace zarn
