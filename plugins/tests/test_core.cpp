@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/formatter.h"
+#include "core/plugin_exports.h"
+#include "core/startup.h"
 #include "host/engine.h"
 #include "host/layout.h"
 
@@ -500,6 +502,80 @@ TEST(Output, WritesInSixteenBitPiecesAndReportsShortWrites) {
     engine.output().failOnWrite = engine.output().writes + 1;
     engine.output().failCode = 1234;
     EXPECT_EQ(probe.writeBytes("abc", 3), 1234u);
+}
+
+// --- Format table -------------------------------------------------------------------
+
+// A formatter that only remembers the index it was made for.
+template <int Tag> class Tagged : public Probe {
+public:
+    Tagged(void *, ReportLayout *layout, std::uint32_t index)
+        : Probe(layout, false), index(index) {}
+    std::uint32_t index;
+};
+
+const UXStringResource kTableStrings[] = {{1, "Title"}, {10, "A"}, {11, "B"}, {12, "C"}, {13, "D"},
+                                          {20, "a"},    {21, "b"}, {22, "c"}, {23, "d"}};
+const UXResourceTables kTableResources = {kTableStrings, 9, nullptr, 0};
+const ux::TextSpec kTableTexts[] = {{1}, {10}, {11}, {12}, {13}, {20}, {21}, {22}, {23}};
+ux::PluginStartup gTableStartup("lngtbl", &kTableResources, kTableTexts);
+
+constexpr ux::FormatSpec kFourFormats[] = {
+    {.nameText = 10, .filterText = 20, .pattern = "*.aa", .create = &ux::makeFormatter<Tagged<0>>},
+    {.nameText = 11, .filterText = 21, .pattern = "*.bb", .create = &ux::makeFormatter<Tagged<1>>},
+    {.nameText = 12, .filterText = 22, .pattern = "*.cc", .create = &ux::makeFormatter<Tagged<2>>},
+    {.nameText = 13, .filterText = 23, .pattern = "*.dd", .create = &ux::makeFormatter<Tagged<3>>},
+};
+constexpr ux::FormatPluginDescriptor kFourFormatPlugin = {
+    .startup = &gTableStartup, .titleText = 1, .formats = kFourFormats};
+
+// Every row of the format table is published, however many there are; an
+// index past the table gets the last row's formatter (made with the index as
+// given) and hint.
+TEST(FormatTable, EveryFormatIsPublishedAndIndicesPastTheTableTakeTheLast) {
+    ux::FormatPluginExportsOf<std::size(kFourFormats)> exports(kFourFormatPlugin);
+    ASSERT_EQ(exports.initialize(), 0u);
+    const FormatTable *table = exports.formats();
+    ASSERT_EQ(table->count, 4u);
+    const char *names[] = {"A", "B", "C", "D"};
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(table->entries[i]->name, names[i]);
+        EXPECT_EQ(table->entries[i]->index, i);
+    }
+    LayoutSpec spec = simpleLayout({});
+    BuiltLayout layout(spec);
+    const struct {
+        std::uint32_t index;
+        int tag;
+        const char *pattern, *extension, *filter;
+    } cases[] = {{0, 0, "*.aa", "aa", "a"}, {3, 3, "*.dd", "dd", "d"}, {9, 3, "*.dd", "dd", "d"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.index);
+        UXFInstance *instance = nullptr;
+        const FileDialogHintTable *hints = nullptr;
+        ASSERT_EQ(
+            exports.initExportFormat(nullptr, layout.layout(), c.index, nullptr, &instance, &hints),
+            0u);
+        ux::Formatter *made = ux::formatterOf(instance);
+        if (c.tag == 3) {
+            auto *tagged = dynamic_cast<Tagged<3> *>(made);
+            ASSERT_NE(tagged, nullptr);
+            EXPECT_EQ(tagged->index, c.index);
+        } else {
+            auto *tagged = dynamic_cast<Tagged<0> *>(made);
+            ASSERT_NE(tagged, nullptr);
+            EXPECT_EQ(tagged->index, c.index);
+        }
+        ASSERT_EQ(hints->count, 1u);
+        EXPECT_STREQ(hints->hints[0]->filter_pattern, c.pattern);
+        EXPECT_STREQ(hints->hints[0]->default_extension, c.extension);
+        EXPECT_STREQ(hints->hints[0]->filter_description, c.filter);
+        EXPECT_STREQ(hints->hints[0]->title, "Title");
+        exports.termExportFormat(instance);
+    }
+    exports.terminate();
+    EXPECT_EQ(table->entries[3]->name, nullptr); // the texts went with the start-up
 }
 
 } // namespace
