@@ -315,12 +315,6 @@ std::uint32_t Formatter::exportLineItems(LayoutLine *line) {
 // Values
 // ---------------------------------------------------------------------------
 
-std::uint32_t Formatter::validateField(const FieldItem *item) {
-    if (!item || !item->font || !item->style || !item->descriptor)
-        return UX_EINVALID;
-    return UX_OK;
-}
-
 bool Formatter::rawIsZero(std::uint16_t kind, const void *raw) {
     if (!raw)
         return false;
@@ -373,12 +367,6 @@ const void *Formatter::formatRecordFor(FieldItem *, std::uint16_t) {
     return nullptr;
 }
 
-bool Formatter::formatsRawValue(std::uint16_t kind) const {
-    if (!hasOptions_)
-        return false;
-    return (isNumberKind(kind) && !sameNumbers_) || (kind == UX_KIND_DATE && !sameDates_);
-}
-
 std::uint32_t Formatter::fetchFormattedRaw(FieldItem *item, const void *record, const void **raw,
                                            ValueText **value, std::uint32_t *repeated) {
     *raw = nullptr;
@@ -391,17 +379,10 @@ std::uint32_t Formatter::fetchFormattedRaw(FieldItem *item, const void *record, 
     return job_->format_raw_value(job_->engine, item, record, 0, *raw, value);
 }
 
-std::uint32_t Formatter::fetchValue(FieldItem *item, ValueText **value, std::uint32_t *repeated) {
-    *value = nullptr;
-    *repeated = 0;
-    const std::uint16_t kind = item->descriptor->kind;
-    if (formatsRawValue(kind)) {
-        const void *raw = nullptr;
-        return fetchFormattedRaw(item, formatRecordFor(item, kind), &raw, value, repeated);
-    }
-    if (!job_->get_report_value)
-        return UX_EINVALID;
-    return job_->get_report_value(job_->engine, item, value, repeated);
+std::uint32_t Formatter::fetchRawValue(FieldItem *item, std::uint16_t kind, ValueText **value,
+                                       std::uint32_t *repeated) {
+    const void *raw = nullptr;
+    return fetchFormattedRaw(item, formatRecordFor(item, kind), &raw, value, repeated);
 }
 
 void Formatter::valueText(const ValueText *value, std::uint16_t kind, std::string &out) {

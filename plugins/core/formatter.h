@@ -31,6 +31,10 @@
 
 #include "core/uxf_abi.h"
 
+// A step that runs for every value, inlined into the loop that calls it
+// (GCC and MinGW's GCC alike).
+#define UX_HOT_INLINE [[gnu::always_inline]] inline
+
 namespace ux {
 
 // Runs `body` and turns an allocation failure into UX_ENOMEM, so that no
@@ -145,7 +149,10 @@ protected:
     // --- Values -----------------------------------------------------------------
     // 5 for a null item or one without FontMetrics, FieldStyle or
     // FieldDescriptor; else 0. (Hidden items are the caller's test.)
-    static std::uint32_t validateField(const FieldItem *item);
+    // (Inline: it runs for every value.)
+    static std::uint32_t validateField(const FieldItem *item) {
+        return item && item->font && item->style && item->descriptor ? UX_OK : UX_EINVALID;
+    }
     // The zero test: number kinds whose style suppresses zero ask GetRawValue;
     // `zero` is true when a raw value came back and is zero for its width.
     std::uint32_t zeroTest(FieldItem *item, bool &zero);
@@ -153,7 +160,17 @@ protected:
     static bool rawIsZero(std::uint16_t kind, const void *raw);
     // The formatting choice: GetRawValue + FormatRawValue with the plug-in's own
     // format record when the options say so, else GetReportValue.
-    std::uint32_t fetchValue(FieldItem *item, ValueText **value, std::uint32_t *repeated);
+    // (Inline: it runs for every value; the raw path is fetchRawValue.)
+    std::uint32_t fetchValue(FieldItem *item, ValueText **value, std::uint32_t *repeated) {
+        *value = nullptr;
+        *repeated = 0;
+        const std::uint16_t kind = item->descriptor->kind;
+        if (formatsRawValue(kind))
+            return fetchRawValue(item, kind, value, repeated);
+        if (!job_->get_report_value)
+            return UX_EINVALID;
+        return job_->get_report_value(job_->engine, item, value, repeated);
+    }
     // GetRawValue, then FormatRawValue with `record` (null allowed); `raw`
     // receives the raw value as well (null: no value), for the formats that
     // write a cell from it (DIF booleans).
@@ -164,7 +181,10 @@ protected:
     virtual const void *formatRecordFor(FieldItem *item, std::uint16_t kind);
     // Whether fetchValue takes the raw path: number kinds with same-number
     // formats off, kind 9 with same-date formats off, in plug-ins with options.
-    virtual bool formatsRawValue(std::uint16_t kind) const;
+    bool formatsRawValue(std::uint16_t kind) const {
+        return hasOptions_ &&
+               ((isNumberKind(kind) && !sameNumbers_) || (kind == UX_KIND_DATE && !sameDates_));
+    }
     // The repeat rule: the engine's repeat flag and the item's suppress flag.
     static bool suppressedRepeat(const FieldItem *item, std::uint32_t repeated) {
         return repeated != 0 && item->suppress_duplicates != 0;
@@ -220,6 +240,10 @@ protected:
     std::uint32_t exportClosingAreas(std::uint32_t fresh);
 
 private:
+    // fetchValue's raw path: GetRawValue, then FormatRawValue with the
+    // plug-in's own format record.
+    std::uint32_t fetchRawValue(FieldItem *item, std::uint16_t kind, ValueText **value,
+                                std::uint32_t *repeated);
     std::uint32_t exportOptional(LayoutArea *area, std::uint32_t fresh) {
         return area ? exportArea(area, fresh) : UX_OK;
     }

@@ -122,18 +122,110 @@ std::uint32_t FormatState::endJob() {
     return flatEnd();
 }
 
-std::uint32_t FormatState::exportLine(LayoutArea *, LayoutLine *line) {
-    for (std::uint16_t f = 0; f < line->field_count; ++f)
-        if (std::uint32_t rc = writeField(line->fields[f]))
-            return rc;
-    return UX_OK;
+// The value writing runs for every value: its steps are inlined into the
+// loops that call them.
+UX_HOT_INLINE void FormatState::appendPrefix() {
+    if (atLineStart_) {
+        line_.append(lineStart_, lineStartLength_);
+        atLineStart_ = false;
+    } else if (separator_.size() == 1) {
+        *line_.reserve(1) = separator_[0];
+        line_.commit(1);
+    } else {
+        line_.append(separator_);
+    }
 }
 
-std::uint32_t FormatState::exportFieldItem(FieldItem *item) {
-    return writeField(item);
+UX_HOT_INLINE void FormatState::appendValue(std::uint16_t kind, const ValueText *value) {
+    appendPrefix();
+    const char *pieces[5];
+    std::size_t count = 0;
+    const bool text = ux::isTextKind(kind);
+    if (text) {
+        pieces[count++] = value && value->text ? value->text : "";
+    } else {
+        if (!value)
+            return;
+        // The pieces in offset order (the record is packed: read by name).
+        const char *prefix = value->prefix, *lead = value->lead, *body = value->text,
+                   *trail = value->trail, *suffix = value->suffix;
+        if (prefix)
+            pieces[count++] = prefix;
+        if (lead)
+            pieces[count++] = lead;
+        if (body)
+            pieces[count++] = body;
+        if (trail)
+            pieces[count++] = trail;
+        if (suffix)
+            pieces[count++] = suffix;
+    }
+    if (quote_.empty()) {
+        for (std::size_t k = 0; k < count; ++k)
+            line_.append(pieces[k], std::strlen(pieces[k]));
+        return;
+    }
+    if (singleCharacters_) {
+        appendScanned(pieces, count, text);
+        return;
+    }
+    if (text) {
+        appendQuoted(pieces[0], std::strlen(pieces[0]));
+        return;
+    }
+    // A separator or quote of several characters: only the whole value says
+    // whether one is in it.
+    appendJoinedValue(pieces, count);
 }
 
-std::uint32_t FormatState::writeField(FieldItem *item) {
+UX_HOT_INLINE void FormatState::appendScanned(const char *const pieces[], std::size_t count,
+                                              bool quoted) {
+    // Each piece is scanned once, for its length and through the table of
+    // stop characters at the same time; then it is copied in one block. Only
+    // a value that holds the quote is copied character by character, doubling
+    // the quote.
+    std::size_t lengths[5];
+    std::size_t total = 0;
+    unsigned found = quoted ? kStopOther : 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const auto *const first = reinterpret_cast<const unsigned char *>(pieces[k]);
+        const unsigned char *p = first;
+        for (unsigned char c; (c = *p) != 0; ++p)
+            found |= stopKinds_[c];
+        lengths[k] = static_cast<std::size_t>(p - first);
+        total += lengths[k];
+    }
+    const char quote = quote_[0];
+    if (found & kStopQuote) {
+        // At most every character is a doubled quote, then the two quotes.
+        char *const start = line_.reserve(2 * total + 2);
+        char *o = start;
+        *o++ = quote;
+        for (std::size_t k = 0; k < count; ++k)
+            for (const char *p = pieces[k], *end = p + lengths[k]; p != end; ++p) {
+                if (*p == quote)
+                    *o++ = quote;
+                *o++ = *p;
+            }
+        *o++ = quote;
+        line_.commit(static_cast<std::size_t>(o - start));
+        return;
+    }
+    const std::size_t quotes = found ? 1 : 0;
+    char *const start = line_.reserve(total + 2 * quotes);
+    char *o = start;
+    if (quotes)
+        *o++ = quote;
+    for (std::size_t k = 0; k < count; ++k) {
+        std::memcpy(o, pieces[k], lengths[k]);
+        o += lengths[k];
+    }
+    if (quotes)
+        *o++ = quote;
+    line_.commit(static_cast<std::size_t>(o - start));
+}
+
+UX_HOT_INLINE std::uint32_t FormatState::writeField(FieldItem *item) {
     if (std::uint32_t rc = validateField(item))
         return rc;
     if (item->hidden)
@@ -145,6 +237,17 @@ std::uint32_t FormatState::writeField(FieldItem *item) {
     appendValue(item->descriptor->kind, value);
     lineHasData_ = true;
     return UX_OK;
+}
+
+std::uint32_t FormatState::exportLine(LayoutArea *, LayoutLine *line) {
+    for (std::uint16_t f = 0; f < line->field_count; ++f)
+        if (std::uint32_t rc = writeField(line->fields[f]))
+            return rc;
+    return UX_OK;
+}
+
+std::uint32_t FormatState::exportFieldItem(FieldItem *item) {
+    return writeField(item);
 }
 
 std::uint32_t FormatState::exportGridRow(LayoutArea *, GridRow *row, std::uint16_t columns) {
@@ -189,78 +292,13 @@ void FormatState::prepareValueWriting() {
     if (!separator_.empty())
         stops_[static_cast<unsigned char>(separator_[0])] = true;
     singleCharacters_ = quote_.size() <= 1 && separator_.size() <= 1;
-}
-
-void FormatState::appendPrefix() {
-    if (atLineStart_)
-        line_.append(lineStart_, lineStartLength_);
-    else
-        line_.append(separator_);
-    atLineStart_ = false;
-}
-
-void FormatState::appendValue(std::uint16_t kind, const ValueText *value) {
-    appendPrefix();
-    if (ux::isTextKind(kind)) {
-        const char *text = value && value->text ? value->text : "";
-        const std::size_t n = std::strlen(text);
-        if (quote_.empty())
-            line_.append(text, n);
-        else
-            appendQuoted(text, n);
-        return;
-    }
-    if (!value)
-        return;
-    // Any other value is written as it is unless it would not read back as
-    // one unquoted value. Its pieces are few and short: each is scanned
-    // once, for its length and for the characters that may ask for quotes.
-    const char *pieces[5];
-    std::size_t lengths[5];
-    std::size_t count = 0, total = 0;
-    bool stopped = false;
-    for (const char *piece :
-         {value->prefix, value->lead, value->text, value->trail, value->suffix}) {
-        if (!piece)
-            continue;
-        std::size_t n = 0;
-        for (; piece[n]; ++n)
-            stopped |= stops_[static_cast<unsigned char>(piece[n])];
-        pieces[count] = piece;
-        lengths[count++] = n;
-        total += n;
-    }
-    if (quote_.empty() || !stopped) {
-        for (std::size_t k = 0; k < count; ++k)
-            line_.append(pieces[k], lengths[k]);
-        return;
-    }
-    if (!singleCharacters_) {
-        // A separator or quote of several characters: only the whole value
-        // says whether one is in it.
-        if (count == 1) {
-            if (needsQuotes(pieces[0], lengths[0]))
-                appendQuoted(pieces[0], lengths[0]);
-            else
-                line_.append(pieces[0], lengths[0]);
-            return;
-        }
-        appendJoinedValue(pieces, count);
-        return;
-    }
-    // One character each: a stop is CR, LF, the quote or the separator.
-    const char quote = quote_[0];
-    char *const start = line_.reserve(2 * total + 2);
-    char *o = start;
-    *o++ = quote;
-    for (std::size_t k = 0; k < count; ++k)
-        for (const char *p = pieces[k], *end = p + lengths[k]; p != end; ++p) {
-            if (*p == quote)
-                *o++ = quote;
-            *o++ = *p;
-        }
-    *o++ = quote;
-    line_.commit(static_cast<std::size_t>(o - start));
+    std::memset(stopKinds_, 0, sizeof stopKinds_);
+    stopKinds_[static_cast<unsigned char>('\r')] |= kStopOther;
+    stopKinds_[static_cast<unsigned char>('\n')] |= kStopOther;
+    if (!separator_.empty())
+        stopKinds_[static_cast<unsigned char>(separator_[0])] |= kStopOther;
+    if (!quote_.empty())
+        stopKinds_[static_cast<unsigned char>(quote_[0])] |= kStopQuote;
 }
 
 void FormatState::appendJoinedValue(const char *const pieces[], std::size_t count) {

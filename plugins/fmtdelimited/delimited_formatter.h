@@ -133,6 +133,10 @@ private:
     // The pending prefix, then the value (quoted as the header says); the
     // prefix becomes the separator.
     void appendValue(std::uint16_t kind, const ValueText *value);
+    // A value's pieces with a separator and quote of one character each, in
+    // quotes when `quoted` or when they hold a stop character (the quote
+    // doubled inside).
+    void appendScanned(const char *const pieces[], std::size_t count, bool quoted);
     // A value of more than one piece, with a separator or quote of more than
     // one character (which a joint of two pieces may hold).
     void appendJoinedValue(const char *const pieces[], std::size_t count);
@@ -151,6 +155,11 @@ private:
     // The characters a value's scan stops at: CR, LF and the first character
     // of the quote and of the separator.
     bool stops_[256] = {};
+    // The same for a separator and quote of one character each, telling the
+    // quote (which is doubled inside a value) from the others.
+    static constexpr std::uint8_t kStopOther = 1;
+    static constexpr std::uint8_t kStopQuote = 2;
+    std::uint8_t stopKinds_[256] = {};
     // Separator and quote of at most one character each: a value's pieces
     // can be scanned and quoted one by one.
     bool singleCharacters_ = true;
