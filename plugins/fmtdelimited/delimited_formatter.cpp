@@ -81,15 +81,32 @@ void FormatState::setQuote(const char *text) {
 }
 
 void FormatState::startLine() {
-    line_.clear();
+    line_.truncate(lineAt_);
     atLineStart_ = true;
     lineHasData_ = false;
 }
 
 std::uint32_t FormatState::writeLine() {
     line_.append("\r\n", 2);
-    const std::uint32_t rc = writeBytes(line_.data(), line_.size());
+    lineAt_ = line_.size();
     startLine();
+    return lineAt_ >= kOutputBlock ? writeFinishedLines() : UX_OK;
+}
+
+std::uint32_t FormatState::writeFinishedLines() {
+    const std::size_t n = lineAt_;
+    line_.clear();
+    lineAt_ = 0;
+    startLine();
+    return writeBytes(line_.data(), n);
+}
+
+std::uint32_t FormatState::failed(std::uint32_t rc) {
+    // The engine may give the job up after a failed call: the lines finished
+    // before it reach the engine now, as they would have without the
+    // gathering. The failure stays the call's result.
+    if (job_)
+        writeFinishedLines();
     return rc;
 }
 
@@ -105,21 +122,38 @@ std::uint32_t FormatState::startJob(JobContext *context) {
     lineStart_ = orEmpty(startup_.text(kLineStart));
     lineStartLength_ = std::strlen(lineStart_);
     prepareValueWriting();
+    // Lines of a job given up after a failure are not this job's.
+    line_.clear();
+    lineAt_ = 0;
     startLine();
     // In grid mode the opening areas are exported here; their values form a
     // line of their own (the walk ends it with endRow).
-    return flatStart(context);
+    const std::uint32_t rc = flatStart(context);
+    return rc != UX_OK ? failed(rc) : UX_OK;
 }
 
 std::uint32_t FormatState::processRecord(std::uint16_t endingLevels, std::uint32_t lastRecord) {
     startLine();
-    return flatRecord(endingLevels, lastRecord);
+    const std::uint32_t rc = flatRecord(endingLevels, lastRecord);
+    return rc != UX_OK ? failed(rc) : UX_OK;
 }
 
 std::uint32_t FormatState::endJob() {
     startLine();
     // In grid mode the closing areas are exported here, on a line of their own.
-    return flatEnd();
+    JobContext *const context = job_;
+    const std::uint32_t rc = flatEnd();
+    // The rest of the output, through the job's context (which flatEnd has
+    // let go of); a failure of the closing areas is the result.
+    if (!context) {
+        line_.clear();
+        lineAt_ = 0;
+        return rc;
+    }
+    job_ = context;
+    const std::uint32_t written = writeFinishedLines();
+    job_ = nullptr;
+    return rc != UX_OK ? rc : written;
 }
 
 // The value writing runs for every value: its steps are inlined into the

@@ -41,6 +41,8 @@ namespace fmtdelimited {
 
 // The longest separator or quote an instance holds.
 inline constexpr std::size_t kMaxSeparator = 16;
+// Finished lines are gathered and written in blocks of about this size.
+inline constexpr std::size_t kOutputBlock = 32768;
 
 // Resource texts of the plug-in.
 enum : std::uint32_t {
@@ -60,8 +62,8 @@ enum : std::uint32_t {
 // The plug-in's start-up (its resource texts and dialogs).
 const ux::PluginStartup &startup();
 
-// The line being built; it keeps its memory from line to line, so that a
-// value costs no allocation once the longest line has been seen.
+// The output being built; it keeps its memory from block to block, so that
+// a value costs no allocation once the largest block has been seen.
 class LineBuffer {
 public:
     void clear() { size_ = 0; }
@@ -147,11 +149,20 @@ private:
     bool needsQuotes(const char *text, std::size_t n) const;
     // `text` starts at p (n characters available).
     static bool separatorAt(const char *p, std::size_t n, const std::string &text);
+    // Ends the line (CR LF); the finished lines are written when they fill
+    // a block.
     std::uint32_t writeLine();
+    // Writes the finished lines (the line being built is empty then).
+    std::uint32_t writeFinishedLines();
+    // A call's failure `rc`, after writing the lines finished before it.
+    std::uint32_t failed(std::uint32_t rc);
 
     const char *lineStart_ = "";
     std::size_t lineStartLength_ = 0;
+    // The finished lines not yet written (up to lineAt_), then the line
+    // being built.
     LineBuffer line_;
+    std::size_t lineAt_ = 0;
     // The characters a value's scan stops at: CR, LF and the first character
     // of the quote and of the separator.
     bool stops_[256] = {};
