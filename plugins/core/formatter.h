@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -56,6 +57,34 @@ inline bool isNumberKind(std::uint16_t kind) {
 inline bool isTextKind(std::uint16_t kind) {
     return kind == UX_KIND_TEXT_A || kind == UX_KIND_TEXT_B;
 }
+
+// A value's text as it is handed out, without a copy: its pieces (the text
+// piece for text kinds, else the non-null pieces in offset order) and their
+// lengths.
+struct ValuePieces {
+    const char *piece[5];
+    std::size_t length[5];
+    std::size_t count = 0;
+    std::size_t total = 0;
+
+    void add(const char *p) {
+        const std::size_t n = std::strlen(p);
+        piece[count] = p;
+        length[count++] = n;
+        total += n;
+    }
+    // Every character is a blank: a space or a control character (also
+    // when there is none).
+    bool blank() const {
+        for (std::size_t k = 0; k < count; ++k)
+            for (std::size_t i = 0; i < length[k]; ++i) {
+                const auto c = static_cast<unsigned char>(piece[k][i]);
+                if (c != ' ' && c >= 32 && c != 127)
+                    return false;
+            }
+        return true;
+    }
+};
 
 // One level of the group table: its header and footer areas.
 struct GroupAreas {
@@ -155,7 +184,13 @@ protected:
     }
     // The zero test: number kinds whose style suppresses zero ask GetRawValue;
     // `zero` is true when a raw value came back and is zero for its width.
-    std::uint32_t zeroTest(FieldItem *item, bool &zero);
+    // (Inline: it runs for every value; only items that suppress zero ask.)
+    std::uint32_t zeroTest(FieldItem *item, bool &zero) {
+        zero = false;
+        if (!isNumberKind(item->descriptor->kind) || item->style->suppress_zero_or_grow == 0)
+            return UX_OK;
+        return rawZeroTest(item, zero);
+    }
     // A raw value of `kind` is zero (integers of their width, floating 0.0).
     static bool rawIsZero(std::uint16_t kind, const void *raw);
     // The formatting choice: GetRawValue + FormatRawValue with the plug-in's own
@@ -191,7 +226,43 @@ protected:
     }
     // The value's text: the piece at 0x1a for text kinds, else the non-null
     // pieces joined in offset order. A null ValueText is the empty text.
-    static void valueText(const ValueText *value, std::uint16_t kind, std::string &out);
+    // The same as pieces (see ValuePieces); a null ValueText has none.
+    static void valuePieces(const ValueText *value, std::uint16_t kind, ValuePieces &out) {
+        out.count = out.total = 0;
+        if (!value)
+            return;
+        if (isTextKind(kind)) {
+            if (value->text)
+                out.add(value->text);
+            return;
+        }
+        const char *prefix = value->prefix, *lead = value->lead, *text = value->text,
+                   *trail = value->trail, *suffix = value->suffix;
+        if (prefix)
+            out.add(prefix);
+        if (lead)
+            out.add(lead);
+        if (text)
+            out.add(text);
+        if (trail)
+            out.add(trail);
+        if (suffix)
+            out.add(suffix);
+    }
+    // (Inline: a value of one piece, the usual case, is one copy.)
+    static void valueText(const ValueText *value, std::uint16_t kind, std::string &out) {
+        const char *only = nullptr;
+        if (value) {
+            only = value->text;
+            if (!isTextKind(kind) &&
+                (value->prefix || value->lead || value->trail || value->suffix))
+                return joinPieces(value, out);
+        }
+        if (only)
+            out.assign(only, std::strlen(only));
+        else
+            out.clear();
+    }
     // The value of a checked, shown item as text, honouring repeat suppression:
     // fetchValue, then `suppressed` when the engine reports a repeat the item
     // suppresses (`text` is then empty), else valueText.
@@ -244,6 +315,10 @@ private:
     // plug-in's own format record.
     std::uint32_t fetchRawValue(FieldItem *item, std::uint16_t kind, ValueText **value,
                                 std::uint32_t *repeated);
+    // zeroTest for an item that suppresses zero: GetRawValue.
+    std::uint32_t rawZeroTest(FieldItem *item, bool &zero);
+    // valueText of a value of several pieces.
+    static void joinPieces(const ValueText *value, std::string &out);
     std::uint32_t exportOptional(LayoutArea *area, std::uint32_t fresh) {
         return area ? exportArea(area, fresh) : UX_OK;
     }

@@ -56,17 +56,6 @@ constexpr int kQuoteBox = 1001;
 // FormatState
 // ---------------------------------------------------------------------------
 
-void LineBuffer::grow(std::size_t n) {
-    std::size_t capacity = capacity_ < 256 ? 256 : capacity_ * 2;
-    while (capacity - size_ < n)
-        capacity *= 2;
-    std::unique_ptr<char[]> bigger(new char[capacity]);
-    if (size_ != 0)
-        std::memcpy(bigger.get(), data_.get(), size_);
-    data_ = std::move(bigger);
-    capacity_ = capacity;
-}
-
 FormatState::FormatState(void *parent, ReportLayout *layout, std::uint32_t formatIndex)
     : OptionsFormatter(parent, layout, formatIndex, startup(), 1) {
     gridAreasOnce_ = true;

@@ -36,6 +36,7 @@
 #include <string_view>
 
 #include "core/number_date.h"
+#include "core/output_buffer.h"
 
 namespace fmtdelimited {
 
@@ -61,39 +62,6 @@ enum : std::uint32_t {
 
 // The plug-in's start-up (its resource texts and dialogs).
 const ux::PluginStartup &startup();
-
-// The output being built; it keeps its memory from block to block, so that
-// a value costs no allocation once the largest block has been seen.
-class LineBuffer {
-public:
-    void clear() { size_ = 0; }
-    std::size_t size() const { return size_; }
-    const char *data() const { return data_.get(); }
-    // Drops everything from `n` on (n <= size()).
-    void truncate(std::size_t n) { size_ = n; }
-    // Room for `n` more characters, written at the pointer returned and
-    // counted by commit.
-    char *reserve(std::size_t n) {
-        if (capacity_ - size_ < n)
-            grow(n);
-        return data_.get() + size_;
-    }
-    void commit(std::size_t n) { size_ += n; }
-    void append(const char *p, std::size_t n) {
-        if (n == 0)
-            return; // the buffer may not exist yet
-        std::memcpy(reserve(n), p, n);
-        size_ += n;
-    }
-    void append(std::string_view s) { append(s.data(), s.size()); }
-
-private:
-    void grow(std::size_t n);
-
-    std::unique_ptr<char[]> data_;
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
-};
 
 class FormatState : public ux::OptionsFormatter {
 public:
@@ -161,7 +129,7 @@ private:
     std::size_t lineStartLength_ = 0;
     // The finished lines not yet written (up to lineAt_), then the line
     // being built.
-    LineBuffer line_;
+    ux::OutputBuffer line_;
     std::size_t lineAt_ = 0;
     // The characters a value's scan stops at: CR, LF and the first character
     // of the quote and of the separator.
