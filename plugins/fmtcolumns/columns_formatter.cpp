@@ -102,7 +102,9 @@ UX_HOT_INLINE std::uint32_t ColumnsFormatter::writeInColumn(FieldItem *item,
     // (a line break inside it would split the record line: a space), the rest
     // of the padding.
     char *const start = line_.reserve(c);
-    std::memset(start, ' ', before);
+    // Mostly a few spaces: written in place rather than through a call.
+    for (std::size_t i = 0; i < before; ++i)
+        start[i] = ' ';
     char *out = start + before;
     if (hashes) {
         std::memset(out, '#', n);
@@ -120,7 +122,8 @@ UX_HOT_INLINE std::uint32_t ColumnsFormatter::writeInColumn(FieldItem *item,
             left -= m;
         }
     }
-    std::memset(out, ' ', padding - before);
+    for (std::size_t i = 0, rest = padding - before; i < rest; ++i)
+        out[i] = ' ';
     line_.commit(c);
     column_ += static_cast<std::uint32_t>(c);
     return UX_OK;
