@@ -29,7 +29,9 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 
+#include "core/output_buffer.h"
 #include "core/uxf_abi.h"
 
 // A step that runs for every value, inlined into the loop that calls it
@@ -267,6 +269,32 @@ protected:
     // fetchValue, then `suppressed` when the engine reports a repeat the item
     // suppresses (`text` is then empty), else valueText.
     std::uint32_t fetchValueText(FieldItem *item, std::string &text, bool &suppressed);
+    // The same without a copy where it can: `text` views the value's one
+    // piece, or its pieces joined in `scratch` (valid until the next call).
+    std::uint32_t fetchValueView(FieldItem *item, OutputBuffer &scratch, std::string_view &text,
+                                 bool &suppressed) {
+        text = {};
+        suppressed = false;
+        ValueText *value = nullptr;
+        std::uint32_t repeated = 0;
+        if (std::uint32_t rc = fetchValue(item, &value, &repeated))
+            return rc;
+        if (suppressedRepeat(item, repeated)) {
+            suppressed = true;
+            return UX_OK;
+        }
+        ValuePieces pieces;
+        valuePieces(value, item->descriptor->kind, pieces);
+        if (pieces.count == 1) {
+            text = std::string_view(pieces.piece[0], pieces.length[0]);
+        } else if (pieces.count > 1) {
+            scratch.clear();
+            for (std::size_t k = 0; k < pieces.count; ++k)
+                scratch.append(pieces.piece[k], pieces.length[k]);
+            text = std::string_view(scratch.data(), scratch.size());
+        }
+        return UX_OK;
+    }
 
     // Whether this plug-in offers number and date options (formatting choice).
     bool hasOptions_ = false;
