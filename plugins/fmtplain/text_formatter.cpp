@@ -57,7 +57,7 @@ std::uint32_t TextFormatter::decodeOptions(void **blob) {
     return UX_OK;
 }
 
-UX_HOT_INLINE void TextFormatter::appendText(const char *text, std::size_t n) {
+void TextFormatter::appendText(const char *text, std::size_t n) {
     const std::size_t room = kLineCapacity - length_;
     if (n > room)
         n = room;
@@ -66,7 +66,7 @@ UX_HOT_INLINE void TextFormatter::appendText(const char *text, std::size_t n) {
     line_[length_] = 0;
 }
 
-UX_HOT_INLINE void TextFormatter::appendChars(char c, std::size_t n) {
+void TextFormatter::appendChars(char c, std::size_t n) {
     const std::size_t room = kLineCapacity - length_;
     if (n > room)
         n = room;
