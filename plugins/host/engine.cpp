@@ -359,6 +359,9 @@ void Engine::prepareReadyValues() {
 void Engine::setRecord(std::size_t index) {
     current_ = index;
     callsInRecord_ = 0;
+    readyRow_ = index < records_.size() && !readyIndex_.empty()
+                    ? readyIndex_.data() + index * readyWidth_
+                    : nullptr;
 }
 
 std::uint16_t Engine::endingLevels(std::size_t index) const {

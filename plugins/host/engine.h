@@ -175,9 +175,7 @@ private:
     std::uint32_t readyEntry(int column) const {
         const auto c = static_cast<std::size_t>(column);
         // A negative column is a very large one here.
-        return c < readyWidth_ && current_ < records_.size() && !readyIndex_.empty()
-                   ? readyIndex_[current_ * readyWidth_ + c]
-                   : 0;
+        return readyRow_ && c < readyWidth_ ? readyRow_[c] : 0;
     }
     // The two top bits of an entry: the value's repeat flag when a test fixed
     // it (else the engine compares it with the previous record's).
@@ -212,9 +210,10 @@ private:
     std::array<ColumnCacheEntry, 64> columnCache_{};
     std::vector<ValueText> readyTexts_;
     std::unique_ptr<char[]> readyCharacters_;
-    std::vector<std::uint32_t> readyIndex_; // 1 + index into readyTexts_ (and
-                                            // the repeat bits), 0: none
-    std::size_t readyWidth_ = 0;            // columns per record in readyIndex_
+    std::vector<std::uint32_t> readyIndex_;   // 1 + index into readyTexts_ (and
+                                              // the repeat bits), 0: none
+    std::size_t readyWidth_ = 0;              // columns per record in readyIndex_
+    const std::uint32_t *readyRow_ = nullptr; // the current record's entries (setRecord)
 };
 
 // ---------------------------------------------------------------------------
