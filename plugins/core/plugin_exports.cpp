@@ -2,12 +2,17 @@
 // plugin_exports.h).
 #include "core/plugin_exports.h"
 
+#include <algorithm>
+
 namespace ux {
 
 FormatPluginExports::FormatPluginExports(const FormatPluginDescriptor &descriptor,
                                          std::span<PublishedFormat> published,
                                          std::span<const FormatEntry *> entries)
-    : d_(descriptor), published_(published) {
+    // (The storage is sized by the table; a shorter table publishes only its
+    // own rows.)
+    : d_(descriptor),
+      published_(published.first(std::min(published.size(), descriptor.formats.size()))) {
     for (std::size_t i = 0; i < published_.size(); ++i) {
         const char *pattern = d_.formats[i].pattern;
         PublishedFormat &p = published_[i];
