@@ -101,6 +101,8 @@ UX_HOT_INLINE std::uint32_t ColumnsFormatter::writeInColumn(FieldItem *item,
     // The column's characters straight into the line: the padding, the value
     // (a line break inside it would split the record line: a space), the rest
     // of the padding.
+    if (c == 0)
+        return UX_OK; // (a column of no characters; the line may hold no memory yet)
     char *const start = line_.reserve(c);
     // Mostly a few spaces: written in place rather than through a call.
     for (std::size_t i = 0; i < before; ++i)

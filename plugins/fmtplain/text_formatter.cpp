@@ -58,6 +58,8 @@ std::uint32_t TextFormatter::decodeOptions(void **blob) {
 }
 
 void TextFormatter::appendText(const char *text, std::size_t n) {
+    if (n == 0)
+        return; // (an empty value's text may be a null pointer)
     const std::size_t room = kLineCapacity - length_;
     if (n > room)
         n = room;

@@ -541,7 +541,8 @@ TEST(FormatTable, EveryFormatIsPublishedAndIndicesPastTheTableTakeTheLast) {
     for (std::uint32_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_STREQ(table->entries[i]->name, names[i]);
-        EXPECT_EQ(table->entries[i]->index, i);
+        const std::uint32_t index = table->entries[i]->index; // a packed field: read by value
+        EXPECT_EQ(index, i);
     }
     LayoutSpec spec = simpleLayout({});
     BuiltLayout layout(spec);
@@ -575,7 +576,8 @@ TEST(FormatTable, EveryFormatIsPublishedAndIndicesPastTheTableTakeTheLast) {
         exports.termExportFormat(instance);
     }
     exports.terminate();
-    EXPECT_EQ(table->entries[3]->name, nullptr); // the texts went with the start-up
+    const char *name = table->entries[3]->name; // a packed field: read by value
+    EXPECT_EQ(name, nullptr);                   // the texts went with the start-up
 }
 
 } // namespace
