@@ -514,11 +514,10 @@ public:
     std::uint32_t index;
 };
 
-const UXStringResource kTableStrings[] = {{1, "Title"}, {10, "A"}, {11, "B"}, {12, "C"}, {13, "D"},
-                                          {20, "a"},    {21, "b"}, {22, "c"}, {23, "d"}};
-const UXResourceTables kTableResources = {kTableStrings, 9, nullptr, 0};
-const ux::TextSpec kTableTexts[] = {{1}, {10}, {11}, {12}, {13}, {20}, {21}, {22}, {23}};
-ux::PluginStartup gTableStartup("lngtbl", &kTableResources, kTableTexts);
+// No texts: the table's structure is checked here, the texts in every
+// plug-in's own tests (on Windows they are the module's resources).
+const UXResourceTables kTableResources = {nullptr, 0, nullptr, 0};
+ux::PluginStartup gTableStartup("lngtbl", &kTableResources, {});
 
 constexpr ux::FormatSpec kFourFormats[] = {
     {.nameText = 10, .filterText = 20, .pattern = "*.aa", .create = &ux::makeFormatter<Tagged<0>>},
@@ -534,13 +533,10 @@ constexpr ux::FormatPluginDescriptor kFourFormatPlugin = {
 // given) and hint.
 TEST(FormatTable, EveryFormatIsPublishedAndIndicesPastTheTableTakeTheLast) {
     ux::FormatPluginExportsOf<std::size(kFourFormats)> exports(kFourFormatPlugin);
-    ASSERT_EQ(exports.initialize(), 0u);
     const FormatTable *table = exports.formats();
     ASSERT_EQ(table->count, 4u);
-    const char *names[] = {"A", "B", "C", "D"};
     for (std::uint32_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_STREQ(table->entries[i]->name, names[i]);
         const std::uint32_t index = table->entries[i]->index; // a packed field: read by value
         EXPECT_EQ(index, i);
     }
@@ -549,8 +545,8 @@ TEST(FormatTable, EveryFormatIsPublishedAndIndicesPastTheTableTakeTheLast) {
     const struct {
         std::uint32_t index;
         int tag;
-        const char *pattern, *extension, *filter;
-    } cases[] = {{0, 0, "*.aa", "aa", "a"}, {3, 3, "*.dd", "dd", "d"}, {9, 3, "*.dd", "dd", "d"}};
+        const char *pattern, *extension;
+    } cases[] = {{0, 0, "*.aa", "aa"}, {3, 3, "*.dd", "dd"}, {9, 3, "*.dd", "dd"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.index);
         UXFInstance *instance = nullptr;
@@ -571,13 +567,8 @@ TEST(FormatTable, EveryFormatIsPublishedAndIndicesPastTheTableTakeTheLast) {
         ASSERT_EQ(hints->count, 1u);
         EXPECT_STREQ(hints->hints[0]->filter_pattern, c.pattern);
         EXPECT_STREQ(hints->hints[0]->default_extension, c.extension);
-        EXPECT_STREQ(hints->hints[0]->filter_description, c.filter);
-        EXPECT_STREQ(hints->hints[0]->title, "Title");
         exports.termExportFormat(instance);
     }
-    exports.terminate();
-    const char *name = table->entries[3]->name; // a packed field: read by value
-    EXPECT_EQ(name, nullptr);                   // the texts went with the start-up
 }
 
 } // namespace
