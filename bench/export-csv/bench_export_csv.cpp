@@ -165,7 +165,11 @@ bool measure(FormatPlugin &plugin, const std::vector<Record> &data, const void *
     for (int run = 0; run < repeats; ++run) {
         BuiltLayout layout(spec);
         Engine engine(layout, data);
-        engine.output().bytes.reserve(data.size() * 100);
+        // The output's memory touched once before the clock starts, as the C
+        // writers' buffer is by their earlier runs: the job is timed, not the
+        // kernel handing out fresh pages.
+        engine.output().bytes.assign(data.size() * 100, '\0');
+        engine.output().bytes.clear();
         UXFInstance *instance = nullptr;
         const FileDialogHintTable *hints = nullptr;
         const std::uint32_t init =

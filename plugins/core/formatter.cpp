@@ -231,7 +231,10 @@ std::uint32_t Formatter::exportArea(LayoutArea *area, std::uint32_t fresh) {
     if (job_->begin_area)
         job_->begin_area(job_->engine, area, fresh);
     std::uint32_t rc = UX_OK;
-    if (area->style->shown != 0) {
+    // An area without lines has no contents (unless it is the details area
+    // showing the grid): only BeginArea and EndArea.
+    const bool contents = area->line_count != 0 || (area == details_ && gridMode());
+    if (area->style->shown != 0 && contents) {
         try {
             rc = exportAreaContents(area);
         } catch (...) {
@@ -315,12 +318,6 @@ std::uint32_t Formatter::exportLineItems(LayoutLine *line) {
 // Values
 // ---------------------------------------------------------------------------
 
-std::uint32_t Formatter::validateField(const FieldItem *item) {
-    if (!item || !item->font || !item->style || !item->descriptor)
-        return UX_EINVALID;
-    return UX_OK;
-}
-
 bool Formatter::rawIsZero(std::uint16_t kind, const void *raw) {
     if (!raw)
         return false;
@@ -354,11 +351,8 @@ bool Formatter::rawIsZero(std::uint16_t kind, const void *raw) {
     }
 }
 
-std::uint32_t Formatter::zeroTest(FieldItem *item, bool &zero) {
-    zero = false;
+std::uint32_t Formatter::rawZeroTest(FieldItem *item, bool &zero) {
     const std::uint16_t kind = item->descriptor->kind;
-    if (!isNumberKind(kind) || item->style->suppress_zero_or_grow == 0)
-        return UX_OK;
     if (!job_->get_raw_value)
         return UX_EINVALID;
     const void *raw = nullptr;
@@ -373,12 +367,6 @@ const void *Formatter::formatRecordFor(FieldItem *, std::uint16_t) {
     return nullptr;
 }
 
-bool Formatter::formatsRawValue(std::uint16_t kind) const {
-    if (!hasOptions_)
-        return false;
-    return (isNumberKind(kind) && !sameNumbers_) || (kind == UX_KIND_DATE && !sameDates_);
-}
-
 std::uint32_t Formatter::fetchFormattedRaw(FieldItem *item, const void *record, const void **raw,
                                            ValueText **value, std::uint32_t *repeated) {
     *raw = nullptr;
@@ -391,28 +379,14 @@ std::uint32_t Formatter::fetchFormattedRaw(FieldItem *item, const void *record, 
     return job_->format_raw_value(job_->engine, item, record, 0, *raw, value);
 }
 
-std::uint32_t Formatter::fetchValue(FieldItem *item, ValueText **value, std::uint32_t *repeated) {
-    *value = nullptr;
-    *repeated = 0;
-    const std::uint16_t kind = item->descriptor->kind;
-    if (formatsRawValue(kind)) {
-        const void *raw = nullptr;
-        return fetchFormattedRaw(item, formatRecordFor(item, kind), &raw, value, repeated);
-    }
-    if (!job_->get_report_value)
-        return UX_EINVALID;
-    return job_->get_report_value(job_->engine, item, value, repeated);
+std::uint32_t Formatter::fetchRawValue(FieldItem *item, std::uint16_t kind, ValueText **value,
+                                       std::uint32_t *repeated) {
+    const void *raw = nullptr;
+    return fetchFormattedRaw(item, formatRecordFor(item, kind), &raw, value, repeated);
 }
 
-void Formatter::valueText(const ValueText *value, std::uint16_t kind, std::string &out) {
+void Formatter::joinPieces(const ValueText *value, std::string &out) {
     out.clear();
-    if (!value)
-        return;
-    if (isTextKind(kind)) {
-        if (value->text)
-            out = value->text;
-        return;
-    }
     for (const char *piece : {value->prefix, value->lead, value->text, value->trail, value->suffix})
         if (piece)
             out += piece;

@@ -26,10 +26,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 
+#include "core/output_buffer.h"
 #include "core/uxf_abi.h"
+
+// A step that runs for every value, inlined into the loop that calls it
+// (GCC and MinGW's GCC alike).
+#define UX_HOT_INLINE [[gnu::always_inline]] inline
 
 namespace ux {
 
@@ -52,6 +59,34 @@ inline bool isNumberKind(std::uint16_t kind) {
 inline bool isTextKind(std::uint16_t kind) {
     return kind == UX_KIND_TEXT_A || kind == UX_KIND_TEXT_B;
 }
+
+// A value's text as it is handed out, without a copy: its pieces (the text
+// piece for text kinds, else the non-null pieces in offset order) and their
+// lengths.
+struct ValuePieces {
+    const char *piece[5];
+    std::size_t length[5];
+    std::size_t count = 0;
+    std::size_t total = 0;
+
+    void add(const char *p) {
+        const std::size_t n = std::strlen(p);
+        piece[count] = p;
+        length[count++] = n;
+        total += n;
+    }
+    // Every character is a blank: a space or a control character (also
+    // when there is none).
+    bool blank() const {
+        for (std::size_t k = 0; k < count; ++k)
+            for (std::size_t i = 0; i < length[k]; ++i) {
+                const auto c = static_cast<unsigned char>(piece[k][i]);
+                if (c != ' ' && c >= 32 && c != 127)
+                    return false;
+            }
+        return true;
+    }
+};
 
 // One level of the group table: its header and footer areas.
 struct GroupAreas {
@@ -145,15 +180,34 @@ protected:
     // --- Values -----------------------------------------------------------------
     // 5 for a null item or one without FontMetrics, FieldStyle or
     // FieldDescriptor; else 0. (Hidden items are the caller's test.)
-    static std::uint32_t validateField(const FieldItem *item);
+    // (Inline: it runs for every value.)
+    static std::uint32_t validateField(const FieldItem *item) {
+        return item && item->font && item->style && item->descriptor ? UX_OK : UX_EINVALID;
+    }
     // The zero test: number kinds whose style suppresses zero ask GetRawValue;
     // `zero` is true when a raw value came back and is zero for its width.
-    std::uint32_t zeroTest(FieldItem *item, bool &zero);
+    // (Inline: it runs for every value; only items that suppress zero ask.)
+    std::uint32_t zeroTest(FieldItem *item, bool &zero) {
+        zero = false;
+        if (!isNumberKind(item->descriptor->kind) || item->style->suppress_zero_or_grow == 0)
+            return UX_OK;
+        return rawZeroTest(item, zero);
+    }
     // A raw value of `kind` is zero (integers of their width, floating 0.0).
     static bool rawIsZero(std::uint16_t kind, const void *raw);
     // The formatting choice: GetRawValue + FormatRawValue with the plug-in's own
     // format record when the options say so, else GetReportValue.
-    std::uint32_t fetchValue(FieldItem *item, ValueText **value, std::uint32_t *repeated);
+    // (Inline: it runs for every value; the raw path is fetchRawValue.)
+    std::uint32_t fetchValue(FieldItem *item, ValueText **value, std::uint32_t *repeated) {
+        *value = nullptr;
+        *repeated = 0;
+        const std::uint16_t kind = item->descriptor->kind;
+        if (formatsRawValue(kind))
+            return fetchRawValue(item, kind, value, repeated);
+        if (!job_->get_report_value)
+            return UX_EINVALID;
+        return job_->get_report_value(job_->engine, item, value, repeated);
+    }
     // GetRawValue, then FormatRawValue with `record` (null allowed); `raw`
     // receives the raw value as well (null: no value), for the formats that
     // write a cell from it (DIF booleans).
@@ -164,18 +218,83 @@ protected:
     virtual const void *formatRecordFor(FieldItem *item, std::uint16_t kind);
     // Whether fetchValue takes the raw path: number kinds with same-number
     // formats off, kind 9 with same-date formats off, in plug-ins with options.
-    virtual bool formatsRawValue(std::uint16_t kind) const;
+    bool formatsRawValue(std::uint16_t kind) const {
+        return hasOptions_ &&
+               ((isNumberKind(kind) && !sameNumbers_) || (kind == UX_KIND_DATE && !sameDates_));
+    }
     // The repeat rule: the engine's repeat flag and the item's suppress flag.
     static bool suppressedRepeat(const FieldItem *item, std::uint32_t repeated) {
         return repeated != 0 && item->suppress_duplicates != 0;
     }
     // The value's text: the piece at 0x1a for text kinds, else the non-null
     // pieces joined in offset order. A null ValueText is the empty text.
-    static void valueText(const ValueText *value, std::uint16_t kind, std::string &out);
+    // The same as pieces (see ValuePieces); a null ValueText has none.
+    static void valuePieces(const ValueText *value, std::uint16_t kind, ValuePieces &out) {
+        out.count = out.total = 0;
+        if (!value)
+            return;
+        if (isTextKind(kind)) {
+            if (value->text)
+                out.add(value->text);
+            return;
+        }
+        const char *prefix = value->prefix, *lead = value->lead, *text = value->text,
+                   *trail = value->trail, *suffix = value->suffix;
+        if (prefix)
+            out.add(prefix);
+        if (lead)
+            out.add(lead);
+        if (text)
+            out.add(text);
+        if (trail)
+            out.add(trail);
+        if (suffix)
+            out.add(suffix);
+    }
+    // (Inline: a value of one piece, the usual case, is one copy.)
+    static void valueText(const ValueText *value, std::uint16_t kind, std::string &out) {
+        const char *only = nullptr;
+        if (value) {
+            only = value->text;
+            if (!isTextKind(kind) &&
+                (value->prefix || value->lead || value->trail || value->suffix))
+                return joinPieces(value, out);
+        }
+        if (only)
+            out.assign(only, std::strlen(only));
+        else
+            out.clear();
+    }
     // The value of a checked, shown item as text, honouring repeat suppression:
     // fetchValue, then `suppressed` when the engine reports a repeat the item
     // suppresses (`text` is then empty), else valueText.
     std::uint32_t fetchValueText(FieldItem *item, std::string &text, bool &suppressed);
+    // The same without a copy where it can: `text` views the value's one
+    // piece, or its pieces joined in `scratch` (valid until the next call).
+    std::uint32_t fetchValueView(FieldItem *item, OutputBuffer &scratch, std::string_view &text,
+                                 bool &suppressed) {
+        text = {};
+        suppressed = false;
+        ValueText *value = nullptr;
+        std::uint32_t repeated = 0;
+        if (std::uint32_t rc = fetchValue(item, &value, &repeated))
+            return rc;
+        if (suppressedRepeat(item, repeated)) {
+            suppressed = true;
+            return UX_OK;
+        }
+        ValuePieces pieces;
+        valuePieces(value, item->descriptor->kind, pieces);
+        if (pieces.count == 1) {
+            text = std::string_view(pieces.piece[0], pieces.length[0]);
+        } else if (pieces.count > 1) {
+            scratch.clear();
+            for (std::size_t k = 0; k < pieces.count; ++k)
+                scratch.append(pieces.piece[k], pieces.length[k]);
+            text = std::string_view(scratch.data(), scratch.size());
+        }
+        return UX_OK;
+    }
 
     // Whether this plug-in offers number and date options (formatting choice).
     bool hasOptions_ = false;
@@ -220,6 +339,14 @@ protected:
     std::uint32_t exportClosingAreas(std::uint32_t fresh);
 
 private:
+    // fetchValue's raw path: GetRawValue, then FormatRawValue with the
+    // plug-in's own format record.
+    std::uint32_t fetchRawValue(FieldItem *item, std::uint16_t kind, ValueText **value,
+                                std::uint32_t *repeated);
+    // zeroTest for an item that suppresses zero: GetRawValue.
+    std::uint32_t rawZeroTest(FieldItem *item, bool &zero);
+    // valueText of a value of several pieces.
+    static void joinPieces(const ValueText *value, std::string &out);
     std::uint32_t exportOptional(LayoutArea *area, std::uint32_t fresh) {
         return area ? exportArea(area, fresh) : UX_OK;
     }

@@ -2,30 +2,37 @@
 // plugin_exports.h).
 #include "core/plugin_exports.h"
 
+#include <algorithm>
+
 namespace ux {
 
-FormatPluginExports::FormatPluginExports(const FormatPluginDescriptor &descriptor)
+FormatPluginExports::FormatPluginExports(const FormatPluginDescriptor &descriptor,
+                                         std::span<PublishedFormat> published,
+                                         std::span<const FormatEntry *> entries)
+    // (The storage is sized by the table; a shorter table publishes only its
+    // own rows.)
     : d_(descriptor),
-      count_(descriptor.formats.size() < kMaxFormats ? descriptor.formats.size() : kMaxFormats) {
-    for (std::size_t i = 0; i < count_; ++i) {
+      published_(published.first(std::min(published.size(), descriptor.formats.size()))) {
+    for (std::size_t i = 0; i < published_.size(); ++i) {
         const char *pattern = d_.formats[i].pattern;
-        entries_[i] =
-            FormatEntry{sizeof(FormatEntry), nullptr, static_cast<std::uint32_t>(i), 1, 0};
-        entryList_[i] = &entries_[i];
-        hints_[i] = FileDialogHint{
+        PublishedFormat &p = published_[i];
+        p.entry = FormatEntry{sizeof(FormatEntry), nullptr, static_cast<std::uint32_t>(i), 1, 0};
+        entries[i] = &p.entry;
+        p.hint = FileDialogHint{
             sizeof(FileDialogHint), 0, nullptr, nullptr, nullptr, pattern, pattern + 2};
-        hintList_[i][0] = &hints_[i];
-        hintTables_[i] = FileDialogHintTable{sizeof(FileDialogHintTable), 1, hintList_[i]};
+        p.hintList[0] = &p.hint;
+        p.hints = FileDialogHintTable{sizeof(FileDialogHintTable), 1, p.hintList};
     }
-    table_ = FormatTable{sizeof(FormatTable), static_cast<std::uint16_t>(count_), entryList_};
+    table_ = FormatTable{sizeof(FormatTable), static_cast<std::uint16_t>(published_.size()),
+                         entries.data()};
 }
 
 void FormatPluginExports::publishTexts() {
     const PluginStartup &startup = *d_.startup;
-    for (std::size_t i = 0; i < count_; ++i) {
-        entries_[i].name = startup.text(d_.formats[i].nameText);
-        hints_[i].title = startup.text(d_.titleText);
-        hints_[i].filter_description = startup.text(d_.formats[i].filterText);
+    for (std::size_t i = 0; i < published_.size(); ++i) {
+        published_[i].entry.name = startup.text(d_.formats[i].nameText);
+        published_[i].hint.title = startup.text(d_.titleText);
+        published_[i].hint.filter_description = startup.text(d_.formats[i].filterText);
     }
 }
 
@@ -57,7 +64,8 @@ std::uint32_t FormatPluginExports::initExportFormat(void *parent, ReportLayout *
     if (d_.layoutRequired && !layout)
         return UX_EINVALID;
     return guardedCall([&]() -> std::uint32_t {
-        Formatter *formatter = d_.create(parent, layout, index);
+        const std::size_t row = rowOf(index);
+        Formatter *formatter = d_.formats[row].create(parent, layout, index);
         if (!formatter)
             return UX_ENOMEM;
         std::uint32_t rc = UX_OK;
@@ -71,11 +79,8 @@ std::uint32_t FormatPluginExports::initExportFormat(void *parent, ReportLayout *
             delete formatter;
             return rc;
         }
-        std::uint32_t hint = d_.hintFor(index);
-        if (hint >= count_)
-            hint = static_cast<std::uint32_t>(count_ - 1);
         *instance = instanceOf(formatter);
-        *hints = &hintTables_[hint];
+        *hints = &published_[row].hints;
         return UX_OK;
     });
 }

@@ -1,23 +1,31 @@
 // plugin_exports.h - the UXF exports of every format plug-in, written once.
 //
-// A format plug-in describes itself in a FormatPluginDescriptor (its start-up,
-// its formats with their texts and filter patterns, how a formatter is made
-// and how options blobs are freed) and hands it to one FormatPluginExports
-// object, library-wide state of the plug-in. UX_FORMAT_PLUGIN_EXPORTS(object)
-// then defines the fourteen exported UXF functions, each forwarding to the
-// object: null instances are answered here, every call into a formatter runs
-// guarded (an allocation failure becomes 2, nothing crosses the boundary),
-// and the format table and the file dialog hints are filled from the texts
-// loaded at start-up.
+// A format plug-in describes itself in one FormatPluginDescriptor: its
+// start-up, its table of formats (per format the texts, the filter pattern and
+// the formatter class: the one place a format is registered) and how options
+// blobs are freed. UX_FORMAT_PLUGIN_EXPORTS(descriptor) then makes the
+// plug-in's library-wide exports object, sized by the table, and defines the
+// fourteen exported UXF functions, each forwarding to it: null instances are
+// answered here, every call into a formatter runs guarded (an allocation
+// failure becomes 2, nothing crosses the boundary), and the format table and
+// the file dialog hints are filled from the texts loaded at start-up.
 //
-//     const ux::FormatSpec kFormats[] = {{1000, 1003, "*.txt"}, {1001, 1004, "*.ttx"}};
-//     const ux::FormatPluginDescriptor kPlugin = {&gStartup, 1002, kFormats, &create, ...};
-//     ux::FormatPluginExports gExports(kPlugin);
-//     UX_FORMAT_PLUGIN_EXPORTS(gExports)
+//     constexpr ux::FormatSpec kFormats[] = {
+//         {.nameText = 1000, .filterText = 1003, .pattern = "*.txt",
+//          .create = &ux::makeFormatter<TextFormatter>},
+//     };
+//     constexpr ux::FormatPluginDescriptor kPlugin = {
+//         .startup = &gStartup, .titleText = 1002, .formats = kFormats};
+//     UX_FORMAT_PLUGIN_EXPORTS(kPlugin)
+//
+// A format index past the end of the table gets the table's last format
+// (its formatter, made with the index as given, and its hint).
 #ifndef UX_PLUGIN_EXPORTS_H
 #define UX_PLUGIN_EXPORTS_H
 
+#include <array>
 #include <cstdint>
+#include <new>
 #include <span>
 
 #include "core/formatter.h"
@@ -26,40 +34,54 @@
 
 namespace ux {
 
-// The most formats one plug-in offers.
-inline constexpr std::size_t kMaxFormats = 3;
+// A new formatter of class F for format `index` (options not applied yet);
+// null when it cannot be allocated.
+template <class F>
+Formatter *makeFormatter(void *parent, ReportLayout *layout, std::uint32_t index) {
+    return new (std::nothrow) F(parent, layout, index);
+}
 
-// One format of a plug-in: its name and filter description (text numbers)
-// and its fixed filter pattern ("*.txt"; the default extension follows "*.").
+// One format of a plug-in: its name and filter description (text numbers),
+// its fixed filter pattern ("*.txt"; the default extension follows "*.") and
+// how its formatter is made (makeFormatter<Class>).
 struct FormatSpec {
     std::uint32_t nameText;
     std::uint32_t filterText;
     const char *pattern;
+    Formatter *(*create)(void *parent, ReportLayout *layout, std::uint32_t index);
 };
 
 struct FormatPluginDescriptor {
     PluginStartup *startup;
     std::uint32_t titleText; // the file dialog's title, shared by every format
     std::span<const FormatSpec> formats;
-    // A new formatter for `index` (options not applied yet); null when it
-    // cannot be allocated.
-    Formatter *(*create)(void *parent, ReportLayout *layout, std::uint32_t index);
-    // The format (0-based, in `formats`) whose hint an index gets.
-    std::uint32_t (*hintFor)(std::uint32_t index);
     // Releases a decoded blob handed out by UXFDecodeFormatOptions (null
     // allowed); null: the plug-in hands out no blobs.
-    void (*freeOptions)(std::uint32_t index, void *blob);
+    void (*freeOptions)(std::uint32_t index, void *blob) = nullptr;
     // UXFInitExportFormat answers a null layout with 5 (else the job start does).
-    bool layoutRequired;
+    bool layoutRequired = false;
     // UXFGetPageN for a null instance.
-    std::uint16_t nullInstancePages;
+    std::uint16_t nullInstancePages = 1;
     // UXFGetErrorText for a null instance (null: no text).
-    const char *(*nullInstanceErrorText)();
+    const char *(*nullInstanceErrorText)() = nullptr;
+};
+
+// The records published for one format: its entry in the format table and
+// its file dialog hint table.
+struct PublishedFormat {
+    FormatEntry entry;
+    FileDialogHint hint;
+    const FileDialogHint *hintList[1];
+    FileDialogHintTable hints;
 };
 
 class FormatPluginExports {
 public:
-    explicit FormatPluginExports(const FormatPluginDescriptor &descriptor);
+    // `published` and `entries` hold one element per format of the
+    // descriptor's table (FormatPluginExportsOf sizes them).
+    FormatPluginExports(const FormatPluginDescriptor &descriptor,
+                        std::span<PublishedFormat> published,
+                        std::span<const FormatEntry *> entries);
     FormatPluginExports(const FormatPluginExports &) = delete;
     FormatPluginExports &operator=(const FormatPluginExports &) = delete;
 
@@ -85,21 +107,49 @@ private:
     // the plug-in is not initialised).
     void publishTexts();
 
+    // The table row of `index`: past the end, the last one.
+    std::size_t rowOf(std::uint32_t index) const {
+        return index < published_.size() ? index : published_.size() - 1;
+    }
+
     const FormatPluginDescriptor &d_;
-    std::size_t count_;
-    FormatEntry entries_[kMaxFormats];
-    const FormatEntry *entryList_[kMaxFormats];
+    std::span<PublishedFormat> published_;
     FormatTable table_;
-    FileDialogHint hints_[kMaxFormats];
-    const FileDialogHint *hintList_[kMaxFormats][1];
-    FileDialogHintTable hintTables_[kMaxFormats];
+};
+
+// The storage of FormatPluginExportsOf, a base of its own so that it exists
+// before FormatPluginExports fills it.
+template <std::size_t N> struct PublishedFormats {
+    std::array<PublishedFormat, N> published{};
+    std::array<const FormatEntry *, N> entries{};
+};
+
+// The exports object of a plug-in with N formats: N is the size of the
+// descriptor's format table, so every format of the table is published.
+template <std::size_t N>
+class FormatPluginExportsOf final : private PublishedFormats<N>, public FormatPluginExports {
+    static_assert(N >= 1, "a format plug-in offers at least one format");
+    static_assert(N <= 0xFFFF, "the format table counts its formats in 16 bits");
+
+public:
+    explicit FormatPluginExportsOf(const FormatPluginDescriptor &descriptor)
+        : PublishedFormats<N>(), FormatPluginExports(descriptor, this->published, this->entries) {}
 };
 
 } // namespace ux
 
-// Defines the exported UXF functions of a format plug-in, forwarding to the
-// FormatPluginExports object `exports` (library-wide state of the plug-in).
-#define UX_FORMAT_PLUGIN_EXPORTS(exports)                                                          \
+// Makes the exports object of the plug-in described by `descriptor` (a
+// constexpr FormatPluginDescriptor; library-wide state of the plug-in) and
+// defines the exported UXF functions, forwarding to it.
+#define UX_FORMAT_PLUGIN_EXPORTS(descriptor)                                                       \
+    namespace {                                                                                    \
+    ux::FormatPluginExportsOf<(descriptor).formats.size()> uxFormatPluginExports(descriptor);      \
+    }                                                                                              \
+    UX_FORMAT_PLUGIN_FUNCTIONS(uxFormatPluginExports)
+
+// The exported UXF functions, forwarding to the FormatPluginExports object
+// `exports`.
+#define UX_FORMAT_PLUGIN_FUNCTIONS(exports)                                                        \
     extern "C" {                                                                                   \
     UX_EXPORT uint32_t UX_CALL UXFInitialize(uint32_t) {                                           \
         return (exports).initialize();                                                             \

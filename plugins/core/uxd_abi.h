@@ -133,25 +133,33 @@ typedef struct UXDInstance UXDInstance;
 
 /* Counted start-up: the first call finds the language library "lngdst" and
  * loads the display name (text 1000).
- * When: before anything else; once per user of the library.
+ * When: before any other UXD call but UXDGetVersion, once per user of the
+ * library, each balanced by one UXDTerminate; on the engine's thread.
  * Returns: 0 (also when already initialised); 7 text 1000 is missing; 2 out of
  * memory. The argument is not used. */
 UX_EXPORT uint32_t UX_CALL UXDInitialize(uint32_t unused);
 
 /* Lowers the use count; the call that brings it to 0 releases the language
- * library and the display name. Returns: 0. */
+ * library and the display name.
+ * When: once per UXDInitialize, after the user's instances are terminated.
+ * Returns: 0. */
 UX_EXPORT uint32_t UX_CALL UXDTerminate(void);
 
-/* Returns: UX_INTERFACE_VERSION (0x0100). Any time. */
+/* When: at any time, also before UXDInitialize.
+ * Returns: UX_INTERFACE_VERSION (0x0100). */
 UX_EXPORT uint16_t UX_CALL UXDGetVersion(void);
 
-/* Returns: the DestinationTable (static). When: after UXDInitialize. */
+/* Returns: the DestinationTable (static).
+ * When: after UXDInitialize, before the balancing UXDTerminate. */
 UX_EXPORT const DestinationTable *UX_CALL UXDGetExportDestinations(void);
 
 /* Names every file of `request`, asking the user (Save dialog, overwrite
  * question, owned by `owner`) unless the name is fixed or `options` (either
  * form, or null) carries one; deletes an existing file the user agreed to
  * replace.
+ * When: after UXDInitialize, once the format instance has handed out its
+ * file dialog hints (the request is built from them) and before the format's
+ * job; may show dialogs, so on the thread that owns `owner`.
  * Out: *instance is set to null first and receives the instance only on
  * success; *info receives the instance's DestinationInfo, valid until
  * UXDTermExportDestination.
@@ -164,27 +172,39 @@ UX_EXPORT uint32_t UX_CALL UXDInitExportDestination(void *owner, uint32_t unused
                                                     UXDInstance **instance, DestinationInfo **info);
 
 /* Destroys the instance, its names and its stored blob (null allowed). The
- * second argument is not used. Returns: 0. */
+ * second argument is not used.
+ * When: after UXDExportToDestination (or when the export was given up),
+ * before UXDTerminate; the names in its DestinationInfo are invalid
+ * afterwards. Returns: 0. */
 UX_EXPORT uint32_t UX_CALL UXDTermExportDestination(UXDInstance *instance, uint32_t unused);
 
 /* Out: the first chosen name as a stored-form blob and its size. The blob
  * belongs to the instance until the next encode or UXDTermExportDestination.
+ * When: between UXDInitExportDestination and UXDTermExportDestination.
  * Returns: 0; 2; 5 null instance (or out pointers). */
 UX_EXPORT uint32_t UX_CALL UXDEncodeDestinationOptions(UXDInstance *instance, const void **blob,
                                                        uint16_t *size);
 
 /* Out: a newly allocated decoded blob (DestinationOptions) that the caller
- * releases with UXDFreeDestinationOptions. Returns: 0; 2; 5 null instance. */
+ * releases with UXDFreeDestinationOptions.
+ * When: between UXDInitExportDestination and UXDTermExportDestination; the
+ * blob outlives the instance. Returns: 0; 2; 5 null instance. */
 UX_EXPORT uint32_t UX_CALL UXDDecodeDestinationOptions(UXDInstance *instance, void **blob);
 
 /* Releases a decoded blob and its name (null allowed). The first argument is
- * not used. Returns: 0. */
+ * not used.
+ * When: once per blob from UXDDecodeDestinationOptions, before UXDTerminate.
+ * Returns: 0. */
 UX_EXPORT uint32_t UX_CALL UXDFreeDestinationOptions(uint32_t unused, void *blob);
 
-/* After the engine has written the file: nothing is left to do. Returns: 0. */
+/* Nothing is left to do: the engine has written the file itself.
+ * When: after the format's job ended and the engine wrote the output into
+ * the chosen file, before UXDTermExportDestination. Returns: 0. */
 UX_EXPORT uint32_t UX_CALL UXDExportToDestination(UXDInstance *instance, uint32_t unused);
 
-/* Returns: null (destfile has no error texts). */
+/* When: after a call that failed, before the next call into the plug-in; a
+ * null instance is allowed.
+ * Returns: null (destfile has no error texts). */
 UX_EXPORT const char *UX_CALL UXDGetErrorText(UXDInstance *instance);
 
 /* Pointer types for hosts that look the exports up by name. */

@@ -91,7 +91,7 @@ typedef uint32_t ux_result;
 typedef struct FormatEntry {
     uint16_t size;    /* 0: 14 */
     const char *name; /* 2: display name, a resource text loaded at UXFInitialize */
-    uint32_t index;   /* 6: 0, 1, 2 in table order; the format index of UXFInitExportFormat */
+    uint32_t index;   /* 6: 0, 1, ... in table order; the format index of UXFInitExportFormat */
     uint16_t one;     /* 10: 1 in every entry */
     uint16_t zero;    /* 12: 0 in every entry */
 } FormatEntry;
@@ -484,21 +484,25 @@ typedef struct UXFInstance UXFInstance;
 
 /* Counted start-up. Only the first call loads the plug-in's texts (from a
  * language library when one is installed); later calls only count.
- * When: before anything else; once per user of the library.
+ * When: before any other UXF call but UXFGetVersion, once per user of the
+ * library, each balanced by one UXFTerminate; on the engine's thread.
  * Returns: 0 (also when already initialised); 7 a required text is missing;
  * 2 out of memory. The argument is not used. */
 UX_EXPORT uint32_t UX_CALL UXFInitialize(uint32_t unused);
 
 /* Lowers the use count; the call that brings it to 0 releases the language
  * library and the texts (and with them the names in the format table).
+ * When: once per successful or failed UXFInitialize, after the user's
+ * instances are terminated; the last one before the library is unloaded.
  * Returns: 0. */
 UX_EXPORT uint32_t UX_CALL UXFTerminate(void);
 
-/* Returns: UX_INTERFACE_VERSION (0x0100). Any time. */
+/* When: at any time, also before UXFInitialize.
+ * Returns: UX_INTERFACE_VERSION (0x0100). */
 UX_EXPORT uint16_t UX_CALL UXFGetVersion(void);
 
 /* Returns: the plug-in's FormatTable (static; names valid while initialised).
- * When: after UXFInitialize. */
+ * When: after UXFInitialize, before the balancing UXFTerminate. */
 UX_EXPORT const FormatTable *UX_CALL UXFGetExportFormats(void);
 
 /* Creates a format instance for `layout` (which the engine keeps alive until
@@ -506,6 +510,9 @@ UX_EXPORT const FormatTable *UX_CALL UXFGetExportFormats(void);
  * dialogs when there is none (owned by `parent`).
  * Out: *instance is set to null first and receives the instance only on
  * success; *hints receives the format's FileDialogHintTable (static data).
+ * When: after UXFInitialize, before the engine asks its destination for a
+ * file (the hints build that request); may show dialogs, so on the thread
+ * that owns `parent`. An instance runs one job at a time.
  * Returns: 0; 2 out of memory; 5 null layout (plug-ins that check it);
  * 6 the user cancelled a dialog. */
 UX_EXPORT uint32_t UX_CALL UXFInitExportFormat(void *parent, ReportLayout *layout,
@@ -514,40 +521,64 @@ UX_EXPORT uint32_t UX_CALL UXFInitExportFormat(void *parent, ReportLayout *layou
                                                const FileDialogHintTable **hints);
 
 /* Destroys the instance and everything it owns (group table, encoded blob).
- * Null is allowed. The second argument is not used. Returns: 0. */
+ * Null is allowed. The second argument is not used.
+ * When: after the instance's last job ended or was given up, before
+ * UXFTerminate; the instance and any blob it
+ * handed out by UXFEncodeFormatOptions are invalid afterwards. Returns: 0. */
 UX_EXPORT uint32_t UX_CALL UXFTermExportFormat(UXFInstance *instance, uint32_t unused);
 
 /* Out: the options in stored form and their size. The blob belongs to the
  * instance until the next encode or UXFTermExportFormat.
+ * When: between UXFInitExportFormat and UXFTermExportFormat, outside a job
+ * (the engine keeps the blob to repeat the export without dialogs).
  * Returns: 0; 2; 5 null instance. */
 UX_EXPORT uint32_t UX_CALL UXFEncodeFormatOptions(UXFInstance *instance, const void **blob,
                                                   uint16_t *size);
 
 /* Out: a newly allocated blob in decoded form, which the caller releases
- * with UXFFreeFormatOptions. Returns: 0; 2; 5 null instance. */
+ * with UXFFreeFormatOptions.
+ * When: between UXFInitExportFormat and UXFTermExportFormat, outside a job;
+ * the blob outlives the instance. Returns: 0; 2; 5 null instance. */
 UX_EXPORT uint32_t UX_CALL UXFDecodeFormatOptions(UXFInstance *instance, void **blob);
 
-/* Releases a decoded blob (null allowed). Returns: 0. */
+/* Releases a decoded blob (null allowed).
+ * When: once per blob from UXFDecodeFormatOptions, with the same format
+ * index, before UXFTerminate (with or without the instance still alive).
+ * Returns: 0. */
 UX_EXPORT uint32_t UX_CALL UXFFreeFormatOptions(uint32_t format_index, void *blob);
 
 /* Starts a job: keeps `context` until UXFEndJob, classifies the layout's
  * areas and begins the walk (the structured walk exports the opening areas).
+ * When: after UXFInitExportFormat and after the destination has named the
+ * file; then UXFProcessRecord per record and UXFEndJob. The callbacks in
+ * `context` are called back on the same thread, only during the job's calls.
  * Returns: 0, a result code, or a callback's error; 5 null instance or an
  * inconsistent layout (before anything is written). */
 UX_EXPORT uint32_t UX_CALL UXFStartJob(UXFInstance *instance, JobContext *context);
 
 /* One details record, in report order; `ending_levels` group levels end
- * after it. Returns: as UXFStartJob. */
+ * after it.
+ * When: between UXFStartJob and UXFEndJob, once per record with the engine on
+ * that record (its values are what the callbacks answer); `last_record` is
+ * non-zero on the last. After a failure the engine gives the job up.
+ * Returns: as UXFStartJob. */
 UX_EXPORT uint32_t UX_CALL UXFProcessRecord(UXFInstance *instance, uint16_t ending_levels,
                                             uint32_t last_record);
 
-/* Finishes the output and forgets the JobContext. Returns: as UXFStartJob. */
+/* Finishes the output and forgets the JobContext.
+ * When: after the job's last UXFProcessRecord; a job given up after a
+ * failure may skip it. Either way the instance may then start another job.
+ * Returns: as UXFStartJob. */
 UX_EXPORT uint32_t UX_CALL UXFEndJob(UXFInstance *instance);
 
-/* Returns: 1 (a null instance: 1, or 0 in the text plug-in). */
+/* When: at any time between UXFInitExportFormat and UXFTermExportFormat,
+ * usually after UXFEndJob; a null instance is allowed at any time.
+ * Returns: 1 (a null instance: 1, or 0 in the text plug-in). */
 UX_EXPORT uint16_t UX_CALL UXFGetPageN(UXFInstance *instance);
 
-/* Returns: a text describing the last failure, or null (static text owned by
+/* When: after a call that failed, before the next call into the plug-in
+ * (which may overwrite the text); a null instance is allowed.
+ * Returns: a text describing the last failure, or null (static text owned by
  * the plug-in). */
 UX_EXPORT const char *UX_CALL UXFGetErrorText(UXFInstance *instance);
 

@@ -45,78 +45,15 @@ std::uint32_t ColumnsFormatter::endRow() {
     // grid rows, which end their own lines, the closing areas' values make
     // the record's last line, which ends like every other line also when it
     // holds nothing.
-    line_ += "\r\n";
+    line_.append("\r\n", 2);
     column_ = 0;
     return UX_OK;
 }
 
-std::uint32_t ColumnsFormatter::exportLine(LayoutArea *, LayoutLine *line) {
-    for (std::uint16_t f = 0; f < line->field_count; ++f)
-        if (std::uint32_t rc = exportFieldItem(line->fields[f]))
-            return rc;
-    return UX_OK;
-}
+// The value writing runs for every value: its steps are inlined into the
+// loops that call them.
 
-std::uint32_t ColumnsFormatter::exportFieldItem(FieldItem *item) {
-    if (std::uint32_t rc = validateField(item))
-        return rc;
-    if (item->hidden || item->descriptor->field_class == 3)
-        return UX_OK;
-    ValueText *value = nullptr;
-    std::uint32_t repeated = 0;
-    if (std::uint32_t rc = fetchValue(item, &value, &repeated))
-        return rc;
-    valueText(value, item->descriptor->kind, text_);
-    const bool blank = isBlank(text_);
-    if (std::uint32_t rc = writeInColumn(item, text_))
-        return rc;
-    bool zero = false;
-    if (std::uint32_t rc = zeroTest(item, zero))
-        return rc;
-    if (!zero && !suppressedRepeat(item, repeated) && !blank)
-        lineBlank_ = false;
-    return UX_OK;
-}
-
-std::uint32_t ColumnsFormatter::exportGridRow(LayoutArea *, GridRow *row, std::uint16_t columns) {
-    column_ = 0;
-    for (std::uint16_t c = 0; c < columns; ++c) {
-        GridCell *cell = row->cells[c];
-        if (!cell)
-            continue; // takes no column
-        FieldItem *item = cell->item;
-        if (std::uint32_t rc = validateField(item))
-            return rc;
-        if (item->hidden || item->descriptor->field_class == 3)
-            continue;
-        if (!job_->format_raw_value)
-            return UX_EINVALID;
-        ValueText *value = nullptr;
-        if (std::uint32_t rc =
-                job_->format_raw_value(job_->engine, item, item->style, 0, cell->raw, &value))
-            return rc;
-        std::string text;
-        valueText(value, item->descriptor->kind, text);
-        if (!isBlank(text))
-            lineBlank_ = false;
-        if (std::uint32_t rc = writeInColumn(item, std::move(text)))
-            return rc;
-    }
-    line_ += "\r\n";
-    column_ = 0;
-    return UX_OK;
-}
-
-bool ColumnsFormatter::isBlank(const std::string &text) {
-    for (const char ch : text) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        if (c != ' ' && c >= 32 && c != 127)
-            return false;
-    }
-    return true;
-}
-
-std::uint32_t ColumnsFormatter::characterWidth(FontMetrics *font, int &width) {
+UX_HOT_INLINE std::uint32_t ColumnsFormatter::characterWidth(FontMetrics *font, int &width) {
     if (font->avg_char_width == 0) {
         int measured = 0;
         // A width that does not fit the 16-bit field would be stored as
@@ -132,15 +69,16 @@ std::uint32_t ColumnsFormatter::characterWidth(FontMetrics *font, int &width) {
     return UX_OK;
 }
 
-std::uint32_t ColumnsFormatter::writeInColumn(FieldItem *item, const std::string &text) {
+UX_HOT_INLINE std::uint32_t ColumnsFormatter::writeInColumn(FieldItem *item,
+                                                            const ux::ValuePieces &text) {
     int average = 0;
     if (std::uint32_t rc = characterWidth(item->font, average))
         return rc;
     const std::size_t c = item->width / static_cast<unsigned>(average);
     const std::uint16_t kind = item->descriptor->kind;
     // A number wider than its column fills it with '#'; a text is cut.
-    const bool hashes = text.size() > c && ux::isNumberKind(kind);
-    const std::size_t n = text.size() > c ? c : text.size();
+    const bool hashes = text.total > c && ux::isNumberKind(kind);
+    const std::size_t n = text.total > c ? c : text.total;
     const std::size_t padding = c - n;
     std::uint16_t alignment = item->style->alignment;
     if (alignment == UX_ALIGN_DEFAULT)
@@ -163,18 +101,91 @@ std::uint32_t ColumnsFormatter::writeInColumn(FieldItem *item, const std::string
     // The column's characters straight into the line: the padding, the value
     // (a line break inside it would split the record line: a space), the rest
     // of the padding.
-    const std::size_t at = line_.size();
-    line_.resize(at + c, ' ');
-    char *out = line_.data() + at + before;
+    if (c == 0)
+        return UX_OK; // (a column of no characters; the line may hold no memory yet)
+    char *const start = line_.reserve(c);
+    // Mostly a few spaces: written in place rather than through a call.
+    for (std::size_t i = 0; i < before; ++i)
+        start[i] = ' ';
+    char *out = start + before;
     if (hashes) {
         std::memset(out, '#', n);
+        out += n;
     } else {
-        for (std::size_t i = 0; i < n; ++i) {
-            const char ch = text[i];
-            out[i] = (ch == '\r' || ch == '\n') ? ' ' : ch;
+        std::size_t left = n;
+        for (std::size_t k = 0; k < text.count && left != 0; ++k) {
+            const char *p = text.piece[k];
+            const std::size_t m = text.length[k] < left ? text.length[k] : left;
+            for (std::size_t i = 0; i < m; ++i) {
+                const char ch = p[i];
+                out[i] = (ch == '\r' || ch == '\n') ? ' ' : ch;
+            }
+            out += m;
+            left -= m;
         }
     }
+    for (std::size_t i = 0, rest = padding - before; i < rest; ++i)
+        out[i] = ' ';
+    line_.commit(c);
     column_ += static_cast<std::uint32_t>(c);
+    return UX_OK;
+}
+
+UX_HOT_INLINE std::uint32_t ColumnsFormatter::exportFieldItem(FieldItem *item) {
+    if (std::uint32_t rc = validateField(item))
+        return rc;
+    if (item->hidden || item->descriptor->field_class == 3)
+        return UX_OK;
+    ValueText *value = nullptr;
+    std::uint32_t repeated = 0;
+    if (std::uint32_t rc = fetchValue(item, &value, &repeated))
+        return rc;
+    ux::ValuePieces text;
+    valuePieces(value, item->descriptor->kind, text);
+    const bool blank = text.blank();
+    if (std::uint32_t rc = writeInColumn(item, text))
+        return rc;
+    bool zero = false;
+    if (std::uint32_t rc = zeroTest(item, zero))
+        return rc;
+    if (!zero && !suppressedRepeat(item, repeated) && !blank)
+        lineBlank_ = false;
+    return UX_OK;
+}
+
+std::uint32_t ColumnsFormatter::exportLine(LayoutArea *, LayoutLine *line) {
+    for (std::uint16_t f = 0; f < line->field_count; ++f)
+        if (std::uint32_t rc = exportFieldItem(line->fields[f]))
+            return rc;
+    return UX_OK;
+}
+
+std::uint32_t ColumnsFormatter::exportGridRow(LayoutArea *, GridRow *row, std::uint16_t columns) {
+    column_ = 0;
+    for (std::uint16_t c = 0; c < columns; ++c) {
+        GridCell *cell = row->cells[c];
+        if (!cell)
+            continue; // takes no column
+        FieldItem *item = cell->item;
+        if (std::uint32_t rc = validateField(item))
+            return rc;
+        if (item->hidden || item->descriptor->field_class == 3)
+            continue;
+        if (!job_->format_raw_value)
+            return UX_EINVALID;
+        ValueText *value = nullptr;
+        if (std::uint32_t rc =
+                job_->format_raw_value(job_->engine, item, item->style, 0, cell->raw, &value))
+            return rc;
+        ux::ValuePieces text;
+        valuePieces(value, item->descriptor->kind, text);
+        if (!text.blank())
+            lineBlank_ = false;
+        if (std::uint32_t rc = writeInColumn(item, text))
+            return rc;
+    }
+    line_.append("\r\n", 2);
+    column_ = 0;
     return UX_OK;
 }
 

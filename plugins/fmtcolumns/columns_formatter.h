@@ -27,6 +27,7 @@
 #include <string>
 
 #include "core/number_date.h"
+#include "core/output_buffer.h"
 
 namespace fmtcolumns {
 
@@ -72,12 +73,10 @@ protected:
 
 private:
     // The value's text in the item's column; `kept` when it counts as content.
-    std::uint32_t writeInColumn(FieldItem *item, const std::string &text);
+    std::uint32_t writeInColumn(FieldItem *item, const ux::ValuePieces &text);
     std::uint32_t characterWidth(FontMetrics *font, int &width);
-    static bool isBlank(const std::string &text);
 
-    std::string line_; // the record line being built
-    std::string text_; // a value's text, kept from value to value
+    ux::OutputBuffer line_; // the record line being built
     bool lineBlank_ = true;
     std::uint32_t column_ = 0;
     bool widthError_ = false;

@@ -1,11 +1,10 @@
 // exports.cpp - the UXF functions and resources of fmtcolumns.
 //
-// One format, "Record style (columns of values)" ("*.rec"); the format index
-// is ignored. A null layout is refused at UXFInitExportFormat. The only
+// One format, "Record style (columns of values)" ("*.rec"); every format
+// index gets it. A null layout is refused at UXFInitExportFormat. The only
 // format plug-in with error texts: UXFGetErrorText answers the general error
 // text for a null instance.
 #include <cstdlib>
-#include <new>
 
 #include "core/number_date.h"
 #include "core/plugin_exports.h"
@@ -24,15 +23,12 @@ const ux::TextSpec kTexts[] = {{kName}, {kDialogTitle}, {kFilter}};
 
 ux::PluginStartup gStartup("lngcol", &kOwnResources, kTexts);
 
-const ux::FormatSpec kFormats[] = {{kName, kFilter, "*.rec"}};
-
-ux::Formatter *create(void *parent, ReportLayout *layout, std::uint32_t index) {
-    return new (std::nothrow) ColumnsFormatter(parent, layout, index);
-}
-
-std::uint32_t hintFor(std::uint32_t) {
-    return 0;
-}
+constexpr ux::FormatSpec kFormats[] = {
+    {.nameText = kName,
+     .filterText = kFilter,
+     .pattern = "*.rec",
+     .create = &ux::makeFormatter<ColumnsFormatter>},
+};
 
 void freeOptions(std::uint32_t, void *blob) {
     std::free(blob);
@@ -44,12 +40,14 @@ const char *nullInstanceErrorText() {
     return gErrorText;
 }
 
-const ux::FormatPluginDescriptor kPlugin = {
-    &gStartup, kDialogTitle,           kFormats, &create, &hintFor, &freeOptions, true,
-    1,         &nullInstanceErrorText,
+constexpr ux::FormatPluginDescriptor kPlugin = {
+    .startup = &gStartup,
+    .titleText = kDialogTitle,
+    .formats = kFormats,
+    .freeOptions = &freeOptions,
+    .layoutRequired = true,
+    .nullInstanceErrorText = &nullInstanceErrorText,
 };
-
-ux::FormatPluginExports gExports(kPlugin);
 
 } // namespace
 
@@ -59,4 +57,4 @@ const ux::PluginStartup &startup() {
 
 } // namespace fmtcolumns
 
-UX_FORMAT_PLUGIN_EXPORTS(fmtcolumns::gExports)
+UX_FORMAT_PLUGIN_EXPORTS(fmtcolumns::kPlugin)

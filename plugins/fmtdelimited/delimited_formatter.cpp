@@ -56,17 +56,6 @@ constexpr int kQuoteBox = 1001;
 // FormatState
 // ---------------------------------------------------------------------------
 
-void LineBuffer::grow(std::size_t n) {
-    std::size_t capacity = capacity_ < 256 ? 256 : capacity_ * 2;
-    while (capacity - size_ < n)
-        capacity *= 2;
-    std::unique_ptr<char[]> bigger(new char[capacity]);
-    if (size_ != 0)
-        std::memcpy(bigger.get(), data_.get(), size_);
-    data_ = std::move(bigger);
-    capacity_ = capacity;
-}
-
 FormatState::FormatState(void *parent, ReportLayout *layout, std::uint32_t formatIndex)
     : OptionsFormatter(parent, layout, formatIndex, startup(), 1) {
     gridAreasOnce_ = true;
@@ -81,15 +70,32 @@ void FormatState::setQuote(const char *text) {
 }
 
 void FormatState::startLine() {
-    line_.clear();
+    line_.truncate(lineAt_);
     atLineStart_ = true;
     lineHasData_ = false;
 }
 
 std::uint32_t FormatState::writeLine() {
     line_.append("\r\n", 2);
-    const std::uint32_t rc = writeBytes(line_.data(), line_.size());
+    lineAt_ = line_.size();
     startLine();
+    return lineAt_ >= kOutputBlock ? writeFinishedLines() : UX_OK;
+}
+
+std::uint32_t FormatState::writeFinishedLines() {
+    const std::size_t n = lineAt_;
+    line_.clear();
+    lineAt_ = 0;
+    startLine();
+    return writeBytes(line_.data(), n);
+}
+
+std::uint32_t FormatState::failed(std::uint32_t rc) {
+    // The engine may give the job up after a failed call: the lines finished
+    // before it reach the engine now, as they would have without the
+    // gathering. The failure stays the call's result.
+    if (job_)
+        writeFinishedLines();
     return rc;
 }
 
@@ -105,35 +111,152 @@ std::uint32_t FormatState::startJob(JobContext *context) {
     lineStart_ = orEmpty(startup_.text(kLineStart));
     lineStartLength_ = std::strlen(lineStart_);
     prepareValueWriting();
+    // Lines of a job given up after a failure are not this job's.
+    line_.clear();
+    lineAt_ = 0;
     startLine();
     // In grid mode the opening areas are exported here; their values form a
     // line of their own (the walk ends it with endRow).
-    return flatStart(context);
+    const std::uint32_t rc = flatStart(context);
+    return rc != UX_OK ? failed(rc) : UX_OK;
 }
 
 std::uint32_t FormatState::processRecord(std::uint16_t endingLevels, std::uint32_t lastRecord) {
     startLine();
-    return flatRecord(endingLevels, lastRecord);
+    const std::uint32_t rc = flatRecord(endingLevels, lastRecord);
+    return rc != UX_OK ? failed(rc) : UX_OK;
 }
 
 std::uint32_t FormatState::endJob() {
     startLine();
     // In grid mode the closing areas are exported here, on a line of their own.
-    return flatEnd();
+    JobContext *const context = job_;
+    const std::uint32_t rc = flatEnd();
+    // The rest of the output, through the job's context (which flatEnd has
+    // let go of); a failure of the closing areas is the result.
+    if (!context) {
+        line_.clear();
+        lineAt_ = 0;
+        return rc;
+    }
+    job_ = context;
+    const std::uint32_t written = writeFinishedLines();
+    job_ = nullptr;
+    return rc != UX_OK ? rc : written;
 }
 
-std::uint32_t FormatState::exportLine(LayoutArea *, LayoutLine *line) {
-    for (std::uint16_t f = 0; f < line->field_count; ++f)
-        if (std::uint32_t rc = writeField(line->fields[f]))
-            return rc;
-    return UX_OK;
+// The value writing runs for every value: its steps are inlined into the
+// loops that call them.
+UX_HOT_INLINE void FormatState::appendPrefix() {
+    if (atLineStart_) {
+        line_.append(lineStart_, lineStartLength_);
+        atLineStart_ = false;
+    } else if (separator_.size() == 1) {
+        *line_.reserve(1) = separator_[0];
+        line_.commit(1);
+    } else {
+        line_.append(separator_);
+    }
 }
 
-std::uint32_t FormatState::exportFieldItem(FieldItem *item) {
-    return writeField(item);
+UX_HOT_INLINE void FormatState::appendValue(std::uint16_t kind, const ValueText *value) {
+    appendPrefix();
+    const char *pieces[5];
+    std::size_t count = 0;
+    const bool text = ux::isTextKind(kind);
+    if (text) {
+        pieces[count++] = value && value->text ? value->text : "";
+    } else {
+        if (!value)
+            return;
+        // The pieces in offset order (the record is packed: read by name).
+        const char *prefix = value->prefix, *lead = value->lead, *body = value->text,
+                   *trail = value->trail, *suffix = value->suffix;
+        if (prefix)
+            pieces[count++] = prefix;
+        if (lead)
+            pieces[count++] = lead;
+        if (body)
+            pieces[count++] = body;
+        if (trail)
+            pieces[count++] = trail;
+        if (suffix)
+            pieces[count++] = suffix;
+    }
+    if (quote_.empty()) {
+        for (std::size_t k = 0; k < count; ++k)
+            line_.append(pieces[k], std::strlen(pieces[k]));
+        return;
+    }
+    if (singleCharacters_) {
+        appendScanned(pieces, count, text);
+        return;
+    }
+    if (text) {
+        appendQuoted(pieces[0], std::strlen(pieces[0]));
+        return;
+    }
+    // A separator or quote of several characters: only the whole value says
+    // whether one is in it.
+    appendJoinedValue(pieces, count);
 }
 
-std::uint32_t FormatState::writeField(FieldItem *item) {
+UX_HOT_INLINE void FormatState::appendScanned(const char *const pieces[], std::size_t count,
+                                              bool quoted) {
+    // Each piece is scanned once, for its length and through the table of
+    // stop characters at the same time; then it is copied in one block. Only
+    // a value that holds the quote is copied character by character, doubling
+    // the quote.
+    std::size_t lengths[5];
+    std::size_t total = 0;
+    unsigned found = quoted ? kStopOther : 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const auto *const first = reinterpret_cast<const unsigned char *>(pieces[k]);
+        const unsigned char *p = first;
+        for (unsigned char c; (c = *p) != 0; ++p)
+            found |= stopKinds_[c];
+        lengths[k] = static_cast<std::size_t>(p - first);
+        total += lengths[k];
+    }
+    const char quote = quote_[0];
+    if (found & kStopQuote) {
+        // At most every character is a doubled quote, then the two quotes.
+        char *const start = line_.reserve(2 * total + 2);
+        char *o = start;
+        *o++ = quote;
+        for (std::size_t k = 0; k < count; ++k)
+            for (const char *p = pieces[k], *end = p + lengths[k]; p != end; ++p) {
+                if (*p == quote)
+                    *o++ = quote;
+                *o++ = *p;
+            }
+        *o++ = quote;
+        line_.commit(static_cast<std::size_t>(o - start));
+        return;
+    }
+    const std::size_t quotes = found ? 1 : 0;
+    char *const start = line_.reserve(total + 2 * quotes);
+    char *o = start;
+    if (quotes)
+        *o++ = quote;
+    for (std::size_t k = 0; k < count; ++k) {
+        // Pieces are short: four bytes at a time in place, rather than a
+        // call to the library's copy.
+        const char *p = pieces[k];
+        const std::size_t n = lengths[k];
+        std::size_t i = 0;
+        for (; i + 4 <= n; i += 4)
+            std::memcpy(o + i, p + i, 4);
+        for (; i < n; ++i)
+            o[i] = p[i];
+        o += n;
+    }
+    if (quotes)
+        *o++ = quote;
+    line_.commit(static_cast<std::size_t>(o - start));
+}
+
+UX_HOT_INLINE std::uint32_t FormatState::writeField(FieldItem *item) {
     if (std::uint32_t rc = validateField(item))
         return rc;
     if (item->hidden)
@@ -145,6 +268,17 @@ std::uint32_t FormatState::writeField(FieldItem *item) {
     appendValue(item->descriptor->kind, value);
     lineHasData_ = true;
     return UX_OK;
+}
+
+std::uint32_t FormatState::exportLine(LayoutArea *, LayoutLine *line) {
+    for (std::uint16_t f = 0; f < line->field_count; ++f)
+        if (std::uint32_t rc = writeField(line->fields[f]))
+            return rc;
+    return UX_OK;
+}
+
+std::uint32_t FormatState::exportFieldItem(FieldItem *item) {
+    return writeField(item);
 }
 
 std::uint32_t FormatState::exportGridRow(LayoutArea *, GridRow *row, std::uint16_t columns) {
@@ -189,78 +323,13 @@ void FormatState::prepareValueWriting() {
     if (!separator_.empty())
         stops_[static_cast<unsigned char>(separator_[0])] = true;
     singleCharacters_ = quote_.size() <= 1 && separator_.size() <= 1;
-}
-
-void FormatState::appendPrefix() {
-    if (atLineStart_)
-        line_.append(lineStart_, lineStartLength_);
-    else
-        line_.append(separator_);
-    atLineStart_ = false;
-}
-
-void FormatState::appendValue(std::uint16_t kind, const ValueText *value) {
-    appendPrefix();
-    if (ux::isTextKind(kind)) {
-        const char *text = value && value->text ? value->text : "";
-        const std::size_t n = std::strlen(text);
-        if (quote_.empty())
-            line_.append(text, n);
-        else
-            appendQuoted(text, n);
-        return;
-    }
-    if (!value)
-        return;
-    // Any other value is written as it is unless it would not read back as
-    // one unquoted value. Its pieces are few and short: each is scanned
-    // once, for its length and for the characters that may ask for quotes.
-    const char *pieces[5];
-    std::size_t lengths[5];
-    std::size_t count = 0, total = 0;
-    bool stopped = false;
-    for (const char *piece :
-         {value->prefix, value->lead, value->text, value->trail, value->suffix}) {
-        if (!piece)
-            continue;
-        std::size_t n = 0;
-        for (; piece[n]; ++n)
-            stopped |= stops_[static_cast<unsigned char>(piece[n])];
-        pieces[count] = piece;
-        lengths[count++] = n;
-        total += n;
-    }
-    if (quote_.empty() || !stopped) {
-        for (std::size_t k = 0; k < count; ++k)
-            line_.append(pieces[k], lengths[k]);
-        return;
-    }
-    if (!singleCharacters_) {
-        // A separator or quote of several characters: only the whole value
-        // says whether one is in it.
-        if (count == 1) {
-            if (needsQuotes(pieces[0], lengths[0]))
-                appendQuoted(pieces[0], lengths[0]);
-            else
-                line_.append(pieces[0], lengths[0]);
-            return;
-        }
-        appendJoinedValue(pieces, count);
-        return;
-    }
-    // One character each: a stop is CR, LF, the quote or the separator.
-    const char quote = quote_[0];
-    char *const start = line_.reserve(2 * total + 2);
-    char *o = start;
-    *o++ = quote;
-    for (std::size_t k = 0; k < count; ++k)
-        for (const char *p = pieces[k], *end = p + lengths[k]; p != end; ++p) {
-            if (*p == quote)
-                *o++ = quote;
-            *o++ = *p;
-        }
-    *o++ = quote;
-    line_.commit(static_cast<std::size_t>(o - start));
+    std::memset(stopKinds_, 0, sizeof stopKinds_);
+    stopKinds_[static_cast<unsigned char>('\r')] |= kStopOther;
+    stopKinds_[static_cast<unsigned char>('\n')] |= kStopOther;
+    if (!separator_.empty())
+        stopKinds_[static_cast<unsigned char>(separator_[0])] |= kStopOther;
+    if (!quote_.empty())
+        stopKinds_[static_cast<unsigned char>(quote_[0])] |= kStopQuote;
 }
 
 void FormatState::appendJoinedValue(const char *const pieces[], std::size_t count) {

@@ -36,11 +36,14 @@
 #include <string_view>
 
 #include "core/number_date.h"
+#include "core/output_buffer.h"
 
 namespace fmtdelimited {
 
 // The longest separator or quote an instance holds.
 inline constexpr std::size_t kMaxSeparator = 16;
+// Finished lines are gathered and written in blocks of about this size.
+inline constexpr std::size_t kOutputBlock = 32768;
 
 // Resource texts of the plug-in.
 enum : std::uint32_t {
@@ -59,39 +62,6 @@ enum : std::uint32_t {
 
 // The plug-in's start-up (its resource texts and dialogs).
 const ux::PluginStartup &startup();
-
-// The line being built; it keeps its memory from line to line, so that a
-// value costs no allocation once the longest line has been seen.
-class LineBuffer {
-public:
-    void clear() { size_ = 0; }
-    std::size_t size() const { return size_; }
-    const char *data() const { return data_.get(); }
-    // Drops everything from `n` on (n <= size()).
-    void truncate(std::size_t n) { size_ = n; }
-    // Room for `n` more characters, written at the pointer returned and
-    // counted by commit.
-    char *reserve(std::size_t n) {
-        if (capacity_ - size_ < n)
-            grow(n);
-        return data_.get() + size_;
-    }
-    void commit(std::size_t n) { size_ += n; }
-    void append(const char *p, std::size_t n) {
-        if (n == 0)
-            return; // the buffer may not exist yet
-        std::memcpy(reserve(n), p, n);
-        size_ += n;
-    }
-    void append(std::string_view s) { append(s.data(), s.size()); }
-
-private:
-    void grow(std::size_t n);
-
-    std::unique_ptr<char[]> data_;
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
-};
 
 class FormatState : public ux::OptionsFormatter {
 public:
@@ -133,6 +103,10 @@ private:
     // The pending prefix, then the value (quoted as the header says); the
     // prefix becomes the separator.
     void appendValue(std::uint16_t kind, const ValueText *value);
+    // A value's pieces with a separator and quote of one character each, in
+    // quotes when `quoted` or when they hold a stop character (the quote
+    // doubled inside).
+    void appendScanned(const char *const pieces[], std::size_t count, bool quoted);
     // A value of more than one piece, with a separator or quote of more than
     // one character (which a joint of two pieces may hold).
     void appendJoinedValue(const char *const pieces[], std::size_t count);
@@ -143,14 +117,28 @@ private:
     bool needsQuotes(const char *text, std::size_t n) const;
     // `text` starts at p (n characters available).
     static bool separatorAt(const char *p, std::size_t n, const std::string &text);
+    // Ends the line (CR LF); the finished lines are written when they fill
+    // a block.
     std::uint32_t writeLine();
+    // Writes the finished lines (the line being built is empty then).
+    std::uint32_t writeFinishedLines();
+    // A call's failure `rc`, after writing the lines finished before it.
+    std::uint32_t failed(std::uint32_t rc);
 
     const char *lineStart_ = "";
     std::size_t lineStartLength_ = 0;
-    LineBuffer line_;
+    // The finished lines not yet written (up to lineAt_), then the line
+    // being built.
+    ux::OutputBuffer line_;
+    std::size_t lineAt_ = 0;
     // The characters a value's scan stops at: CR, LF and the first character
     // of the quote and of the separator.
     bool stops_[256] = {};
+    // The same for a separator and quote of one character each, telling the
+    // quote (which is doubled inside a value) from the others.
+    static constexpr std::uint8_t kStopOther = 1;
+    static constexpr std::uint8_t kStopQuote = 2;
+    std::uint8_t stopKinds_[256] = {};
     // Separator and quote of at most one character each: a value's pieces
     // can be scanned and quoted one by one.
     bool singleCharacters_ = true;

@@ -1,11 +1,9 @@
 // exports.cpp - the UXF functions and resources of fmtdelimited.
 //
 // Formats: 0 "Comma-separated values (CSV)" ("*.csv") and 1 "Tab-separated
-// values" ("*.tsv"), both CTSVFormatter; 2 and every higher index
-// "Character-separated values" ("*.chr", CharSVFormatter). A null layout is
-// refused at UXFInitExportFormat.
-#include <new>
-
+// values" ("*.tsv"), both CTSVFormatter; 2 and every higher index (past the
+// table: its last row) "Character-separated values" ("*.chr",
+// CharSVFormatter). A null layout is refused at UXFInitExportFormat.
 #include "core/number_date.h"
 #include "core/plugin_exports.h"
 #include "core/resources.h"
@@ -34,27 +32,28 @@ const ux::TextSpec kTexts[] = {
 
 ux::PluginStartup gStartup("lngdlm", &kOwnResources, kTexts);
 
-const ux::FormatSpec kFormats[] = {
-    {kCsvName, kCsvFilter, "*.csv"},
-    {kTsvName, kTsvFilter, "*.tsv"},
-    {kCharName, kCharFilter, "*.chr"},
+constexpr ux::FormatSpec kFormats[] = {
+    {.nameText = kCsvName,
+     .filterText = kCsvFilter,
+     .pattern = "*.csv",
+     .create = &ux::makeFormatter<CTSVFormatter>},
+    {.nameText = kTsvName,
+     .filterText = kTsvFilter,
+     .pattern = "*.tsv",
+     .create = &ux::makeFormatter<CTSVFormatter>},
+    {.nameText = kCharName,
+     .filterText = kCharFilter,
+     .pattern = "*.chr",
+     .create = &ux::makeFormatter<CharSVFormatter>},
 };
 
-ux::Formatter *create(void *parent, ReportLayout *layout, std::uint32_t index) {
-    if (index <= 1)
-        return new (std::nothrow) CTSVFormatter(parent, layout, index);
-    return new (std::nothrow) CharSVFormatter(parent, layout, index);
-}
-
-std::uint32_t hintFor(std::uint32_t index) {
-    return index <= 1 ? index : 2;
-}
-
-const ux::FormatPluginDescriptor kPlugin = {
-    &gStartup, kDialogTitle, kFormats, &create, &hintFor, &freeOptions, true, 1, nullptr,
+constexpr ux::FormatPluginDescriptor kPlugin = {
+    .startup = &gStartup,
+    .titleText = kDialogTitle,
+    .formats = kFormats,
+    .freeOptions = &freeOptions,
+    .layoutRequired = true,
 };
-
-ux::FormatPluginExports gExports(kPlugin);
 
 } // namespace
 
@@ -64,4 +63,4 @@ const ux::PluginStartup &startup() {
 
 } // namespace fmtdelimited
 
-UX_FORMAT_PLUGIN_EXPORTS(fmtdelimited::gExports)
+UX_FORMAT_PLUGIN_EXPORTS(fmtdelimited::kPlugin)

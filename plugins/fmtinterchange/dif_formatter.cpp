@@ -40,7 +40,9 @@ std::uint32_t DifFormatter::startJob(JobContext *context) {
     records_ = 0;
     tuples_ = 0;
     gridRows_ = gridColumns_ = 0;
+    // Cells of a job given up after a failure are not this job's.
     cells_.clear();
+    lineAt_ = 0;
     if (std::uint32_t rc = classifyAreas())
         return rc;
     if (std::uint32_t rc = writeText(kHeaderStart))
@@ -53,16 +55,22 @@ std::uint32_t DifFormatter::startJob(JobContext *context) {
         return rc;
     if (std::uint32_t rc = writeText(kHeaderEnd))
         return rc;
-    if (std::uint32_t rc = beginTuple())
-        return rc;
-    if (std::uint32_t rc = exportShownThenTuple(opening0_))
-        return rc;
-    return exportShownThenTuple(opening1_);
+    std::uint32_t rc = beginTuple();
+    if (rc == UX_OK)
+        rc = exportShownThenTuple(opening0_);
+    if (rc == UX_OK)
+        rc = exportShownThenTuple(opening1_);
+    return rc == UX_OK ? UX_OK : failed(rc);
 }
 
 std::uint32_t DifFormatter::processRecord(std::uint16_t endingLevels, std::uint32_t) {
     if (!classified() || !job_ || endingLevels > levels_)
         return UX_EINVALID;
+    const std::uint32_t rc = walkRecord(endingLevels);
+    return rc == UX_OK ? UX_OK : failed(rc);
+}
+
+std::uint32_t DifFormatter::walkRecord(std::uint16_t endingLevels) {
     ++records_;
     while (currentLevel_ < levels_) {
         ++currentLevel_;
@@ -79,6 +87,16 @@ std::uint32_t DifFormatter::processRecord(std::uint16_t endingLevels, std::uint3
     return UX_OK;
 }
 
+std::uint32_t DifFormatter::failed(std::uint32_t rc) {
+    // The engine may give the job up after a failed call: the tuples
+    // finished before it reach the engine now, as they would have without
+    // the gathering. The failure stays the call's result.
+    cells_.truncate(lineAt_);
+    if (job_)
+        writeGathered();
+    return rc;
+}
+
 std::uint32_t DifFormatter::endJob() {
     std::uint32_t rc = classified() && job_ ? UX_OK : UX_EINVALID;
     if (rc == UX_OK)
@@ -92,8 +110,12 @@ std::uint32_t DifFormatter::endJob() {
         if (rc == UX_OK)
             rc = exportArea(closing7_, 1);
     }
-    if (rc == UX_OK)
-        rc = writeText(kEod);
+    if (rc == UX_OK) {
+        // The tuples gathered so far and EOD, before moving back to the counts.
+        cells_.append(kEod, sizeof kEod - 1);
+        lineAt_ = cells_.size();
+        rc = writeGathered();
+    }
     if (rc == UX_OK && gridMode() && job_->get_grid) {
         // The counts of the grid the details area shows.
         ValueGrid *grid = nullptr;
@@ -107,6 +129,8 @@ std::uint32_t DifFormatter::endJob() {
         rc = writeCount(vectorsAt_, fieldCount());
     if (rc == UX_OK)
         rc = writeCount(tuplesAt_, gridMode() ? gridRows_ : tuples_);
+    else if (job_)
+        failed(rc);
     job_ = nullptr;
     forgetAreas();
     return rc;
@@ -122,14 +146,20 @@ std::uint32_t DifFormatter::exportShownThenTuple(LayoutArea *area) {
 
 std::uint32_t DifFormatter::beginTuple() {
     ++tuples_;
-    cells_ += kBot;
+    cells_.append(kBot, sizeof kBot - 1);
     return flush();
 }
 
 std::uint32_t DifFormatter::flush() {
-    const std::uint32_t rc = writeBytes(cells_.data(), cells_.size());
+    lineAt_ = cells_.size();
+    return lineAt_ >= kOutputBlock ? writeGathered() : UX_OK;
+}
+
+std::uint32_t DifFormatter::writeGathered() {
+    const std::size_t n = lineAt_;
     cells_.clear();
-    return rc;
+    lineAt_ = 0;
+    return writeBytes(cells_.data(), n);
 }
 
 std::uint32_t DifFormatter::skipCountField(std::uint32_t &position) {
@@ -194,16 +224,80 @@ std::uint32_t DifFormatter::exportAreaContents(LayoutArea *area) {
     return Formatter::exportAreaContents(area);
 }
 
+UX_HOT_INLINE std::uint32_t DifFormatter::exportFieldItem(FieldItem *item) {
+    if (item && item->hidden)
+        return UX_OK;
+    if (std::uint32_t rc = validateField(item))
+        return rc;
+    bool zero = false;
+    if (std::uint32_t rc = zeroTest(item, zero))
+        return rc;
+    if (zero) {
+        emptyCell();
+        ++column_;
+        return UX_OK;
+    }
+    const std::uint16_t kind = item->descriptor->kind;
+    ValueText *value = nullptr;
+    const void *raw = nullptr;
+    std::uint32_t repeated = 0;
+    const std::uint32_t rc = kind == UX_KIND_BOOLEAN
+                                 ? fetchFormattedRaw(item, nullptr, &raw, &value, &repeated)
+                                 : fetchValue(item, &value, &repeated);
+    if (rc)
+        return rc;
+    if (suppressedRepeat(item, repeated)) {
+        emptyCell();
+        ++column_;
+        return UX_OK;
+    }
+    moveToColumn(item->position);
+    if (kind == UX_KIND_BOOLEAN) {
+        booleanCell(raw);
+        tupleBlank_ = false;
+    } else if (kind == UX_KIND_DATE || ux::isTextKind(kind)) {
+        const char *text = value && value->text ? value->text : "";
+        stringCell(text);
+        if (!isBlank(text))
+            tupleBlank_ = false;
+    } else {
+        // The value's text: its one piece as it is, else the pieces joined.
+        ux::ValuePieces pieces;
+        valuePieces(value, kind, pieces);
+        const char *text = pieces.count == 1 ? pieces.piece[0] : "";
+        if (pieces.count > 1) {
+            text_.clear();
+            for (std::size_t k = 0; k < pieces.count; ++k)
+                text_.append(pieces.piece[k], pieces.length[k]);
+            text_.append("", 1); // a terminating zero for isBlank
+            text = text_.data();
+        }
+        numberCell(text, pieces.total, kind);
+        if (!isBlank(text))
+            tupleBlank_ = false;
+    }
+    ++column_;
+    return UX_OK;
+}
+
 std::uint32_t DifFormatter::exportLine(LayoutArea *area, LayoutLine *line) {
-    cells_.clear();
+    cells_.truncate(lineAt_);
     column_ = 0;
     tupleBlank_ = true;
-    if (std::uint32_t rc = exportLineItems(line)) {
-        cells_.clear();
+    std::uint32_t rc = UX_OK;
+    if (line->text_count == 0) {
+        // Field items only: in their order, without the merge by position.
+        for (std::uint16_t f = 0; f < line->field_count && rc == UX_OK; ++f)
+            rc = exportFieldItem(line->fields[f]);
+    } else {
+        rc = exportLineItems(line);
+    }
+    if (rc != UX_OK) {
+        cells_.truncate(lineAt_);
         return rc;
     }
     if (tupleBlank_ && area->style->drop_blank_lines != 0) {
-        cells_.clear(); // the line leaves no cells and no tuple
+        cells_.truncate(lineAt_); // the line leaves no cells and no tuple
         return UX_OK;
     }
     if (std::uint32_t rc = flush())
@@ -249,7 +343,7 @@ std::uint32_t DifFormatter::exportGridRow(LayoutArea *, GridRow *row, std::uint1
             emptyCell();
             continue;
         }
-        numberCell(text, kind);
+        numberCell(text.data(), text.size(), kind);
     }
     return flush();
 }
@@ -264,52 +358,6 @@ std::uint32_t DifFormatter::exportTextItem(TextItem *item) {
     return UX_OK;
 }
 
-std::uint32_t DifFormatter::exportFieldItem(FieldItem *item) {
-    if (item && item->hidden)
-        return UX_OK;
-    if (std::uint32_t rc = validateField(item))
-        return rc;
-    bool zero = false;
-    if (std::uint32_t rc = zeroTest(item, zero))
-        return rc;
-    if (zero) {
-        emptyCell();
-        ++column_;
-        return UX_OK;
-    }
-    const std::uint16_t kind = item->descriptor->kind;
-    ValueText *value = nullptr;
-    const void *raw = nullptr;
-    std::uint32_t repeated = 0;
-    const std::uint32_t rc = kind == UX_KIND_BOOLEAN
-                                 ? fetchFormattedRaw(item, nullptr, &raw, &value, &repeated)
-                                 : fetchValue(item, &value, &repeated);
-    if (rc)
-        return rc;
-    if (suppressedRepeat(item, repeated)) {
-        emptyCell();
-        ++column_;
-        return UX_OK;
-    }
-    moveToColumn(item->position);
-    if (kind == UX_KIND_BOOLEAN) {
-        booleanCell(raw);
-        tupleBlank_ = false;
-    } else if (kind == UX_KIND_DATE || ux::isTextKind(kind)) {
-        const char *text = value && value->text ? value->text : "";
-        stringCell(text);
-        if (!isBlank(text))
-            tupleBlank_ = false;
-    } else {
-        valueText(value, kind, text_);
-        numberCell(text_, kind);
-        if (!isBlank(text_.c_str()))
-            tupleBlank_ = false;
-    }
-    ++column_;
-    return UX_OK;
-}
-
 void DifFormatter::moveToColumn(std::int16_t position) {
     const int target = position / kUnitsPerColumn;
     while (column_ < target) {
@@ -319,7 +367,8 @@ void DifFormatter::moveToColumn(std::int16_t position) {
 }
 
 void DifFormatter::emptyCell() {
-    cells_ += "1,0\r\n\"\"\r\n";
+    static const char kEmpty[] = "1,0\r\n\"\"\r\n";
+    cells_.append(kEmpty, sizeof kEmpty - 1);
 }
 
 void DifFormatter::stringCell(const char *text) {
@@ -327,19 +376,21 @@ void DifFormatter::stringCell(const char *text) {
 }
 
 void DifFormatter::stringCell(const char *text, std::size_t n) {
-    cells_.append("1,0\r\n\"", 6);
-    const std::size_t at = cells_.size();
-    cells_.append(text, n);
+    char *const start = cells_.reserve(n + 9);
+    std::memcpy(start, "1,0\r\n\"", 6);
     // A line break would end the cell's second line early, and every later
     // line of the file would be read out of step: written as a space.
-    for (char *p = cells_.data() + at, *end = p + n; p != end; ++p)
-        if (*p == '\r' || *p == '\n')
-            *p = ' ';
-    cells_.append("\"\r\n", 3);
+    char *o = start + 6;
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = text[i];
+        o[i] = (c == '\r' || c == '\n') ? ' ' : c;
+    }
+    std::memcpy(o + n, "\"\r\n", 3);
+    cells_.commit(n + 9);
 }
 
-void DifFormatter::numberCell(const std::string &text, std::uint16_t kind) {
-    if (text.empty()) {
+void DifFormatter::numberCell(const char *text, std::size_t n, std::uint16_t kind) {
+    if (n == 0) {
         emptyCell(); // keeps the column of every later cell
         return;
     }
@@ -348,18 +399,22 @@ void DifFormatter::numberCell(const std::string &text, std::uint16_t kind) {
     // is a plain number (its separators are the report's business).
     const NumberFormatRecord &locale = ux::localeFormats().number;
     const bool withLocale = formatsRawValue(kind);
-    if (plain_.size() < text.size() + 2)
-        plain_.resize(text.size() + 2);
+    // The number is built straight into the cell, behind "0,".
+    char *const start = cells_.reserve(n + 2 + 2 + 5);
     std::string_view number;
     if (kind > UX_KIND_TEXT_B ||
-        !plainNumber(text.data(), text.size(), withLocale ? locale.thousands_separator : 0,
-                     withLocale ? locale.decimal_separator : '.', plain_.data(), number)) {
-        stringCell(text.data(), text.size());
+        !plainNumber(text, n, withLocale ? locale.thousands_separator : 0,
+                     withLocale ? locale.decimal_separator : '.', start + 2, number)) {
+        stringCell(text, n);
         return;
     }
-    cells_.append("0,", 2);
-    cells_.append(number);
-    cells_.append("\r\nV\r\n", 5);
+    char *o = start;
+    *o++ = '0';
+    *o++ = ',';
+    std::memmove(o, number.data(), number.size());
+    o += number.size();
+    std::memcpy(o, "\r\nV\r\n", 5);
+    cells_.commit(static_cast<std::size_t>(o + 5 - start));
 }
 
 void DifFormatter::booleanCell(const void *raw) {
@@ -369,7 +424,10 @@ void DifFormatter::booleanCell(const void *raw) {
     }
     std::uint32_t v = 0;
     std::memcpy(&v, raw, sizeof v);
-    cells_ += v != 0 ? "0,1\r\nTRUE\r\n" : "0,0\r\nFALSE\r\n";
+    if (v != 0)
+        cells_.append("0,1\r\nTRUE\r\n", 11);
+    else
+        cells_.append("0,0\r\nFALSE\r\n", 12);
 }
 
 bool DifFormatter::isBlank(const char *text) {

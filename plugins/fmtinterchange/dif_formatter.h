@@ -37,9 +37,13 @@
 #include <string>
 
 #include "core/number_date.h"
+#include "core/output_buffer.h"
 #include "fmtinterchange/plain_number.h"
 
 namespace fmtinterchange {
+
+// Finished tuples are gathered and written in blocks of about this size.
+inline constexpr std::size_t kOutputBlock = 32768;
 
 enum : std::uint32_t {
     kName = 1000,
@@ -73,7 +77,14 @@ private:
     // An area that exists and is shown, then a new tuple.
     std::uint32_t exportShownThenTuple(LayoutArea *area);
     std::uint32_t beginTuple();
+    // Ends the cells of a line (or tuple mark): they join the gathered
+    // output, which is written when it fills a block.
     std::uint32_t flush();
+    // Writes the gathered output (the finished lines).
+    std::uint32_t writeGathered();
+    // A call's failure `rc`, after writing the output finished before it.
+    std::uint32_t failed(std::uint32_t rc);
+    std::uint32_t walkRecord(std::uint16_t endingLevels);
     std::uint32_t skipCountField(std::uint32_t &position);
     std::uint32_t writeCount(std::uint32_t position, std::uint32_t count);
     std::uint32_t fieldCount() const;
@@ -85,13 +96,15 @@ private:
     void stringCell(const char *text, std::size_t n);
     // A number cell, or a string cell when the text is no plain number; an
     // empty text is an empty cell.
-    void numberCell(const std::string &text, std::uint16_t kind);
+    void numberCell(const char *text, std::size_t n, std::uint16_t kind);
     void booleanCell(const void *raw);
     static bool isBlank(const char *text);
 
-    std::string cells_; // written at the next flush
-    std::string text_;  // a value's text, kept from value to value
-    std::string plain_; // room for a number cell's number
+    // The finished output not yet written (up to lineAt_), then the cells of
+    // the line being built.
+    ux::OutputBuffer cells_;
+    std::size_t lineAt_ = 0;
+    ux::OutputBuffer text_; // a value of several pieces, joined
     std::uint32_t tuples_ = 0;
     std::uint32_t vectorsAt_ = 0;
     std::uint32_t tuplesAt_ = 0;

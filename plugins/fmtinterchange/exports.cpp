@@ -1,9 +1,8 @@
 // exports.cpp - the UXF functions and resources of fmtinterchange.
 //
-// One format, "Data Interchange Format (DIF)" ("*.dif"); the format index is
-// ignored. A null layout is refused at UXFInitExportFormat; no error texts.
+// One format, "Data Interchange Format (DIF)" ("*.dif"); every format index
+// gets it. A null layout is refused at UXFInitExportFormat; no error texts.
 #include <cstdlib>
-#include <new>
 
 #include "core/number_date.h"
 #include "core/plugin_exports.h"
@@ -21,25 +20,24 @@ const ux::TextSpec kTexts[] = {{kName}, {kDialogTitle}, {kFilter}};
 
 ux::PluginStartup gStartup("lngxch", &kOwnResources, kTexts);
 
-const ux::FormatSpec kFormats[] = {{kName, kFilter, "*.dif"}};
-
-ux::Formatter *create(void *parent, ReportLayout *layout, std::uint32_t index) {
-    return new (std::nothrow) DifFormatter(parent, layout, index);
-}
-
-std::uint32_t hintFor(std::uint32_t) {
-    return 0;
-}
+constexpr ux::FormatSpec kFormats[] = {
+    {.nameText = kName,
+     .filterText = kFilter,
+     .pattern = "*.dif",
+     .create = &ux::makeFormatter<DifFormatter>},
+};
 
 void freeOptions(std::uint32_t, void *blob) {
     std::free(blob);
 }
 
-const ux::FormatPluginDescriptor kPlugin = {
-    &gStartup, kDialogTitle, kFormats, &create, &hintFor, &freeOptions, true, 1, nullptr,
+constexpr ux::FormatPluginDescriptor kPlugin = {
+    .startup = &gStartup,
+    .titleText = kDialogTitle,
+    .formats = kFormats,
+    .freeOptions = &freeOptions,
+    .layoutRequired = true,
 };
-
-ux::FormatPluginExports gExports(kPlugin);
 
 } // namespace
 
@@ -49,4 +47,4 @@ const ux::PluginStartup &startup() {
 
 } // namespace fmtinterchange
 
-UX_FORMAT_PLUGIN_EXPORTS(fmtinterchange::gExports)
+UX_FORMAT_PLUGIN_EXPORTS(fmtinterchange::kPlugin)

@@ -23,7 +23,15 @@ inline bool plainNumber(const char *text, std::size_t n, char thousands, char de
         const char c = text[i];
         if (c == ' ' || (thousands != 0 && c == thousands))
             continue;
-        *end++ = (decimal != 0 && c == decimal) ? '.' : c;
+        if (decimal != 0 && c == decimal) {
+            *end++ = '.';
+            continue;
+        }
+        // Only digits, the point and the sign's characters can be kept: any
+        // other character ends the reading at once.
+        if ((c < '0' || c > '9') && c != '.' && c != '-' && c != '(' && c != ')')
+            return false;
+        *end++ = c;
     }
     char *first = start;
     const std::size_t kept = static_cast<std::size_t>(end - start);

@@ -58,6 +58,8 @@ std::uint32_t TextFormatter::decodeOptions(void **blob) {
 }
 
 void TextFormatter::appendText(const char *text, std::size_t n) {
+    if (n == 0)
+        return; // (an empty value's text may be a null pointer)
     const std::size_t room = kLineCapacity - length_;
     if (n > room)
         n = room;
@@ -116,7 +118,7 @@ std::uint32_t TextFormatter::exportTextItem(TextItem *item) {
     return writeTextItem(item);
 }
 
-std::uint32_t TextFormatter::settleValuelessField(FieldItem *item, bool &settled) {
+UX_HOT_INLINE std::uint32_t TextFormatter::settleValuelessField(FieldItem *item, bool &settled) {
     settled = true;
     if (std::uint32_t rc = validateField(item))
         return rc;
@@ -136,11 +138,12 @@ std::uint32_t TextFormatter::exportFieldItem(FieldItem *item) {
     if (std::uint32_t rc = settleValuelessField(item, settled); rc || settled)
         return rc;
     bool suppressed = false;
-    if (std::uint32_t rc = fetchValueText(item, text_, suppressed))
+    std::string_view text;
+    if (std::uint32_t rc = fetchValueView(item, text_, text, suppressed))
         return rc;
     if (suppressed)
         return writeEmptyValue();
-    return writeValue(item, text_, item->position, item->width);
+    return writeValue(item, text, item->position, item->width);
 }
 
 std::uint32_t TextFormatter::exportGridCell(GridCell *cell) {
@@ -200,7 +203,7 @@ std::uint32_t TabSeparatedFormatter::writeTextItem(TextItem *item) {
     return UX_OK;
 }
 
-std::uint32_t TabSeparatedFormatter::writeValue(FieldItem *item, const std::string &text,
+std::uint32_t TabSeparatedFormatter::writeValue(FieldItem *item, std::string_view text,
                                                 std::int16_t, std::uint16_t) {
     appendText(separator_, std::strlen(separator_));
     if (ux::isTextKind(item->descriptor->kind))
@@ -222,7 +225,7 @@ std::uint32_t TabSeparatedFormatter::writeEmptyValue() {
 // TextStyleFormatter
 // ---------------------------------------------------------------------------
 
-int TextStyleFormatter::characterWidth(FontMetrics *font) {
+UX_HOT_INLINE int TextStyleFormatter::characterWidth(FontMetrics *font) {
     if (font->avg_char_width == 0) {
         int width = 0;
         if (ux::platform::averageCharWidth(job_->device_context, font->font, width) && width > 0 &&
@@ -234,7 +237,7 @@ int TextStyleFormatter::characterWidth(FontMetrics *font) {
     return font->avg_char_width != 0 ? font->avg_char_width : kUnitsPerColumn;
 }
 
-void TextStyleFormatter::appendSpaces(std::size_t n) {
+UX_HOT_INLINE void TextStyleFormatter::appendSpaces(std::size_t n) {
     if (n == 0)
         return;
     appendChars(' ', n);
@@ -258,7 +261,7 @@ void TextStyleFormatter::moveToColumn(std::int16_t position) {
     column_ = target;
 }
 
-void TextStyleFormatter::advanceToColumn(std::int16_t position) {
+UX_HOT_INLINE void TextStyleFormatter::advanceToColumn(std::int16_t position) {
     const int target = position / kUnitsPerColumn;
     if (target > column_)
         appendSpaces(static_cast<std::size_t>(target - column_));
@@ -273,7 +276,7 @@ std::uint32_t TextStyleFormatter::writeTextItem(TextItem *item) {
     return UX_OK;
 }
 
-std::uint32_t TextStyleFormatter::writeValue(FieldItem *item, const std::string &text,
+std::uint32_t TextStyleFormatter::writeValue(FieldItem *item, std::string_view text,
                                              std::int16_t position, std::uint16_t width) {
     advanceToColumn(position);
     const int avg = characterWidth(item->font);
@@ -310,7 +313,7 @@ std::uint32_t TextStyleFormatter::writeValue(FieldItem *item, const std::string 
     return UX_OK;
 }
 
-bool TextStyleFormatter::isGrowing(const FieldItem *item) {
+UX_HOT_INLINE bool TextStyleFormatter::isGrowing(const FieldItem *item) {
     return item && item->style && item->descriptor && ux::isTextKind(item->descriptor->kind) &&
            item->style->suppress_zero_or_grow != 0;
 }

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/formatter.h"
 
@@ -60,8 +61,8 @@ protected:
 
     virtual std::uint32_t writeTextItem(TextItem *item) = 0;
     // A value's text placed as the item at `position` with `width` shows it.
-    virtual std::uint32_t writeValue(FieldItem *item, const std::string &text,
-                                     std::int16_t position, std::uint16_t width) = 0;
+    virtual std::uint32_t writeValue(FieldItem *item, std::string_view text, std::int16_t position,
+                                     std::uint16_t width) = 0;
     virtual std::uint32_t writeEmptyValue() = 0;
     // The start every field export shares: checks the item, then settles the
     // fields that show no value (hidden: nothing; zero: an empty value).
@@ -83,7 +84,7 @@ protected:
 private:
     char line_[kLineCapacity + 2] = {}; // the line, then its NUL or CR LF
     std::size_t length_ = 0;
-    std::string text_; // a value's text, kept from value to value
+    ux::OutputBuffer text_; // a value of several pieces, joined
 };
 
 class TabSeparatedFormatter final : public TextFormatter {
@@ -94,7 +95,7 @@ protected:
     std::uint32_t exportLine(LayoutArea *area, LayoutLine *line) override;
     std::uint32_t exportGridRow(LayoutArea *area, GridRow *row, std::uint16_t columns) override;
     std::uint32_t writeTextItem(TextItem *item) override;
-    std::uint32_t writeValue(FieldItem *item, const std::string &text, std::int16_t position,
+    std::uint32_t writeValue(FieldItem *item, std::string_view text, std::int16_t position,
                              std::uint16_t width) override;
     std::uint32_t writeEmptyValue() override;
 
@@ -116,7 +117,7 @@ protected:
     std::uint32_t exportGridRow(LayoutArea *area, GridRow *row, std::uint16_t columns) override;
     std::uint32_t exportFieldItem(FieldItem *item) override;
     std::uint32_t writeTextItem(TextItem *item) override;
-    std::uint32_t writeValue(FieldItem *item, const std::string &text, std::int16_t position,
+    std::uint32_t writeValue(FieldItem *item, std::string_view text, std::int16_t position,
                              std::uint16_t width) override;
     std::uint32_t writeEmptyValue() override { return UX_OK; }
 

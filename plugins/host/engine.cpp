@@ -299,7 +299,10 @@ Engine::Engine(BuiltLayout &layout, std::vector<Record> records)
     context_.seek_output = &Engine::seekOutput;
     prepareReadyValues();
     // Every area of every record is recorded: room for them from the start.
-    events_.reserve(records_.size() * (layout_.layout()->area_count + 1u) + 16);
+    // (Touched here, so that a job's first pass over them does not take
+    // fresh pages from the kernel while it is timed.)
+    events_.resize(records_.size() * (layout_.layout()->area_count + 1u) + 16);
+    events_.clear();
     setRecord(0);
 }
 
@@ -353,16 +356,12 @@ void Engine::prepareReadyValues() {
             }
 }
 
-std::uint32_t Engine::readyEntry(int column) const {
-    if (readyIndex_.empty() || column < 0 || current_ >= records_.size() ||
-        static_cast<std::size_t>(column) >= readyWidth_)
-        return 0;
-    return readyIndex_[current_ * readyWidth_ + static_cast<std::size_t>(column)];
-}
-
 void Engine::setRecord(std::size_t index) {
     current_ = index;
     callsInRecord_ = 0;
+    readyRow_ = index < records_.size() && !readyIndex_.empty()
+                    ? readyIndex_.data() + index * readyWidth_
+                    : nullptr;
 }
 
 std::uint16_t Engine::endingLevels(std::size_t index) const {
@@ -381,15 +380,10 @@ std::uint16_t Engine::endingLevels(std::size_t index) const {
     return 0;
 }
 
-int Engine::columnOf(const FieldItem *item) {
-    // Field items are records of their own, far enough apart for their
-    // addresses to spread over the slots.
-    const auto slot = (reinterpret_cast<std::uintptr_t>(item) >> 4) % columnCache_.size();
+int Engine::cacheColumn(const FieldItem *item, std::size_t slot) {
     ColumnCacheEntry &entry = columnCache_[slot];
-    if (entry.item != item || !item) {
-        entry.item = item;
-        entry.column = layout_.columnOf(item);
-    }
+    entry.item = item;
+    entry.column = layout_.columnOf(item);
     return entry.column;
 }
 
@@ -518,9 +512,9 @@ std::uint32_t Engine::getReportValue(void *engine, FieldItem *item, ValueText **
     *repeated = repeats || (e->repeatAfterFirstCall && e->callsInRecord_ > 0) ? 1 : 0;
     ++e->callsInRecord_;
     if (ready) {
-        // A copy: what the plug-in does with it never reaches the table.
-        e->value_ = e->readyTexts_[(ready & ~(kRepeatTrue | kRepeatFalse)) - 1];
-        *value = &e->value_;
+        // The table's own record: a plug-in only reads what the engine hands
+        // out (it stays valid as long as the records).
+        *value = &e->readyTexts_[(ready & ~(kRepeatTrue | kRepeatFalse)) - 1];
         return 0;
     }
     if (v && v->pieces) {

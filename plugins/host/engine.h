@@ -150,7 +150,14 @@ private:
 
     // The item's data column (-1 when unknown), through a small cache by
     // item address in front of the layout's table: this runs for every value.
-    int columnOf(const FieldItem *item);
+    int columnOf(const FieldItem *item) {
+        // Field items are records of their own, far enough apart for their
+        // addresses to spread over the slots.
+        const auto slot = (reinterpret_cast<std::uintptr_t>(item) >> 4) % columnCache_.size();
+        const ColumnCacheEntry &entry = columnCache_[slot];
+        return entry.item == item && item ? entry.column : cacheColumn(item, slot);
+    }
+    int cacheColumn(const FieldItem *item, std::size_t slot);
     const Value *valueOf(int column, std::size_t record) const;
     // `v` is the current record's value of `column` (valueOf).
     bool repeats(int column, const Value *v) const;
@@ -165,7 +172,11 @@ private:
     // by side, and per record and column the ValueText to hand out.
     void prepareReadyValues();
     // The current record's entry of `column` in the table (0: none).
-    std::uint32_t readyEntry(int column) const;
+    std::uint32_t readyEntry(int column) const {
+        const auto c = static_cast<std::size_t>(column);
+        // A negative column is a very large one here.
+        return readyRow_ && c < readyWidth_ ? readyRow_[c] : 0;
+    }
     // The two top bits of an entry: the value's repeat flag when a test fixed
     // it (else the engine compares it with the previous record's).
     static constexpr std::uint32_t kRepeatFalse = 1u << 30;
@@ -199,9 +210,10 @@ private:
     std::array<ColumnCacheEntry, 64> columnCache_{};
     std::vector<ValueText> readyTexts_;
     std::unique_ptr<char[]> readyCharacters_;
-    std::vector<std::uint32_t> readyIndex_; // 1 + index into readyTexts_ (and
-                                            // the repeat bits), 0: none
-    std::size_t readyWidth_ = 0;            // columns per record in readyIndex_
+    std::vector<std::uint32_t> readyIndex_;   // 1 + index into readyTexts_ (and
+                                              // the repeat bits), 0: none
+    std::size_t readyWidth_ = 0;              // columns per record in readyIndex_
+    const std::uint32_t *readyRow_ = nullptr; // the current record's entries (setRecord)
 };
 
 // ---------------------------------------------------------------------------

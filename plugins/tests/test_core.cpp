@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/formatter.h"
+#include "core/plugin_exports.h"
+#include "core/startup.h"
 #include "host/engine.h"
 #include "host/layout.h"
 
@@ -500,6 +502,73 @@ TEST(Output, WritesInSixteenBitPiecesAndReportsShortWrites) {
     engine.output().failOnWrite = engine.output().writes + 1;
     engine.output().failCode = 1234;
     EXPECT_EQ(probe.writeBytes("abc", 3), 1234u);
+}
+
+// --- Format table -------------------------------------------------------------------
+
+// A formatter that only remembers the index it was made for.
+template <int Tag> class Tagged : public Probe {
+public:
+    Tagged(void *, ReportLayout *layout, std::uint32_t index)
+        : Probe(layout, false), index(index) {}
+    std::uint32_t index;
+};
+
+// No texts: the table's structure is checked here, the texts in every
+// plug-in's own tests (on Windows they are the module's resources).
+const UXResourceTables kTableResources = {nullptr, 0, nullptr, 0};
+ux::PluginStartup gTableStartup("lngtbl", &kTableResources, {});
+
+constexpr ux::FormatSpec kFourFormats[] = {
+    {.nameText = 10, .filterText = 20, .pattern = "*.aa", .create = &ux::makeFormatter<Tagged<0>>},
+    {.nameText = 11, .filterText = 21, .pattern = "*.bb", .create = &ux::makeFormatter<Tagged<1>>},
+    {.nameText = 12, .filterText = 22, .pattern = "*.cc", .create = &ux::makeFormatter<Tagged<2>>},
+    {.nameText = 13, .filterText = 23, .pattern = "*.dd", .create = &ux::makeFormatter<Tagged<3>>},
+};
+constexpr ux::FormatPluginDescriptor kFourFormatPlugin = {
+    .startup = &gTableStartup, .titleText = 1, .formats = kFourFormats};
+
+// Every row of the format table is published, however many there are; an
+// index past the table gets the last row's formatter (made with the index as
+// given) and hint.
+TEST(FormatTable, EveryFormatIsPublishedAndIndicesPastTheTableTakeTheLast) {
+    ux::FormatPluginExportsOf<std::size(kFourFormats)> exports(kFourFormatPlugin);
+    const FormatTable *table = exports.formats();
+    ASSERT_EQ(table->count, 4u);
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const std::uint32_t index = table->entries[i]->index; // a packed field: read by value
+        EXPECT_EQ(index, i);
+    }
+    LayoutSpec spec = simpleLayout({});
+    BuiltLayout layout(spec);
+    const struct {
+        std::uint32_t index;
+        int tag;
+        const char *pattern, *extension;
+    } cases[] = {{0, 0, "*.aa", "aa"}, {3, 3, "*.dd", "dd"}, {9, 3, "*.dd", "dd"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.index);
+        UXFInstance *instance = nullptr;
+        const FileDialogHintTable *hints = nullptr;
+        ASSERT_EQ(
+            exports.initExportFormat(nullptr, layout.layout(), c.index, nullptr, &instance, &hints),
+            0u);
+        ux::Formatter *made = ux::formatterOf(instance);
+        if (c.tag == 3) {
+            auto *tagged = dynamic_cast<Tagged<3> *>(made);
+            ASSERT_NE(tagged, nullptr);
+            EXPECT_EQ(tagged->index, c.index);
+        } else {
+            auto *tagged = dynamic_cast<Tagged<0> *>(made);
+            ASSERT_NE(tagged, nullptr);
+            EXPECT_EQ(tagged->index, c.index);
+        }
+        ASSERT_EQ(hints->count, 1u);
+        EXPECT_STREQ(hints->hints[0]->filter_pattern, c.pattern);
+        EXPECT_STREQ(hints->hints[0]->default_extension, c.extension);
+        exports.termExportFormat(instance);
+    }
 }
 
 } // namespace

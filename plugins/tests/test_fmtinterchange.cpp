@@ -196,4 +196,52 @@ TEST_F(Dif, LanguageLibraryTextsAndOwnDialog) {
     ASSERT_EQ(plugin_->initialize(0), 0u); // for TearDown
 }
 
+// Report values that fail from call number gFailAt on (0: never).
+std::size_t gValueCalls = 0, gFailAt = 0;
+UXGetReportValueFn gForwardValue = nullptr;
+
+std::uint32_t failingValue(void *engine, FieldItem *item, ValueText **value,
+                           std::uint32_t *repeated) {
+    if (gFailAt != 0 && ++gValueCalls >= gFailAt)
+        return 77;
+    return gForwardValue(engine, item, value, repeated);
+}
+
+// Tuples reach the engine in large blocks, the counts still land in the
+// header; a short write is the result of the call that writes; the tuples
+// finished before a failed record are written when it fails (the engine may
+// give the job up then).
+TEST_F(Dif, TuplesReachTheEngineInBlocks) {
+    const LayoutSpec spec = details({LineSpec{{}, {field(0, 0)}}});
+    const std::vector<Record> records(3000, Record{"abcdef"});
+    std::string tuples;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        tuples += str("abcdef") + kBot;
+
+    FormatOutcome o = run(spec, records, 0, {}, &kAsInReport);
+    ASSERT_EQ(o.result, 0u);
+    EXPECT_TRUE(o.output == header("1", "3002") + kBot + tuples + kBot + kEod);
+    EXPECT_LE(o.writes, 10u);
+
+    FormatOutcome shortWrite = run(
+        spec, records, 0, [](Engine &e) { e.output().acceptAtMost = 100; }, &kAsInReport);
+    EXPECT_EQ(shortWrite.result, 3u);
+    EXPECT_EQ(shortWrite.openAreas, 0u);
+
+    gValueCalls = 0;
+    gFailAt = 4; // the fourth record's value
+    FormatOutcome failing = run(
+        spec, records, 0,
+        [](Engine &e) {
+            gForwardValue = e.context()->get_report_value;
+            e.context()->get_report_value = &failingValue;
+        },
+        &kAsInReport);
+    gFailAt = 0;
+    EXPECT_EQ(failing.result, 77u);
+    const std::string three = str("abcdef") + kBot + str("abcdef") + kBot + str("abcdef") + kBot;
+    EXPECT_EQ(failing.output.substr(failing.output.size() - three.size() - kBot.size()),
+              kBot + three);
+}
+
 } // namespace

@@ -1,0 +1,66 @@
+// output_buffer.h - bytes gathered in memory before they are written.
+#ifndef UX_OUTPUT_BUFFER_H
+#define UX_OUTPUT_BUFFER_H
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+namespace ux {
+
+// A growing byte buffer that keeps its memory from use to use, so that
+// appending costs no allocation once the largest content has been seen.
+// Writers ask for room (reserve), write straight into it and count what
+// they wrote (commit).
+class OutputBuffer {
+public:
+    void clear() { size_ = 0; }
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    const char *data() const { return data_.get(); }
+    // Drops everything from `n` on (n <= size()).
+    void truncate(std::size_t n) { size_ = n; }
+    // Room for `n` more bytes, written at the pointer returned and counted
+    // by commit.
+    char *reserve(std::size_t n) {
+        if (capacity_ - size_ < n)
+            grow(n);
+        return data_.get() + size_;
+    }
+    void commit(std::size_t n) { size_ += n; }
+    void append(const char *p, std::size_t n) {
+        if (n == 0)
+            return; // the buffer may not exist yet
+        std::memcpy(reserve(n), p, n);
+        size_ += n;
+    }
+    void append(std::string_view s) { append(s.data(), s.size()); }
+    // `n` copies of `c`.
+    void append(std::size_t n, char c) {
+        if (n == 0)
+            return;
+        std::memset(reserve(n), c, n);
+        size_ += n;
+    }
+
+private:
+    void grow(std::size_t n) {
+        std::size_t capacity = capacity_ < 256 ? 256 : capacity_ * 2;
+        while (capacity - size_ < n)
+            capacity *= 2;
+        std::unique_ptr<char[]> bigger(new char[capacity]);
+        if (size_ != 0)
+            std::memcpy(bigger.get(), data_.get(), size_);
+        data_ = std::move(bigger);
+        capacity_ = capacity;
+    }
+
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+} // namespace ux
+
+#endif // UX_OUTPUT_BUFFER_H
