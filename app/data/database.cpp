@@ -889,41 +889,19 @@ QVariant Cursor::value(int c) const {
 }
 
 QString Cursor::text(const QString &field) const {
-    const QVariant v = value(field);
-    if (!v.isValid() || v.isNull())
-        return QString();
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    return m_s->valueText(v);
+    return valueText(value(field));
 }
 
 double Cursor::number(const QString &field) const {
-    const QVariant v = value(field);
-    if (!v.isValid() || v.isNull())
-        return 0;
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool() ? -1 : 0;
-    if (isNumericType(v))
-        return v.toDouble();
-    return parseNumber(v.toString()).value_or(0);
+    return valueNumber(value(field));
 }
 
 qint64 Cursor::integer(const QString &field) const {
-    const QVariant v = value(field);
-    if (v.typeId() == QMetaType::LongLong)
-        return v.toLongLong();
-    return roundedWhole(number(field));
+    return valueInteger(value(field));
 }
 
 bool Cursor::yesNo(const QString &field) const {
-    const QVariant v = value(field);
-    if (!v.isValid() || v.isNull())
-        return false;
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool();
-    if (isNumericType(v))
-        return v.toDouble() != 0;
-    return parseYesNo(v.toString()).value_or(false);
+    return valueYesNo(value(field));
 }
 
 void Cursor::addNew() {
@@ -1171,6 +1149,55 @@ Cursor openLastDefaults(const Database &db) {
 
 Database openReferenceDatabase() {
     return Database::open(referenceDatabase());
+}
+
+std::vector<FieldSpec> Database::fieldSpecs(const QString &table) const {
+    std::vector<FieldSpec> specs;
+    for (const Column &c : m_conn->columns(m_conn->requireTable(table)))
+        specs.push_back({c.name, c.kind, c.width});
+    return specs;
+}
+
+QVariant readStored(const FieldSpec &field, const QVariant &stored) {
+    Column c;
+    c.name = field.name;
+    c.kind = field.kind;
+    c.width = field.width > 0 ? field.width : kLongestText;
+    return fromStored(c, stored);
+}
+
+QString valueText(const QVariant &value) {
+    if (!value.isValid() || value.isNull())
+        return QString();
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    return value.typeId() == QMetaType::Double ? numberText(value.toDouble()) : value.toString();
+}
+
+double valueNumber(const QVariant &value) {
+    if (!value.isValid() || value.isNull())
+        return 0;
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? -1 : 0;
+    if (isNumericType(value))
+        return value.toDouble();
+    return parseNumber(value.toString()).value_or(0);
+}
+
+qint64 valueInteger(const QVariant &value) {
+    if (value.typeId() == QMetaType::LongLong)
+        return value.toLongLong();
+    return roundedWhole(valueNumber(value));
+}
+
+bool valueYesNo(const QVariant &value) {
+    if (!value.isValid() || value.isNull())
+        return false;
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    if (isNumericType(value))
+        return value.toDouble() != 0;
+    return parseYesNo(value.toString()).value_or(false);
 }
 
 } // namespace zarn::db

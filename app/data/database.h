@@ -43,6 +43,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
+#include <vector>
 
 namespace zarn::db {
 
@@ -67,6 +68,27 @@ enum class CursorKind { Dynaset, Table };
 
 // The declared kind of a column.
 enum class FieldKind { Text, Number, Integer, YesNo };
+
+// A field as every reader reads it: its stored name, its kind (from the
+// declared type) and, for text, its width.
+struct FieldSpec {
+    QString name;
+    FieldKind kind = FieldKind::Text;
+    int width = 0; // text width; 0 for other kinds
+};
+
+// The one rule by which cursors and lookups alike read a stored value:
+// readStored turns it into its field's kind (yes/no as a bool, whole numbers
+// of integer fields as integers, texts cut to the field's width; a value that
+// does not fit its field is passed on as it is); the value* functions give a
+// value so read as text (yes/no "True"/"False"), number (yes/no -1/0; a text
+// that is no number 0), integer and yes/no (a number other than 0, or
+// "True"/"Yes"/"On"). Null reads as "", 0 and no.
+QVariant readStored(const FieldSpec &field, const QVariant &stored);
+QString valueText(const QVariant &value);
+double valueNumber(const QVariant &value);
+qint64 valueInteger(const QVariant &value);
+bool valueYesNo(const QVariant &value);
 
 class Database {
 public:
@@ -96,6 +118,8 @@ public:
     // would share its name with a table is stored as "<table>.<index>" and
     // listed (and chosen) by the part after the dot.
     QStringList indexNames(const QString &table) const;
+    // How each field of table is read, in table order (UserError if no such table).
+    std::vector<FieldSpec> fieldSpecs(const QString &table) const;
 
     // The Qt SQL connection, for a bound data source (QSqlTableModel) in a
     // window. Every model and query made on it must be destroyed before the

@@ -25,9 +25,9 @@ std::pair<QString, QString> storedNames(const Database &db, const QString &table
             storedTable = t;
     if (storedTable.isEmpty())
         fail(QStringLiteral("The table %1 does not exist in %2").arg(table, db.path()));
-    for (const QString &f : db.fieldNames(storedTable))
-        if (f.compare(field, Qt::CaseInsensitive) == 0)
-            return {storedTable, f};
+    for (const FieldSpec &f : db.fieldSpecs(storedTable))
+        if (f.name.compare(field, Qt::CaseInsensitive) == 0)
+            return {storedTable, f.name};
     fail(QStringLiteral("The field %1 does not exist in table %2 of %3")
              .arg(field, storedTable, db.path()));
 }
@@ -45,8 +45,9 @@ std::vector<Record> select(const Database &db, const QString &table, const QStri
         fail(QStringLiteral("The table %1 of %2 cannot be read: %3")
                  .arg(t, db.path(), sqlErrorText(q.lastError())));
     std::vector<Record> rows;
+    const auto fields = std::make_shared<const std::vector<FieldSpec>>(db.fieldSpecs(t));
     while (q.next())
-        rows.emplace_back(q.record(), t, db.path());
+        rows.emplace_back(q.record(), t, db.path(), fields);
     return rows;
 }
 
@@ -117,8 +118,10 @@ void ensureLookupIndexes(const Database &db) {
     q.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
 }
 
-Record::Record(QSqlRecord record, QString table, QString path)
-    : m_record(std::move(record)), m_table(std::move(table)), m_path(std::move(path)) {
+Record::Record(QSqlRecord record, QString table, QString path,
+               std::shared_ptr<const std::vector<FieldSpec>> fields)
+    : m_record(std::move(record)), m_fields(std::move(fields)), m_table(std::move(table)),
+      m_path(std::move(path)) {
     const int i = m_record.indexOf(QStringLiteral("zarn_rowid"));
     if (i >= 0) {
         m_rowid = m_record.value(i).toLongLong();
@@ -135,42 +138,27 @@ QVariant Record::value(const QString &field) const {
     if (i < 0)
         fail(QStringLiteral("The field %1 does not exist in table %2 of %3")
                  .arg(field, m_table, m_path));
-    return m_record.value(i);
+    const QVariant raw = m_record.value(i);
+    // The fields after zarn_rowid are the table's, in its order.
+    if (m_fields && size_t(i) < m_fields->size())
+        return readStored((*m_fields)[size_t(i)], raw);
+    return readStored(FieldSpec{field, FieldKind::Text, kLongestText}, raw);
 }
 
 QString Record::text(const QString &field) const {
-    const QVariant v = value(field);
-    if (v.isNull())
-        return QString();
-    if (v.typeId() == QMetaType::Double) {
-        const double d = v.toDouble();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 15);
-    }
-    // No text of a field is longer than the widest field, whatever was stored.
-    return v.toString().left(kLongestText);
+    return valueText(value(field));
 }
 
 double Record::number(const QString &field) const {
-    const QVariant v = value(field);
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0.0;
+    return valueNumber(value(field));
 }
 
 qint64 Record::integer(const QString &field) const {
-    return qint64(std::llround(number(field)));
+    return valueInteger(value(field));
 }
 
 bool Record::yesNo(const QString &field) const {
-    const QVariant v = value(field);
-    if (v.isNull())
-        return false;
-    const QString t = v.toString().trimmed().toLower();
-    if (t == QLatin1String("true") || t == QLatin1String("yes"))
-        return true;
-    return number(field) != 0.0;
+    return valueYesNo(value(field));
 }
 
 std::optional<Record> lastMatch(const Database &db, const QString &table, const QString &keyField,
@@ -202,8 +190,9 @@ std::vector<Record> firstRecords(const Database &db, const QString &table, int c
         fail(QStringLiteral("The table %1 of %2 cannot be read: %3")
                  .arg(stored, db.path(), sqlErrorText(q.lastError())));
     std::vector<Record> rows;
+    const auto fields = std::make_shared<const std::vector<FieldSpec>>(db.fieldSpecs(stored));
     while (q.next())
-        rows.emplace_back(q.record(), stored, db.path());
+        rows.emplace_back(q.record(), stored, db.path(), fields);
     return rows;
 }
 

@@ -19,7 +19,9 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace zarn::db {
 
@@ -28,7 +30,11 @@ namespace zarn::db {
 class Record {
 public:
     Record() = default;
-    Record(QSqlRecord record, QString table, QString path);
+    // A row of `table` as read by a query of "rowid AS zarn_rowid, *": its
+    // fields are read by `fields` (the table's, in table order), by the same
+    // rule as a cursor's.
+    Record(QSqlRecord record, QString table, QString path,
+           std::shared_ptr<const std::vector<FieldSpec>> fields);
 
     bool hasField(const QString &field) const;
     QVariant value(const QString &field) const; // UserError when there is no such field
@@ -41,6 +47,7 @@ public:
 
 private:
     QSqlRecord m_record;
+    std::shared_ptr<const std::vector<FieldSpec>> m_fields;
     QString m_table;
     QString m_path;
     qint64 m_rowid = 0;

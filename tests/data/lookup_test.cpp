@@ -5,6 +5,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace zarn;
@@ -121,3 +122,46 @@ TEST_F(LookupTest, OlderDatabaseGetsTheLookupIndexesOnOpen) {
 }
 
 } // namespace
+
+// A lookup and a cursor read the same stored value alike, whatever its field's
+// kind: yes/no as "True" and -1, integers whole, texts cut to their width.
+TEST(LookupReading, LookupsReadEveryFieldKindAsCursorsDo) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kinds.mdb"));
+    {
+        auto raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("kinds"));
+        raw.setDatabaseName(path);
+        ASSERT_TRUE(raw.open());
+        QSqlQuery q(raw);
+        ASSERT_TRUE(q.exec("CREATE TABLE Kinds (Name TEXT(4), Flag BOOLEAN, Count INTEGER, "
+                           "Rate REAL, Note TEXT)"));
+        ASSERT_TRUE(q.exec("INSERT INTO Kinds VALUES ('yes', 1, 7, 2.5, 'wide text')"));
+        ASSERT_TRUE(q.exec("INSERT INTO Kinds VALUES ('no', 0, 7.6, 'x', 12)"));
+        ASSERT_TRUE(q.exec("INSERT INTO Kinds VALUES ('long name', 'True', '3', NULL, NULL)"));
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("kinds"));
+
+    const auto d = db::Database::open(path);
+    auto c = d.openDynaset(QStringLiteral("Kinds"));
+    const auto records = db::firstRecords(d, QStringLiteral("Kinds"), 10);
+    ASSERT_EQ(records.size(), 3u);
+    const QStringList fields = {"Name", "Flag", "Count", "Rate", "Note"};
+    int row = 0;
+    for (c.moveFirst(); !c.eof(); c.moveNext(), ++row) {
+        const db::Record &r = records[size_t(row)];
+        for (const QString &f : fields) {
+            SCOPED_TRACE(QStringLiteral("row %1, field %2").arg(row).arg(f).toStdString());
+            EXPECT_EQ(r.text(f), c.text(f));
+            EXPECT_EQ(r.number(f), c.number(f));
+            EXPECT_EQ(r.integer(f), c.integer(f));
+            EXPECT_EQ(r.yesNo(f), c.yesNo(f));
+        }
+    }
+    // What both read, spelled out for the first row's yes/no and the cut name.
+    EXPECT_EQ(records[0].text(QStringLiteral("Flag")), QStringLiteral("True"));
+    EXPECT_EQ(records[0].number(QStringLiteral("Flag")), -1);
+    EXPECT_EQ(records[1].integer(QStringLiteral("Count")), 8);
+    EXPECT_EQ(records[2].text(QStringLiteral("Name")), QStringLiteral("long"));
+    EXPECT_TRUE(records[2].yesNo(QStringLiteral("Flag")));
+}
