@@ -9,18 +9,24 @@
 // throws UserError naming the field, and nothing is written. Files are
 // replaced through a temporary file, so a failure leaves the old file whole.
 
+//
+// The lines and columns of these files are those of cropfiles/layouts.h,
+// which the crop model reads them by.
+
+#include "cropmodel/filelayout.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 namespace zarn::cropmodel {
 
-inline const QString kCropManagementFile = QStringLiteral("CROPMAN.sg8");
+inline const QString kCropManagementFile = layoutText(cropfiles::cropman::kFile);
 inline const QString kCropManagementReadName = QStringLiteral("CROPMAN.SG8");
-inline const QString kVarietyFile = QStringLiteral("genetics.sg9");
-inline const QString kNitrogenBalanceFile = QStringLiteral("NITBAL.sg4");
-inline const QString kIrrigationScheduleFile = QStringLiteral("irrigate.sg6");
-inline const QString kFertiliserScheduleFile = QStringLiteral("fert.sg7");
+inline const QString kVarietyFile = layoutText(cropfiles::genetics::kFile);
+inline const QString kNitrogenBalanceFile = layoutText(cropfiles::nitbal::kFile);
+inline const QString kIrrigationScheduleFile = layoutText(cropfiles::schedule::kIrrigationFile);
+inline const QString kFertiliserScheduleFile = layoutText(cropfiles::schedule::kFertiliserFile);
 inline const QString kLeafFile = QStringLiteral("DVPTLEAF.SG");
 inline const QString kLeafCatalogue = QStringLiteral("LEAF.TOT");
 
@@ -70,9 +76,8 @@ QStringList CropManagementLines(const CropManagementHeader &header,
 void WriteCropManagement(const QString &ceresDir, const CropManagementHeader &header,
                          const CropManagementValues &values);
 
-// Reads CROPMAN.SG8 in `ceresDir`: the values of the first even line (start
-// day 2-4, planting day 6-8, density 10-15, spacing 17-22, depth 24-28, then
-// fields 6 to 13 at their columns), each through LeadingNumber. A file of
+// Reads CROPMAN.SG8 in `ceresDir`: the values of the first even line (line
+// 2), each from its columns through LeadingNumber. A file of
 // fewer than two lines gives no values; a missing file throws UserError.
 std::optional<CropManagementValues> ReadCropManagement(const QString &ceresDir);
 std::optional<CropManagementValues> CropManagementFromLines(const QStringList &lines);

@@ -2,6 +2,7 @@
 
 #include "cropmodel/csvfile.h"
 #include "cropmodel/experiments.h"
+#include "cropmodel/filelayout.h"
 #include "cropmodel/modelrun.h"
 #include "cropmodel/textfiles.h"
 #include "data/database.h"
@@ -331,10 +332,12 @@ RunSummary ReadRunInputs(const QString &ceresDir) {
     try {
         const QStringList man = readLines(ceresDir, QStringLiteral("CROPMAN.sg8"));
         if (man.size() >= 2) {
+            namespace c = cropfiles::cropman;
             const QString &l = man[1];
-            const int start = column(l, 2, 3).trimmed().toInt();
-            const int planting = column(l, 6, 3).trimmed().toInt();
-            s.irrigation = irrigationName(column(l, 30, 2).trimmed().toInt());
+            const int start = fieldText(l, c::kValues, c::StartDay).trimmed().toInt();
+            const int planting = fieldText(l, c::kValues, c::PlantingDay).trimmed().toInt();
+            s.irrigation =
+                irrigationName(fieldText(l, c::kValues, c::IrrigationOption).trimmed().toInt());
             if (year > 0 && start >= 1 && planting >= 1)
                 s.sowingDate = dayOnOrAfter(QDate(year, 1, 1).addDays(start - 1), planting);
         }

@@ -3,6 +3,8 @@
 // soil catalogue sprofile.tot into tables Soil and SoilLayers, the soil
 // profile sprofile.sg2 and the initial-conditions file named in SGEXP.DIR.
 
+#include "cropmodel/filelayout.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -11,7 +13,7 @@
 namespace zarn::cropmodel {
 
 inline const QString kSoilDatabase = QStringLiteral("Soils.mdb");
-inline const QString kSoilProfileFile = QStringLiteral("sprofile.sg2");
+inline const QString kSoilProfileFile = layoutText(cropfiles::soil::kFile);
 
 // One profile of sprofile.tot.
 struct SoilProfile {
