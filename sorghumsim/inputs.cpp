@@ -382,19 +382,26 @@ TextFile readTextFile(const std::string &dir, const std::string &name) {
 
 Experiment readLastExperiment(const TextFile &file) {
     const Reader r{file};
+    namespace x = cropfiles::experiment;
+    constexpr std::size_t kLines = x::kRecordLines;
     std::size_t count = file.lines.size();
     while (count > 0 && isBlankLine(file.lines[count - 1]))
-        --count; // blank lines at the very end belong to no record
+        --count; // blank lines at the very end belong to no record ...
+    // ... except those that complete the last one: the application writes an
+    // experiment without File A, File B and outputs with a blank line 3
+    const std::size_t completed = (count + kLines - 1) / kLines * kLines;
+    if (completed <= file.lines.size())
+        count = completed;
     if (count == 0)
         r.fail(0, "the file holds no experiment");
-    if (count % 3 != 0)
-        r.fail(static_cast<int>(count),
-               "the last experiment has " + std::to_string(count % 3) + " of its 3 lines");
-    const int first = static_cast<int>(count) - 2; // line number of the record's line 1
+    if (count % kLines != 0)
+        r.fail(static_cast<int>(count), "the last experiment has " +
+                                            std::to_string(count % kLines) + " of its " +
+                                            std::to_string(kLines) + " lines");
+    const int first = static_cast<int>(count - kLines) + 1; // line number of the record's line 1
     const std::string &l1 = file.lines[static_cast<std::size_t>(first - 1)];
     const std::string &l2 = file.lines[static_cast<std::size_t>(first)];
 
-    namespace x = cropfiles::experiment;
     static_assert(x::kLine1[x::Year].width == 2, "the year is read as two digits");
     Experiment e;
     e.code = std::string(cropfiles::cut(l1, x::kCodeStart, x::kCodeWidth));

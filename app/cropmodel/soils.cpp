@@ -171,15 +171,12 @@ QStringList SoilProfileLines(const QString &programDir, int soilNumber) {
         throw UserError(db::kErrorTitle, QStringLiteral("Soil %1 is not in table Soil of %2.")
                                              .arg(soilNumber)
                                              .arg(QDir::toNativeSeparators(db.path())));
-    QStringList lines;
-    lines << SignedText(soil.number(QStringLiteral("IDUMSL"))) + u' ' +
-                 soil.text(QStringLiteral("PEDON")) + u' ' + soil.text(QStringLiteral("TAXON"));
-    namespace sl = cropfiles::soil;
-    std::array<QString, sl::kParameters.size()> params;
-    for (size_t k = 0; k < params.size(); ++k)
-        params[k] = FormatNumber(soil.number(QString::fromLatin1(kSoilParameterFields[k])),
-                                 layoutText(sl::kParameters[k].format));
-    lines << composeLine(sl::kParameters, params);
+    SoilProfile profile;
+    profile.idumsl = soil.number(QStringLiteral("IDUMSL"));
+    profile.pedon = soil.text(QStringLiteral("PEDON"));
+    profile.taxon = soil.text(QStringLiteral("TAXON"));
+    for (size_t k = 0; k < profile.parameters.size(); ++k)
+        profile.parameters[k] = soil.number(QString::fromLatin1(kSoilParameterFields[k]));
 
     const qint64 layerCount = soil.integer(QStringLiteral("NLAYRTotal"));
     db::Cursor layers = db.openTableCursor(QStringLiteral("SoilLayers"));
@@ -192,10 +189,26 @@ QStringList SoilProfileLines(const QString &programDir, int soilNumber) {
                                 .arg(layer)
                                 .arg(soilNumber)
                                 .arg(QDir::toNativeSeparators(db.path())));
+        std::array<double, 12> values{};
+        for (size_t k = 0; k < cropfiles::soil::kLayer.size(); ++k)
+            values[k] = layers.number(QString::fromLatin1(kSoilLayerFields[k]));
+        profile.layers.push_back(values);
+    }
+    return SoilProfileFileLines(profile);
+}
+
+QStringList SoilProfileFileLines(const SoilProfile &profile) {
+    namespace sl = cropfiles::soil;
+    QStringList lines;
+    lines << SignedText(profile.idumsl) + u' ' + profile.pedon + u' ' + profile.taxon;
+    std::array<QString, sl::kParameters.size()> params;
+    for (size_t k = 0; k < params.size(); ++k)
+        params[k] = FormatNumber(profile.parameters[k], layoutText(sl::kParameters[k].format));
+    lines << composeLine(sl::kParameters, params);
+    for (const auto &layer : profile.layers) {
         std::array<QString, sl::kLayer.size()> values;
         for (size_t k = 0; k < values.size(); ++k)
-            values[k] = FormatNumber(layers.number(QString::fromLatin1(kSoilLayerFields[k])),
-                                     layoutText(sl::kLayer[k].format));
+            values[k] = FormatNumber(layer[k], layoutText(sl::kLayer[k].format));
         lines << composeLine(sl::kLayer, values);
     }
     lines << layoutText(sl::kEnd);

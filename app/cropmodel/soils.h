@@ -52,6 +52,11 @@ int LoadSoilCatalogue(const QString &programDir);
 // throws UserError.
 QStringList SoilProfileLines(const QString &programDir, int soilNumber);
 
+// The lines of sprofile.sg2 for `profile`: header (SignedText of the number,
+// pedon, classification), the parameters, the first ten values of every
+// layer, the end line.
+QStringList SoilProfileFileLines(const SoilProfile &profile);
+
 // WriteSoilProfile: writes sprofile.sg2 into `ceresDir`.
 void WriteSoilProfile(const QString &programDir, const QString &ceresDir, int soilNumber);
 

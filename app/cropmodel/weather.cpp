@@ -916,6 +916,13 @@ QString WeatherFileNameFor(const QString &institute, const QString &site, const 
            QStringLiteral("%1").arg(twoDigits(start.year), 2, 10, QLatin1Char('0'));
 }
 
+QString WeatherSiteLine(const QString &code, double latitude, double longitude) {
+    namespace wl = cropfiles::weather;
+    return composeLine(wl::kSite,
+                       {code, FormatNumber(latitude, layoutText(wl::kSite[wl::Latitude].format)),
+                        FormatNumber(longitude, layoutText(wl::kSite[wl::Longitude].format))});
+}
+
 GeneratedWeatherFile GenerateWeatherFile(const QString &databasePath, const QString &ceresDir,
                                          const QString &fileName, const QString &institute,
                                          const QString &site, const ChosenDate &start,
@@ -948,11 +955,8 @@ GeneratedWeatherFile GenerateWeatherFile(const QString &databasePath, const QStr
 
     namespace wl = cropfiles::weather;
     QStringList lines;
-    lines << composeLine(wl::kSite, {institute + site,
-                                     FormatNumber(siteRow->number(QStringLiteral("Latitude")),
-                                                  layoutText(wl::kSite[wl::Latitude].format)),
-                                     FormatNumber(siteRow->number(QStringLiteral("Longitude")),
-                                                  layoutText(wl::kSite[wl::Longitude].format))});
+    lines << WeatherSiteLine(institute + site, siteRow->number(QStringLiteral("Latitude")),
+                             siteRow->number(QStringLiteral("Longitude")));
 
     requireWeatherTable(database);
     QHash<qint64, QString> dayLines; // the first row of each key, in table order

@@ -197,6 +197,10 @@ GeneratedWeatherFile GenerateWeatherFile(const QString &databasePath, const QStr
                                          const QString &site, const ChosenDate &start,
                                          const ChosenDate &end);
 
+// Line 1 of a daily weather file: `code` (institute + site), latitude and
+// longitude ("##0.00").
+QString WeatherSiteLine(const QString &code, double latitude, double longitude);
+
 // "Check a Year": writes kMissingDaysFile into `dir` (rewritten each time):
 // "Records Missing from the year <year>", then "<year> <day>" for every day of
 // the year (366 in a leap year) that CeresWeather has no row for. Returns the
