@@ -89,4 +89,13 @@ constexpr int decimals(std::string_view format) {
     return n;
 }
 
+// Every field of fixed width that has a pattern is as wide as its pattern,
+// which the application writes it by.
+template <std::size_t N> constexpr bool patternsFit(const Line<N> &line) {
+    for (const Field &f : line)
+        if (f.width > 0 && !f.format.empty() && int(f.format.size()) != f.width)
+            return false;
+    return true;
+}
+
 } // namespace cropfiles

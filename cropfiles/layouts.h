@@ -373,4 +373,10 @@ inline constexpr std::string_view kMaturity = "PHYSIOLOGICAL MATURITY";
 
 } // namespace outputs
 
+static_assert(patternsFit(cropman::kValues) && patternsFit(genetics::kLine) &&
+              patternsFit(nitbal::kLine) && patternsFit(schedule::kIrrigationEvent) &&
+              patternsFit(schedule::kFertiliserEvent) && patternsFit(soil::kParameters) &&
+              patternsFit(soil::kLayer) && patternsFit(initial::kLayer) &&
+              patternsFit(weather::kDay));
+
 } // namespace cropfiles
