@@ -9,6 +9,7 @@
 
 #include "cropfiles/fields.h"
 
+#include <array>
 #include <string_view>
 
 namespace cropfiles {
@@ -371,7 +372,19 @@ inline constexpr Line<7> kStageRow = {{
 }};
 inline constexpr std::string_view kMaturity = "PHYSIOLOGICAL MATURITY";
 
+inline constexpr std::array<std::string_view, 5> kFiles = {"OUT1.SG", "OUT2.SG", "OUT3.SG",
+                                                           "OUT4.SG", "OUT5.SG"};
+
 } // namespace outputs
+
+// The inputs the model reads under their own names: the experiment directory,
+// and the files it looks for under their usual names when the experiment
+// leaves them unnamed. Everything else it reads, the experiment names.
+inline constexpr std::array<std::string_view, 6> kUsualInputs = {
+    experiment::kFile,         cropman::kFile,
+    genetics::kFile,           soil::kFile,
+    schedule::kIrrigationFile, schedule::kFertiliserFile,
+};
 
 static_assert(patternsFit(cropman::kValues) && patternsFit(genetics::kLine) &&
               patternsFit(nitbal::kLine) && patternsFit(schedule::kIrrigationEvent) &&

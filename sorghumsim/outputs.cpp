@@ -404,8 +404,7 @@ void writeOutputs(const std::string &dir, const std::vector<std::vector<std::str
             fs::remove(p, ec);
     };
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::string name = "OUT" + std::to_string(i + 1) + ".SG";
-        finals.push_back(fs::path(dir) / name);
+        finals.push_back(fs::path(dir) / std::string(cropfiles::outputs::kFiles.at(i)));
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
         std::string bytes;

@@ -146,6 +146,17 @@ std::optional<CropManagementValues> CropManagementFromLines(const QStringList &l
     return v;
 }
 
+QString WithCropManagementValue(const QString &line2, std::size_t field, double value) {
+    namespace c = cropfiles::cropman;
+    const QString text = FormatNumber(value, layoutText(c::kValues[field].format));
+    const int start = cropfiles::start(c::kValues, field);
+    QString line = line2;
+    if (line.size() < start - 1 + text.size())
+        line = line.leftJustified(start - 1 + text.size(), u' ');
+    line.replace(start - 1, text.size(), text);
+    return line;
+}
+
 std::optional<CropManagementValues> ReadCropManagement(const QString &ceresDir) {
     requireDirectory(ceresDir);
     return CropManagementFromLines(

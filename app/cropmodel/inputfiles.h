@@ -82,6 +82,12 @@ void WriteCropManagement(const QString &ceresDir, const CropManagementHeader &he
 std::optional<CropManagementValues> ReadCropManagement(const QString &ceresDir);
 std::optional<CropManagementValues> CropManagementFromLines(const QStringList &lines);
 
+// `line2` (line 2 of CROPMAN.sg8) with the value `field`
+// (cropfiles::cropman::ValueField) replaced by `value` written by its
+// pattern, the rest kept as it is; a line too short for the field is first
+// padded with blanks.
+QString WithCropManagementValue(const QString &line2, std::size_t field, double value);
+
 // ---- genetics.sg9 ---------------------------------------------------------
 
 struct VarietyValues {

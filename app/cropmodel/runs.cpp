@@ -30,11 +30,17 @@ const char *const kCreateRunsTable = R"(CREATE TABLE IF NOT EXISTS "ModelRuns" (
 const char *const kCreateRunsIndex =
     R"(CREATE UNIQUE INDEX IF NOT EXISTS "RunNumber" ON "ModelRuns" ("RunNumber"))";
 
-const QStringList kOutputs = {"OUT1.SG", "OUT2.SG", "OUT3.SG", "OUT4.SG", "OUT5.SG"};
+template <std::size_t N> QStringList layoutNames(const std::array<std::string_view, N> &names) {
+    QStringList out;
+    for (const std::string_view name : names)
+        out << layoutText(name);
+    return out;
+}
+
+const QStringList kOutputs = layoutNames(cropfiles::outputs::kFiles);
 
 // Inputs the model reads besides the files the experiment names.
-const QStringList kFixedInputs = {"SGEXP.DIR",    "CROPMAN.sg8",  "genetics.sg9",
-                                  "sprofile.sg2", "irrigate.sg6", "fert.sg7"};
+const QStringList kFixedInputs = layoutNames(cropfiles::kUsualInputs);
 
 [[noreturn]] void runsError(const QString &text) {
     throw UserError(kRunsErrorTitle, text);
