@@ -329,7 +329,8 @@ RunSummary ReadRunInputs(const QString &ceresDir) {
             s.experimentTitle = e.title().trimmed();
             s.weatherFile = e.file1().trimmed();
             bool ok = false;
-            const int yy = e.code().mid(4, 2).toInt(&ok);
+            namespace x = cropfiles::experiment;
+            const int yy = fieldText(e.line1, x::kLine1, x::Year).toInt(&ok);
             if (ok)
                 year = yy < 50 ? 2000 + yy : 1900 + yy;
         }
