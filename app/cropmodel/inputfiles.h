@@ -91,14 +91,15 @@ QString WithCropManagementValue(const QString &line2, std::size_t field, double 
 // ---- genetics.sg9 ---------------------------------------------------------
 
 struct VarietyValues {
-    double number = 0;             // "##"
-    QString name;                  // as the list shows it
-    double degDaysJuvenile = 0;    // "000.0", written right after the name
-    double photoperiod = 0;        // "00.00", no blank before it
-    double speedOfDevelopment = 0; // "000.00"
-    double degDaysMaturity = 0;    // "000.00"
-    double correction1 = 0;        // "00.0"
-    double correction2 = 0;        // "0.00"
+    // each written by its pattern in the layout (cropfiles::genetics)
+    double number = 0;
+    QString name;               // as the list shows it
+    double degDaysJuvenile = 0; // written right after the name
+    double photoperiod = 0;     // no blank before it
+    double speedOfDevelopment = 0;
+    double degDaysMaturity = 0;
+    double correction1 = 0;
+    double correction2 = 0;
 };
 
 QString VarietyLine(const VarietyValues &values);
@@ -110,7 +111,7 @@ struct NitrogenBalance {
     QString inst;           // gInst
     QString shortSite;      // gShortSite
     QString yearText;       // the crop-management window's year field
-    double residueMass = 0; // "0000." each
+    double residueMass = 0; // each by its pattern (cropfiles::nitbal)
     double residueDepth = 0;
     double carbonNitrogen = 0;
     double residueWeight = 0;
@@ -132,10 +133,11 @@ struct ScheduleHeader {
 };
 
 struct ScheduleEvent {
-    int dayOfYear = 0; // "000"
-    double amount = 0; // irrigation: water "####.0" in 6; fertiliser: nitrogen "###.0" in 5
-    double depth = 0;  // fertiliser only: "###.0" in 5
-    double type = 0;   // fertiliser only: "##" in 2
+    // each by its pattern, right-aligned in its columns (cropfiles::schedule)
+    int dayOfYear = 0;
+    double amount = 0; // irrigation: water; fertiliser: nitrogen
+    double depth = 0;  // fertiliser only
+    double type = 0;   // fertiliser only
 };
 
 QString ScheduleHeaderLine(const ScheduleHeader &header);
