@@ -1,8 +1,11 @@
-// Readers of the model's input files. The layouts are the ones the application
-// writes; each reader checks what the simulation relies on and names the file
-// and line of anything it cannot use.
+// Readers of the model's input files. The layouts are the application's, from
+// the one definition both use (cropfiles/layouts.h); each reader checks what
+// the simulation relies on and names the file and line of anything it cannot
+// use.
 #include "inputs.h"
 #include "model.h"
+
+#include "cropfiles/layouts.h"
 
 #include <algorithm>
 #include <cctype>
@@ -77,12 +80,16 @@ bool isBlankLine(const std::string &s) {
     return std::all_of(s.begin(), s.end(), isBlank);
 }
 
-// Columns `start` (1-based) to start + width - 1; cut short at the line's end.
-std::string columns(const std::string &line, int start, int width) {
-    const auto from = static_cast<std::size_t>(start - 1);
-    if (from >= line.size())
-        return {};
-    return line.substr(from, static_cast<std::size_t>(width));
+// Field `i` of a line by the columns of its table.
+template <std::size_t N>
+std::string columns(const std::string &line, const cropfiles::Line<N> &table, std::size_t i) {
+    return std::string(cropfiles::cut(line, table, i));
+}
+
+// "File 1 (columns 51-62)": a field as messages name it.
+template <std::size_t N> std::string described(const cropfiles::Line<N> &table, std::size_t i) {
+    return std::string(table[i].name) + " (columns " + std::to_string(cropfiles::start(table, i)) +
+           "-" + std::to_string(cropfiles::end(table, i)) + ")";
 }
 
 std::vector<std::string> tokens(const std::string &line) {
@@ -375,37 +382,49 @@ TextFile readTextFile(const std::string &dir, const std::string &name) {
 
 Experiment readLastExperiment(const TextFile &file) {
     const Reader r{file};
+    namespace x = cropfiles::experiment;
+    constexpr std::size_t kLines = x::kRecordLines;
     std::size_t count = file.lines.size();
     while (count > 0 && isBlankLine(file.lines[count - 1]))
-        --count; // blank lines at the very end belong to no record
+        --count; // blank lines at the very end belong to no record ...
+    // ... except those that complete the last one: the application writes an
+    // experiment without File A, File B and outputs with a blank line 3
+    const std::size_t completed = (count + kLines - 1) / kLines * kLines;
+    if (completed <= file.lines.size())
+        count = completed;
     if (count == 0)
         r.fail(0, "the file holds no experiment");
-    if (count % 3 != 0)
-        r.fail(static_cast<int>(count),
-               "the last experiment has " + std::to_string(count % 3) + " of its 3 lines");
-    const int first = static_cast<int>(count) - 2; // line number of the record's line 1
+    if (count % kLines != 0)
+        r.fail(static_cast<int>(count), "the last experiment has " +
+                                            std::to_string(count % kLines) + " of its " +
+                                            std::to_string(kLines) + " lines");
+    const int first = static_cast<int>(count - kLines) + 1; // line number of the record's line 1
     const std::string &l1 = file.lines[static_cast<std::size_t>(first - 1)];
     const std::string &l2 = file.lines[static_cast<std::size_t>(first)];
 
+    static_assert(x::kLine1[x::Year].width == 2, "the year is read as two digits");
     Experiment e;
-    e.code = columns(l1, 1, 8);
-    if (e.code.size() < 8)
-        r.fail(first, "the experiment code (columns 1-8) is incomplete");
-    const std::string year = columns(l1, 5, 2);
+    e.code = std::string(cropfiles::cut(l1, x::kCodeStart, x::kCodeWidth));
+    const std::string codeColumns =
+        std::to_string(x::kCodeStart) + "-" + std::to_string(x::kCodeStart + x::kCodeWidth - 1);
+    if (e.code.size() < static_cast<std::size_t>(x::kCodeWidth))
+        r.fail(first, "the experiment code (columns " + codeColumns + ") is incomplete");
+    const std::string year = columns(l1, x::kLine1, x::Year);
     if (!std::isdigit(static_cast<unsigned char>(year[0])) ||
         !std::isdigit(static_cast<unsigned char>(year[1])))
-        r.fail(first, "the year of the experiment code (columns 5-6) is \"" + shown(year) +
-                          "\", not two digits");
+        r.fail(first, "the year of the experiment code (columns " +
+                          std::to_string(cropfiles::start(x::kLine1, x::Year)) + "-" +
+                          std::to_string(cropfiles::end(x::kLine1, x::Year)) + ") is \"" +
+                          shown(year) + "\", not two digits");
     e.year = fullYear((year[0] - '0') * 10 + (year[1] - '0'));
-    e.title = trim(columns(l1, 10, 40));
+    e.title = trim(columns(l1, x::kLine1, x::Title));
 
     // A file name of the record: blanks around it dropped; when given it must
     // be a plain name of the working directory that prints as it is.
-    const auto fileName = [&](const std::string &line, int lineNo, int start, const char *field,
-                              const char *what, bool required) {
-        const std::string name = trim(columns(line, start, 12));
-        const std::string where = std::string(field) + " (columns " + std::to_string(start) + "-" +
-                                  std::to_string(start + 11) + ")";
+    const auto fileName = [&](const std::string &line, int lineNo, const auto &table,
+                              std::size_t field, const char *what, bool required) {
+        const std::string name = trim(columns(line, table, field));
+        const std::string where = described(table, field);
         if (name.empty()) {
             if (required)
                 r.fail(lineNo, where + " names no " + what);
@@ -420,14 +439,14 @@ Experiment readLastExperiment(const TextFile &file) {
                                "\" must be a plain file name in the working directory");
         return name;
     };
-    e.weatherFile = fileName(l1, first, 51, "File 1", "weather file", true);
-    e.managementFile = fileName(l1, first, 64, "File 2", "crop-management file", false);
-    e.soilFile = fileName(l2, first + 1, 1, "File 4", "soil profile", false);
-    e.initialFile = fileName(l2, first + 1, 14, "File 5", "initial-conditions file", true);
-    e.geneticsFile = fileName(l2, first + 1, 27, "File 6", "variety file", false);
-    e.nitrogenFile = fileName(l2, first + 1, 40, "File 7", "nitrogen balance file", false);
-    e.irrigationFile = fileName(l2, first + 1, 53, "File 8", "irrigation schedule", false);
-    e.fertiliserFile = fileName(l2, first + 1, 66, "File 9", "fertiliser schedule", false);
+    e.weatherFile = fileName(l1, first, x::kLine1, x::File1, "weather file", true);
+    e.managementFile = fileName(l1, first, x::kLine1, x::File2, "crop-management file", false);
+    e.soilFile = fileName(l2, first + 1, x::kLine2, x::File4, "soil profile", false);
+    e.initialFile = fileName(l2, first + 1, x::kLine2, x::File5, "initial-conditions file", true);
+    e.geneticsFile = fileName(l2, first + 1, x::kLine2, x::File6, "variety file", false);
+    e.nitrogenFile = fileName(l2, first + 1, x::kLine2, x::File7, "nitrogen balance file", false);
+    e.irrigationFile = fileName(l2, first + 1, x::kLine2, x::File8, "irrigation schedule", false);
+    e.fertiliserFile = fileName(l2, first + 1, x::kLine2, x::File9, "fertiliser schedule", false);
     return e;
 }
 
@@ -438,32 +457,29 @@ CropManagement readCropManagement(const TextFile &file) {
     if (file.lines.size() < 2)
         r.fail(0, "the file has " + std::to_string(file.lines.size()) +
                       " line(s); the management values are on line 2");
+    namespace c = cropfiles::cropman;
     CropManagement m;
     // Every value is checked against its range before it is converted or used.
-    const auto field = [&](int start, int width, const std::string &what, double lo, double hi,
-                           bool optional = false) {
-        const std::string name = what + " (columns " + std::to_string(start) + "-" +
-                                 std::to_string(start + width - 1) + ")";
-        const std::string text = columns(file.lines[1], start, width);
+    const auto field = [&](std::size_t i, double lo, double hi, bool optional = false) {
+        const std::string text = columns(file.lines[1], c::kValues, i);
         if (optional && trim(text).empty())
             return 0.0;
-        return r.number(text, 2, name, lo, hi);
+        return r.number(text, 2, described(c::kValues, i), lo, hi);
     };
-    const auto whole = [&](int start, int width, const std::string &what, int lo, int hi) {
-        const std::string name = what + " (columns " + std::to_string(start) + "-" +
-                                 std::to_string(start + width - 1) + ")";
-        return r.integer(columns(file.lines[1], start, width), 2, name, lo, hi);
+    const auto whole = [&](std::size_t i, int lo, int hi) {
+        return r.integer(columns(file.lines[1], c::kValues, i), 2, described(c::kValues, i), lo,
+                         hi);
     };
-    m.startDay = whole(2, 3, "simulation start day", 1, 366);
-    m.plantingDay = whole(6, 3, "planting day", 1, 366);
-    m.density = field(10, 6, "plant density", 0.1, 100);
-    m.rowSpacing = field(17, 6, "row spacing", 0, 999);
-    m.plantingDepth = field(24, 5, "planting depth", 0, 20);
-    m.irrigation = static_cast<Irrigation>(whole(30, 2, "irrigation option", 1, 4));
-    m.nitrogen = whole(33, 2, "nitrogen option", 0, 1);
-    m.irrigationEfficiency = field(36, 6, "irrigation efficiency", 0, 100, true);
-    m.irrigationDepth = field(43, 5, "irrigation soil depth", -1e6, 1e6, true);
-    m.irrigationUsable = field(49, 6, "usable water", 0, 100, true);
+    m.startDay = whole(c::StartDay, 1, 366);
+    m.plantingDay = whole(c::PlantingDay, 1, 366);
+    m.density = field(c::Density, 0.1, 100);
+    m.rowSpacing = field(c::RowSpacing, 0, 999);
+    m.plantingDepth = field(c::PlantingDepth, 0, 20);
+    m.irrigation = static_cast<Irrigation>(whole(c::IrrigationOption, 1, 4));
+    m.nitrogen = whole(c::NitrogenOption, 0, 1);
+    m.irrigationEfficiency = field(c::IrrigationEfficiency, 0, 100, true);
+    m.irrigationDepth = field(c::IrrigationDepth, -1e6, 1e6, true);
+    m.irrigationUsable = field(c::UsableWater, 0, 100, true);
     return m;
 }
 
@@ -490,8 +506,23 @@ Genetics readGenetics(const TextFile &file) {
     // photoperiod ("00.00") written straight after the name, then four values
     // separated by blanks. Read from both ends, each character looked at a
     // fixed number of times.
+    namespace gl = cropfiles::genetics;
+    // digits before and after the point of the two values after the name
+    constexpr std::size_t kP1Int =
+        cropfiles::integerDigits(gl::kLine[gl::JuvenileDegreeDays].format);
+    constexpr std::size_t kP1Dec = cropfiles::decimals(gl::kLine[gl::JuvenileDegreeDays].format);
+    constexpr std::size_t kP2Int = cropfiles::integerDigits(gl::kLine[gl::Photoperiod].format);
+    constexpr std::size_t kP2Dec = cropfiles::decimals(gl::kLine[gl::Photoperiod].format);
     const auto digit = [&](std::size_t i) {
         return std::isdigit(static_cast<unsigned char>(line[i])) != 0;
+    };
+    // a point and `d` decimals just before `stop` (the caller has checked
+    // that the line holds that many characters there)
+    const auto pointAndDecimals = [&](std::size_t stop, std::size_t d) {
+        for (std::size_t k = 1; k <= d; ++k)
+            if (!digit(stop - k))
+                return false;
+        return line[stop - d - 1] == '.';
     };
     std::size_t pos = 0;
     while (pos < line.size() && isBlank(line[pos]))
@@ -504,10 +535,10 @@ Genetics readGenetics(const TextFile &file) {
     const std::string numberText = line.substr(numberStart, pos - numberStart);
     const std::size_t middleStart = pos + 1; // one blank after the number
 
-    // The last four blank-separated values.
+    // The blank-separated values at the end.
     std::size_t end = line.size();
-    std::string last[4];
-    for (int k = 3; k >= 0; --k) {
+    std::string last[gl::kBlankSeparatedAtEnd];
+    for (int k = int(gl::kBlankSeparatedAtEnd) - 1; k >= 0; --k) {
         while (end > middleStart && isBlank(line[end - 1]))
             --end;
         std::size_t start = end;
@@ -520,30 +551,29 @@ Genetics readGenetics(const TextFile &file) {
     }
     while (end > middleStart && isBlank(line[end - 1]))
         --end;
-    // line[middleStart, end) is the name followed by "ddd.d" and "dd.dd" (blanks
-    // allowed between them). Of the ways to read it, the one whose degree-days
-    // begin earliest (the shortest name) counts; the degree-days take up to
-    // three digits, the photoperiod up to two.
+    // line[middleStart, end) is the name followed by the degree-days ("ddd.d")
+    // and the photoperiod ("dd.dd"), blanks allowed between them. Of the ways
+    // to read it, the one whose degree-days begin earliest (the shortest name)
+    // counts; each value takes at most the digits of its pattern.
     std::size_t bestStart = std::string::npos, bestP1 = 0, bestP2 = 0;
-    for (std::size_t p2Digits = 2; p2Digits >= 1; --p2Digits) {
-        // photoperiod: digits, point, two decimals, ending at `end`
-        if (end < middleStart + 3 + p2Digits || !digit(end - 1) || !digit(end - 2) ||
-            line[end - 3] != '.')
+    for (std::size_t p2Digits = kP2Int; p2Digits >= 1; --p2Digits) {
+        // photoperiod: digits, point, decimals, ending at `end`
+        if (end < middleStart + kP2Dec + 1 + p2Digits || !pointAndDecimals(end, kP2Dec))
             continue;
-        std::size_t p2Start = end - 3 - p2Digits;
+        std::size_t p2Start = end - kP2Dec - 1 - p2Digits;
         bool ok = true;
-        for (std::size_t i = p2Start; i < end - 3; ++i)
+        for (std::size_t i = p2Start; i < end - kP2Dec - 1; ++i)
             ok = ok && digit(i);
         if (!ok)
             continue;
         std::size_t p1End = p2Start;
         while (p1End > middleStart && isBlank(line[p1End - 1]))
             --p1End;
-        if (p1End < middleStart + 3 || !digit(p1End - 1) || line[p1End - 2] != '.')
+        if (p1End < middleStart + kP1Dec + 2 || !pointAndDecimals(p1End, kP1Dec))
             continue;
-        std::size_t p1Start = p1End - 2;
+        std::size_t p1Start = p1End - kP1Dec - 1;
         std::size_t p1Digits = 0;
-        while (p1Digits < 3 && p1Start > middleStart && digit(p1Start - 1)) {
+        while (p1Digits < kP1Int && p1Start > middleStart && digit(p1Start - 1)) {
             --p1Start;
             ++p1Digits;
         }
@@ -558,17 +588,23 @@ Genetics readGenetics(const TextFile &file) {
     if (bestStart == std::string::npos)
         notAVarietyLine();
 
+    const auto name = [](std::size_t field) { return std::string(gl::kLine[field].name); };
+    const auto atEnd = [&](std::size_t field) -> const std::string & {
+        return last[field - gl::Photoperiod - 1];
+    };
     Genetics g;
-    g.number = r.integer(numberText, lineNo, "variety number", 0, 999999);
+    g.number = r.integer(numberText, lineNo, name(gl::VarietyNumber), 0, 999999);
     g.name = trim(line.substr(middleStart, bestStart - middleStart));
-    g.juvenileDegreeDays = r.number(line.substr(bestStart, bestP1 - bestStart), lineNo,
-                                    "degree-days shoot to juvenile");
+    g.juvenileDegreeDays =
+        r.number(line.substr(bestStart, bestP1 - bestStart), lineNo, name(gl::JuvenileDegreeDays));
     g.optimalPhotoperiod =
-        r.number(line.substr(bestP2, end - bestP2), lineNo, "optimal photoperiod");
-    g.photoperiodDelay = r.number(last[0], lineNo, "speed of development");
-    g.fillDegreeDays = r.number(last[1], lineNo, "degree-days flowering to maturity");
-    g.correction1 = r.number(last[2], lineNo, "correction factor 1");
-    g.correction2 = r.number(last[3], lineNo, "correction factor 2");
+        r.number(line.substr(bestP2, end - bestP2), lineNo, name(gl::Photoperiod));
+    g.photoperiodDelay =
+        r.number(atEnd(gl::SpeedOfDevelopment), lineNo, name(gl::SpeedOfDevelopment));
+    g.fillDegreeDays =
+        r.number(atEnd(gl::MaturityDegreeDays), lineNo, name(gl::MaturityDegreeDays));
+    g.correction1 = r.number(atEnd(gl::Correction1), lineNo, name(gl::Correction1));
+    g.correction2 = r.number(atEnd(gl::Correction2), lineNo, name(gl::Correction2));
 
     r.range(g.juvenileDegreeDays, 50, 999, lineNo, "degree-days shoot to juvenile");
     r.range(g.optimalPhotoperiod, 10, 20, lineNo, "optimal photoperiod (hours)");
@@ -588,18 +624,20 @@ SoilProfile readSoilProfile(const TextFile &file) {
     p.description = trim(file.lines[0]);
     // albedo, U (stage 1 evaporation), drainage coefficient, curve number, ...;
     // a parameter line too short to hold them leaves the defaults
+    namespace sl = cropfiles::soil;
     const auto parameters = tokens(file.lines[1]);
-    if (parameters.size() >= 4) {
-        const double albedo = r.number(parameters[0], 2, "albedo", 0, 1);
+    if (parameters.size() > sl::CurveNumber) {
+        const double albedo = r.number(parameters[sl::Albedo], 2, "albedo", 0, 1);
         if (albedo > 0)
             p.albedo = albedo;
-        p.stage1Limit = r.number(parameters[1], 2, "U (stage 1 evaporation, mm)", 0, 50);
+        p.stage1Limit =
+            r.number(parameters[sl::Stage1Evaporation], 2, "U (stage 1 evaporation, mm)", 0, 50);
         // 0: a soil without a drainage coefficient drains at the default rate
-        const double drainage = r.number(parameters[2], 2, "drainage coefficient", 0, 1);
+        const double drainage = r.number(parameters[sl::Drainage], 2, "drainage coefficient", 0, 1);
         if (drainage > 0)
             p.drainage = drainage;
         // 0 stands for a soil without a curve number: no runoff
-        p.curveNumber = r.number(parameters[3], 2, "runoff curve number", 0, 100);
+        p.curveNumber = r.number(parameters[sl::CurveNumber], 2, "runoff curve number", 0, 100);
         // the constants of root water uptake; 0 (or absent) leaves the default
         const auto optional = [&](std::size_t i, const char *what, double lo, double hi,
                                   double &value) {
@@ -611,10 +649,11 @@ SoilProfile readSoilProfile(const TextFile &file) {
                 value = v;
             }
         };
-        optional(7, "root water uptake scale (value 8)", 1e-5, 0.1, p.uptakeScale);
-        optional(8, "root water uptake slope (value 9)", 1, 500, p.uptakeSlope);
-        optional(9, "root water uptake root term (value 10)", 3, 20, p.uptakeRootTerm);
-        optional(10, "largest root water uptake (value 11)", 0.001, 0.5, p.uptakeMax);
+        optional(sl::UptakeScale, "root water uptake scale (value 8)", 1e-5, 0.1, p.uptakeScale);
+        optional(sl::UptakeSlope, "root water uptake slope (value 9)", 1, 500, p.uptakeSlope);
+        optional(sl::UptakeRootTerm, "root water uptake root term (value 10)", 3, 20,
+                 p.uptakeRootTerm);
+        optional(sl::UptakeMax, "largest root water uptake (value 11)", 0.001, 0.5, p.uptakeMax);
     } else {
         p.surfaceDefaults = true;
     }
@@ -628,16 +667,16 @@ SoilProfile readSoilProfile(const TextFile &file) {
             ended = true;
             break;
         }
-        if (t.size() < 7)
+        if (t.size() <= sl::BulkDensity)
             r.fail(lineNo, "a layer line needs depth, LL, DUL, SAT, SWINIT, WR and BD");
         SoilLayer l;
-        l.thickness = r.number(t[0], lineNo, "layer depth");
-        l.ll = r.number(t[1], lineNo, "LL");
-        l.dul = r.number(t[2], lineNo, "DUL");
-        l.sat = r.number(t[3], lineNo, "SAT");
-        l.swInit = r.number(t[4], lineNo, "SWINIT");
-        l.wr = r.number(t[5], lineNo, "WR (root weighting)", 0, 1);
-        l.bd = r.number(t[6], lineNo, "BD");
+        l.thickness = r.number(t[sl::Thickness], lineNo, "layer depth");
+        l.ll = r.number(t[sl::LowerLimit], lineNo, "LL");
+        l.dul = r.number(t[sl::DrainedUpperLimit], lineNo, "DUL");
+        l.sat = r.number(t[sl::Saturation], lineNo, "SAT");
+        l.swInit = r.number(t[sl::InitialWater], lineNo, "SWINIT");
+        l.wr = r.number(t[sl::RootWeighting], lineNo, "WR (root weighting)", 0, 1);
+        l.bd = r.number(t[sl::BulkDensity], lineNo, "BD");
         r.range(l.thickness, 1, 500, lineNo, "layer depth (cm)");
         r.range(l.ll, 0, 0.9, lineNo, "LL");
         r.range(l.sat, 0.01, 1, lineNo, "SAT");
@@ -677,15 +716,17 @@ std::vector<InitialLayer> readInitialConditions(const TextFile &file) {
             continue;
         if (isEndLine(t))
             break;
-        if (t.size() < 2)
+        namespace il = cropfiles::initial;
+        const auto name = [](std::size_t field) { return std::string(il::kLayer[field].name); };
+        if (t.size() <= il::Water)
             r.fail(lineNo, "a layer line needs the layer depth and the initial water");
         InitialLayer l;
-        l.thickness = r.number(t[0], lineNo, "layer depth");
-        l.water = r.number(t[1], lineNo, "initial water");
-        if (t.size() > 2)
-            l.nh4 = r.number(t[2], lineNo, "ammonium");
-        if (t.size() > 3)
-            l.no3 = r.number(t[3], lineNo, "nitrate");
+        l.thickness = r.number(t[il::Thickness], lineNo, name(il::Thickness));
+        l.water = r.number(t[il::Water], lineNo, name(il::Water));
+        if (t.size() > il::Ammonium)
+            l.nh4 = r.number(t[il::Ammonium], lineNo, name(il::Ammonium));
+        if (t.size() > il::Nitrate)
+            l.no3 = r.number(t[il::Nitrate], lineNo, name(il::Nitrate));
         r.range(l.thickness, 1, 500, lineNo, "layer depth (cm)");
         r.range(l.water, 0, 1, lineNo, "initial water (cm3/cm3)");
         r.range(l.nh4, 0, 1000, lineNo, "ammonium (ppm)");
@@ -703,9 +744,10 @@ Weather readWeather(const TextFile &file) {
     w.fileName = file.name;
     if (file.lines.empty())
         r.fail(0, "the file is empty");
+    namespace wl = cropfiles::weather;
     const auto head = tokens(file.lines[0]);
-    if (head.size() >= 2) {
-        w.latitude = r.number(head[1], 1, "latitude");
+    if (head.size() > wl::Latitude) {
+        w.latitude = r.number(head[wl::Latitude], 1, "latitude");
         r.range(w.latitude, -66, 66, 1, "latitude");
         w.hasLatitude = true;
     }
@@ -714,25 +756,31 @@ Weather readWeather(const TextFile &file) {
         auto t = tokens(file.lines[i]);
         if (t.empty())
             continue;
+        // The radiation's integer digits before its point, which tell it from
+        // the day of year written straight before it.
+        constexpr std::size_t kRadiationDigits =
+            cropfiles::integerDigits(wl::kDay[wl::Radiation].format);
         std::string dayText, radText;
-        if (t.size() == 6) {
+        if (t.size() == wl::kDay.size() - 1) {
             // day of year and radiation are written without a blank between them
-            const std::string &glued = t[2];
+            const std::string &glued = t[wl::Day];
             const auto point = glued.find('.');
-            if (point == std::string::npos || point < 4)
+            if (point == std::string::npos || point < kRadiationDigits + 1)
                 r.fail(lineNo,
                        "\"" + shown(glued) + "\" is not a day of year followed by the radiation");
-            dayText = glued.substr(0, point - 3);
-            radText = glued.substr(point - 3);
-        } else if (t.size() == 7) {
-            dayText = t[2];
-            radText = t[3];
-            t.erase(t.begin() + 3);
+            dayText = glued.substr(0, point - kRadiationDigits);
+            radText = glued.substr(point - kRadiationDigits);
+        } else if (t.size() == wl::kDay.size()) {
+            dayText = t[wl::Day];
+            radText = t[wl::Radiation];
+            t.erase(t.begin() + wl::Radiation);
         } else {
             r.fail(lineNo, "expected code, year, day and radiation, maximum and minimum "
                            "temperature, rain");
         }
-        const int yearField = r.integer(t[1], lineNo, "year", 0, 9999);
+        // from here on the day and the radiation are one value of `t`
+        const auto after = [&](std::size_t field) -> const std::string & { return t[field - 1]; };
+        const int yearField = r.integer(t[wl::Year], lineNo, "year", 0, 9999);
         const Date d{fullYear(yearField), r.integer(dayText, lineNo, "day of year", 1, 366)};
         if (d.doy > daysInYear(d.year))
             r.fail(lineNo, "day of year " + std::to_string(d.doy) + " does not exist in " +
@@ -740,9 +788,9 @@ Weather readWeather(const TextFile &file) {
         WeatherDay day;
         day.line = lineNo;
         day.radiation = r.number(radText, lineNo, "radiation");
-        day.tmax = r.number(t[3], lineNo, "maximum temperature");
-        day.tmin = r.number(t[4], lineNo, "minimum temperature");
-        day.rain = r.number(t[5], lineNo, "rain");
+        day.tmax = r.number(after(wl::Maximum), lineNo, "maximum temperature");
+        day.tmin = r.number(after(wl::Minimum), lineNo, "minimum temperature");
+        day.rain = r.number(after(wl::Rain), lineNo, "rain");
         r.range(day.radiation, 0, 60, lineNo, "radiation (MJ/m2)");
         r.range(day.tmax, -60, 60, lineNo, "maximum temperature");
         r.range(day.tmin, -60, 60, lineNo, "minimum temperature");
@@ -770,11 +818,12 @@ std::vector<ScheduleEvent> readSchedule(const TextFile &file) {
             continue;
         if (isEndLine(t))
             break;
-        if (t.size() < 2)
+        namespace sc = cropfiles::schedule;
+        if (t.size() <= sc::Amount)
             r.fail(lineNo, "an event needs a day of year and an amount");
         ScheduleEvent e;
-        e.doy = r.integer(t[0], lineNo, "day of year", 1, 366);
-        e.amount = r.number(t[1], lineNo, "amount", 0, 10000);
+        e.doy = r.integer(t[sc::Day], lineNo, "day of year", 1, 366);
+        e.amount = r.number(t[sc::Amount], lineNo, "amount", 0, 10000);
         events.push_back(e);
     }
     return events;
@@ -784,18 +833,20 @@ std::vector<ScheduleEvent> readSchedule(const TextFile &file) {
 
 ModelInputs readInputs(const std::string &dir) {
     ModelInputs in;
-    in.experiment = readLastExperiment(readTextFile(dir, "SGEXP.DIR"));
+    namespace cf = cropfiles;
+    in.experiment = readLastExperiment(readTextFile(dir, std::string(cf::experiment::kFile)));
     const Experiment &e = in.experiment;
     // A file the experiment names is read under that name; one it leaves
     // unnamed under its usual name.
-    const auto named = [](const std::string &name, const char *usual) {
+    const auto named = [](const std::string &name, std::string_view usual) {
         return name.empty() ? std::string(usual) : name;
     };
-    in.management = readCropManagement(readTextFile(dir, named(e.managementFile, "CROPMAN.sg8")));
-    in.genetics = readGenetics(readTextFile(dir, named(e.geneticsFile, "genetics.sg9")));
+    in.management =
+        readCropManagement(readTextFile(dir, named(e.managementFile, cf::cropman::kFile)));
+    in.genetics = readGenetics(readTextFile(dir, named(e.geneticsFile, cf::genetics::kFile)));
 
-    if (!e.soilFile.empty() || !findFileNoCase(dir, "sprofile.sg2").empty()) {
-        const std::string soilName = named(e.soilFile, "sprofile.sg2");
+    if (!e.soilFile.empty() || !findFileNoCase(dir, std::string(cf::soil::kFile)).empty()) {
+        const std::string soilName = named(e.soilFile, cf::soil::kFile);
         in.soil = readSoilProfile(readTextFile(dir, soilName));
         if (in.soil.surfaceDefaults)
             in.notes.push_back(soilName + ", line 2 gives no U and curve number: U 6 mm and "
@@ -815,11 +866,11 @@ ModelInputs readInputs(const std::string &dir) {
     // them unused.
     if (in.management.irrigation == Irrigation::Schedule)
         in.irrigationEvents =
-            readSchedule(readTextFile(dir, named(e.irrigationFile, "irrigate.sg6")));
+            readSchedule(readTextFile(dir, named(e.irrigationFile, cf::schedule::kIrrigationFile)));
     if (in.management.nitrogen == 1) {
         if (!e.nitrogenFile.empty())
             readTextFile(dir, e.nitrogenFile); // must be there; its residues are not modelled
-        const std::string fert = named(e.fertiliserFile, "fert.sg7");
+        const std::string fert = named(e.fertiliserFile, cf::schedule::kFertiliserFile);
         if (!e.fertiliserFile.empty() || !findFileNoCase(dir, fert).empty())
             in.fertiliserEvents = readSchedule(readTextFile(dir, fert));
         else

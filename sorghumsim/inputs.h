@@ -54,20 +54,23 @@ std::string findFileNoCase(const std::string &dir, const std::string &name);
 // inside the directory are read, as the application reads them).
 TextFile readTextFile(const std::string &dir, const std::string &name);
 
+// The lines and columns of every file read here are those of
+// cropfiles/layouts.h, which the application writes them by.
+
 // ---- SGEXP.DIR ------------------------------------------------------------------
 
 struct Experiment {
-    std::string code;           // columns 1-8 of line 1
-    std::string title;          // columns 10-49, blanks trimmed
-    std::string weatherFile;    // File 1 (line 1, columns 51-62)
-    std::string managementFile; // File 2 (line 1, columns 64-75); empty: not named
-    std::string soilFile;       // File 4 (line 2, columns 1-12); empty: not named
-    std::string initialFile;    // File 5 (line 2, columns 14-25)
-    std::string geneticsFile;   // File 6 (line 2, columns 27-38); empty: not named
-    std::string nitrogenFile;   // File 7 (line 2, columns 40-51); empty: not named
-    std::string irrigationFile; // File 8 (line 2, columns 53-64); empty: not named
-    std::string fertiliserFile; // File 9 (line 2, columns 66-77); empty: not named
-    int year = 0;               // full year from the code's year (columns 5-6)
+    std::string code;           // institute, site, year and number
+    std::string title;          // blanks trimmed
+    std::string weatherFile;    // File 1
+    std::string managementFile; // File 2; empty: not named
+    std::string soilFile;       // File 4; empty: not named
+    std::string initialFile;    // File 5
+    std::string geneticsFile;   // File 6; empty: not named
+    std::string nitrogenFile;   // File 7; empty: not named
+    std::string irrigationFile; // File 8; empty: not named
+    std::string fertiliserFile; // File 9; empty: not named
+    int year = 0;               // full year from the code's year
 };
 
 // The last experiment of the file (records of three lines, counted from the

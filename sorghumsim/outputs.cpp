@@ -1,6 +1,8 @@
 // Writing OUT1.SG ... OUT5.SG. Lines end with CR LF; everything is ASCII.
 #include "outputs.h"
 
+#include "cropfiles/layouts.h"
+
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -39,9 +41,18 @@ const char *irrigationText(Irrigation i) {
     return "";
 }
 
-// A header line: the label in columns 10-25, ": ", the value from column 28.
+// `text` with blanks after it up to `width` characters (a longer text whole).
+std::string leftAligned(const std::string &text, int width) {
+    return text.size() < static_cast<std::size_t>(width)
+               ? text + std::string(static_cast<std::size_t>(width) - text.size(), ' ')
+               : text;
+}
+
+// A head line: the label and its value at the columns of the layout.
 std::string labelled(const std::string &label, const std::string &value) {
-    return fmt("%*s%-16s: %s", kPlantingColumn - 1, "", label.c_str(), value.c_str());
+    namespace o = cropfiles::outputs;
+    return cropfiles::compose(o::kLabelled,
+                              {leftAligned(label, o::kLabelled[o::Label].width), value});
 }
 
 const char *kTableHead = "  DATE   DOY  GROWTH STAGE              BIOMASS    LAI   DAP  DEG.DAYS";
@@ -106,10 +117,16 @@ std::string dayStart(const DayResult &d) {
 } // namespace
 
 std::string stageRow(const StageResult &s) {
-    // columns: 1-6 date, 9-11 day of year, 14-35 stage, 38-45 biomass,
-    // 47-52 LAI, 53-58 days after planting, 59-68 degree-days
-    return fmt("%-6s  %3d  %-22s  %8.0f %6.2f %5d %9.0f", dayMonth(s.date).c_str(), s.date.doy,
-               stageName(s.stage), s.biomass, s.lai, s.dap, s.thermalTime);
+    namespace o = cropfiles::outputs;
+    const auto width = [](std::size_t field) { return o::kStageRow[field].width; };
+    return cropfiles::compose(o::kStageRow,
+                              {leftAligned(dayMonth(s.date), width(o::StageDate)),
+                               fmt("%*d", width(o::StageDay), s.date.doy),
+                               leftAligned(stageName(s.stage), width(o::StageName)),
+                               fmt("%*.0f", width(o::StageBiomass), s.biomass),
+                               fmt("%*.2f", width(o::StageLai), s.lai),
+                               fmt("%*d", width(o::StageDap), s.dap),
+                               fmt("%*.0f", width(o::StageDegreeDays), s.thermalTime)});
 }
 
 std::vector<std::vector<std::string>> buildOutputs(const ModelInputs &in, const SeasonResult &r) {
@@ -387,8 +404,7 @@ void writeOutputs(const std::string &dir, const std::vector<std::vector<std::str
             fs::remove(p, ec);
     };
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::string name = "OUT" + std::to_string(i + 1) + ".SG";
-        finals.push_back(fs::path(dir) / name);
+        finals.push_back(fs::path(dir) / std::string(cropfiles::outputs::kFiles.at(i)));
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
         std::string bytes;

@@ -3,15 +3,12 @@
 // OUT3.SG (daily water balance), OUT4.SG (daily nitrogen) and OUT5.SG
 // (season summary).
 //
-// Readers find the values by column:
-//  - the line holding "Planting date" at column 10 has the sowing date
-//    (10 characters) at column 28;
-//  - the growth-stage row "PHYSIOLOGICAL MATURITY" has the stage name at
-//    column 14, the maturity date in columns 1-6, and the above-ground dry
-//    biomass in g/m2 as a whole number right-aligned in columns 38-45, with
-//    columns 36-37 and 46 blank. A reader may take the 9 columns from 37 or
-//    from 38: both hold just that number (g/m2 / 100 = t/ha).
-// OUT1.SG to OUT4.SG carry both lines; OUT5.SG is a free-form summary.
+// Readers find the values by column: the head line of the planting date and
+// the growth-stage rows are laid out by cropfiles/layouts.h (outputs). The
+// biomass (g/m2, a whole number; / 100 = t/ha) is right-aligned after two
+// blanks, so the columns of the biomass with the blank before them hold just
+// that number too. OUT1.SG to OUT4.SG carry both lines; OUT5.SG is a
+// free-form summary.
 
 #include "model.h"
 
@@ -20,10 +17,6 @@
 #include <vector>
 
 namespace sorghumsim {
-
-inline constexpr int kStageColumn = 14;    // where a stage name begins
-inline constexpr int kBiomassColumn = 38;  // first of the 8 biomass columns
-inline constexpr int kPlantingColumn = 10; // where "Planting date" begins
 
 // One growth-stage row: date, day of year, stage name, biomass, LAI, days
 // after planting, degree-days since planting.

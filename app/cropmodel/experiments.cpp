@@ -4,6 +4,7 @@
 #include "base/paths.h"
 #include "base/textfiles.h"
 #include "base/usererror.h"
+#include "cropmodel/filelayout.h"
 #include "cropmodel/modelrun.h"
 #include "data/database.h"
 
@@ -40,8 +41,10 @@ QString fit(const QString &text, int width, bool zeros, bool &tooLong) {
     return zeros ? text.rightJustified(width, u'0') : text.leftJustified(width, u' ');
 }
 
+namespace x = cropfiles::experiment;
+
 bool codeMatches(const QString &line, const QString &code) {
-    return !code.isEmpty() && line.left(8) == code.left(8);
+    return !code.isEmpty() && line.left(x::kCodeWidth) == code.left(x::kCodeWidth);
 }
 
 // The code found by scanning a table for its last row whose `keyField`
@@ -70,7 +73,7 @@ std::optional<ExperimentRecord> lastExperiment(const QString &ceresDir) {
     }
     if (count == 0)
         return std::nullopt;
-    const qint64 first = (count - 1) / 3 * 3; // first line of the last record
+    const qint64 first = (count - 1) / x::kRecordLines * x::kRecordLines; // the last record
     const qint64 tailStart = count - lines.size();
     if (first < tailStart) { // more blank lines at the end than the tail holds
         const std::vector<ExperimentRecord> records = ReadExperiments(ceresDir);
@@ -143,30 +146,35 @@ QStringList linesForRewrite(const QString &ceresDir) {
 
 } // namespace
 
+QString ExperimentRecord::code() const {
+    return line1.left(x::kCodeWidth);
+}
 QString ExperimentRecord::title() const {
-    return column(line1, 10, 40);
+    return fieldText(line1, x::kLine1, x::Title);
 }
 QString ExperimentRecord::file1() const {
-    return column(line1, 51, 12);
+    return fieldText(line1, x::kLine1, x::File1);
 }
 QString ExperimentRecord::file2() const {
-    return column(line1, 64, 12);
+    return fieldText(line1, x::kLine1, x::File2);
 }
 QString ExperimentRecord::file(int n) const {
-    return n >= 4 && n <= 9 ? column(line2, 1 + (n - 4) * 13, 12) : QString();
+    return n >= 4 && n <= 9 ? fieldText(line2, x::kLine2, x::File4 + std::size_t(n - 4))
+                            : QString();
 }
 QString ExperimentRecord::fileA() const {
-    return column(line3, 1, 12);
+    return fieldText(line3, x::kLine3, x::FileA);
 }
 QString ExperimentRecord::fileB() const {
-    return column(line3, 14, 12);
+    return fieldText(line3, x::kLine3, x::FileB);
 }
 QString ExperimentRecord::out(int n) const {
-    return n >= 1 && n <= 6 ? column(line3, 27 + (n - 1) * 8, 7) : QString();
+    return n >= 1 && n <= 6 ? fieldText(line3, x::kLine3, x::Out1 + std::size_t(n - 1)) : QString();
 }
 
 QString ExperimentListLine(const QString &line1) {
-    return column(line1, 1, 8) + u' ' + column(line1, 10, 40);
+    return column(line1, x::kCodeStart, x::kCodeWidth) + u' ' +
+           fieldText(line1, x::kLine1, x::Title);
 }
 
 std::vector<ExperimentRecord> ReadExperiments(const QString &ceresDir) {
@@ -175,7 +183,7 @@ std::vector<ExperimentRecord> ReadExperiments(const QString &ceresDir) {
     if (!fileExists(ceresDir, kExperimentFile))
         return records;
     const QStringList lines = experimentLines(ceresDir);
-    for (qsizetype i = 0; i < lines.size(); i += 3) {
+    for (qsizetype i = 0; i < lines.size(); i += x::kRecordLines) {
         ExperimentRecord r;
         r.line1 = lines[i];
         r.line2 = i + 1 < lines.size() ? lines[i + 1] : QString();
@@ -191,12 +199,15 @@ QStringList ReadExperimentList(const QString &ceresDir) {
     // large directory lists in one pass over its bytes.
     const ExperimentBytes file(ceresDir);
     QStringList list;
-    list.reserve((file.count + 2) / 3);
-    for (qsizetype i = 0; i < file.count; i += 3) {
-        // ExperimentListLine() in place: columns 1-8, a blank, columns 10-49.
-        QString line = file.text(i, 49);
-        if (line.size() > 8)
-            line[8] = u' ';
+    // ExperimentListLine() in place: the code, a blank, the title, which
+    // follows the code after one blank.
+    static_assert(x::kCodeStart == 1 && cropfiles::start(x::kLine1, x::Title) == x::kCodeWidth + 2);
+    constexpr qsizetype kTitleEnd = cropfiles::end(x::kLine1, x::Title);
+    list.reserve((file.count + x::kRecordLines - 1) / x::kRecordLines);
+    for (qsizetype i = 0; i < file.count; i += x::kRecordLines) {
+        QString line = file.text(i, kTitleEnd);
+        if (line.size() > x::kCodeWidth)
+            line[x::kCodeWidth] = u' ';
         else
             line += u' ';
         list << line;
@@ -211,14 +222,15 @@ FoundExperiment ReadExperiment(const QString &ceresDir, const QString &code) {
         return result;
     // Decoded lines hold only what Windows-1252 can hold, so a code it cannot
     // hold matches no line; any other code is compared as bytes.
-    const QString key = code.left(8);
+    const QString key = code.left(x::kCodeWidth);
     const QByteArray bytes = toWindows1252(key);
     if (fromWindows1252(bytes) != key)
         return result;
-    for (qsizetype i = file.count - 1 - (file.count - 1) % 3; i >= 0; i -= 3) {
+    for (qsizetype i = file.count - 1 - (file.count - 1) % x::kRecordLines; i >= 0;
+         i -= x::kRecordLines) {
         const auto [start, stop] = file.lines[size_t(i)];
-        if (QByteArrayView(file.bytes.constData() + start, std::min<qsizetype>(stop - start, 8)) ==
-            bytes) {
+        if (QByteArrayView(file.bytes.constData() + start,
+                           std::min<qsizetype>(stop - start, x::kCodeWidth)) == bytes) {
             result.found = true;
             result.record.line1 = file.text(i);
             result.record.line2 = i + 1 < file.count ? file.text(i + 1) : QString();
@@ -242,25 +254,29 @@ ExperimentFit FitExperimentFieldsWithCodes(const ExperimentFields &f, const QStr
         return fitted;
     };
     using F = ExperimentField;
-    const QString year = field(F::Year, f.year, 2, true);
-    const QString number = field(F::Number, f.number, 2, true);
-    const QString title = field(F::Title, f.title, 40, false);
-    const QString file1 = field(F::File1, f.file1, 12, false);
-    const QString file2 = field(F::File2, f.file2, 12, false);
-    QStringList files;
-    for (int k = 0; k < 6; ++k)
-        files << field(static_cast<F>(static_cast<int>(F::File4) + k), f.files[size_t(k)], 12,
-                       false);
-    const QString fileA = field(F::FileA, f.fileA, 12, false);
-    const QString fileB = field(F::FileB, f.fileB, 12, false);
-    QStringList outs;
-    for (int k = 0; k < 6; ++k)
-        outs << field(static_cast<F>(static_cast<int>(F::Out1) + k), f.outs[size_t(k)], 7, false);
+    const auto width = [](const auto &line, std::size_t i) { return line[i].width; };
+    const QString year = field(F::Year, f.year, width(x::kLine1, x::Year), true);
+    const QString number = field(F::Number, f.number, width(x::kLine1, x::Number), true);
+    const QString title = field(F::Title, f.title, width(x::kLine1, x::Title), false);
+    const QString file1 = field(F::File1, f.file1, width(x::kLine1, x::File1), false);
+    const QString file2 = field(F::File2, f.file2, width(x::kLine1, x::File2), false);
+    std::array<QString, x::kLine2.size()> files;
+    static_assert(files.size() == std::tuple_size_v<decltype(f.files)>);
+    for (std::size_t k = 0; k < files.size(); ++k)
+        files[k] = field(static_cast<F>(static_cast<int>(F::File4) + int(k)), f.files[k],
+                         width(x::kLine2, x::File4 + k), false);
+    const QString fileA = field(F::FileA, f.fileA, width(x::kLine3, x::FileA), false);
+    const QString fileB = field(F::FileB, f.fileB, width(x::kLine3, x::FileB), false);
+    std::array<QString, x::kLine3.size()> line3{fileA, fileB};
+    static_assert(x::kLine3.size() - x::Out1 == std::tuple_size_v<decltype(f.outs)>);
+    for (std::size_t k = 0; k < f.outs.size(); ++k)
+        line3[x::Out1 + k] = field(static_cast<F>(static_cast<int>(F::Out1) + int(k)), f.outs[k],
+                                   width(x::kLine3, x::Out1 + k), false);
 
     out.record.line1 =
-        instituteCode + siteCode + year + number + u' ' + title + u' ' + file1 + u' ' + file2;
-    out.record.line2 = files.join(u' ');
-    out.record.line3 = fileA + u' ' + fileB + u' ' + outs.join(u' ');
+        composeLine(x::kLine1, {instituteCode, siteCode, year, number, title, file1, file2});
+    out.record.line2 = composeLine(x::kLine2, files);
+    out.record.line3 = composeLine(x::kLine3, line3);
     return out;
 }
 

@@ -3,10 +3,13 @@
 //
 // A sequence of experiments of exactly three lines each, recognised by
 // counting lines from the start of the file (1, 2, 3, 1, 2, 3, ...). Blank
-// lines at the end of the file are not records. Line 1
-// starts with the 8-character experiment code: institute (2), site (2),
-// year (2), experiment number (2). Line 2 column 14-25 (File 5) names the
-// initial-conditions file, line 1 columns 51-62 (File 1) the weather file.
+// lines at the end of the file are not records. Line 1 starts with the
+// experiment code: institute, site, year, experiment number. File 5 (line 2)
+// names the initial-conditions file, File 1 (line 1) the weather file. The
+// lines and columns are those of cropfiles/layouts.h (experiment), which the
+// crop model reads the file by.
+
+#include "cropmodel/filelayout.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,7 +18,7 @@
 
 namespace zarn::cropmodel {
 
-inline const QString kExperimentFile = QStringLiteral("SGEXP.DIR");
+inline const QString kExperimentFile = layoutText(cropfiles::experiment::kFile);
 inline const QString kExperimentCopy = QStringLiteral("sgexp.dat");
 
 // The three lines of one experiment record.
@@ -24,15 +27,14 @@ struct ExperimentRecord {
     QString line2;
     QString line3;
 
-    QString code() const { return line1.left(8); }
-    QString title() const; // line 1 columns 10-49
-    QString file1() const; // weather file, line 1 columns 51-62
-    QString file2() const; // line 1 columns 64-75
-    // File 4 ... File 9: line 2, 12 columns each from 1, 14, 27, 40, 53, 66.
-    QString file(int n) const; // n = 4..9
-    QString fileA() const;     // line 3 columns 1-12
-    QString fileB() const;     // line 3 columns 14-25
-    QString out(int n) const;  // Out n, n = 1..6: line 3, 7 columns each from 27, 35, ...
+    QString code() const;      // line 1, the experiment code
+    QString title() const;     // line 1
+    QString file1() const;     // weather file, line 1
+    QString file2() const;     // line 1
+    QString file(int n) const; // File 4 ... File 9 (n = 4..9): line 2
+    QString fileA() const;     // line 3
+    QString fileB() const;     // line 3
+    QString out(int n) const;  // Out n, n = 1..6: line 3
 };
 
 // The list line that stands for an experiment: line-1 columns 1-8, a blank,

@@ -2,6 +2,7 @@
 
 #include "base/numbers.h"
 #include "base/textfiles.h"
+#include "cropmodel/filelayout.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,13 +32,24 @@ QString rightAligned(const QString &text, int width) {
     return text.rightJustified(width, u' ');
 }
 
-// A number typed as text, right-aligned in 4 columns (blanks dropped).
-QString number4(const QString &file, const QString &field, const QString &text) {
+// `value` by the pattern of its field, refused when wider than the field.
+QString fitted(const QString &file, const cropfiles::Field &field, double value) {
+    return fitted(file, layoutText(field.name), value, layoutText(field.format), field.width);
+}
+
+// The same, right-aligned in the field's columns.
+QString fittedRight(const QString &file, const cropfiles::Field &field, double value) {
+    return rightAligned(fitted(file, field, value), field.width);
+}
+
+// A number typed as text, right-aligned in the field's 4 columns (blanks dropped).
+QString number4(const QString &file, const cropfiles::Field &field, const QString &text) {
     QString digits = text;
     digits.remove(u' ');
-    if (digits.size() > 4)
-        fieldError(file, field, digits, QStringLiteral("has more than 4 characters"));
-    return rightAligned(digits, 4);
+    if (digits.size() > field.width)
+        fieldError(file, layoutText(field.name), digits,
+                   QStringLiteral("has more than %1 characters").arg(field.width));
+    return rightAligned(digits, field.width);
 }
 
 } // namespace
@@ -66,38 +78,38 @@ QString TwoDigitYear(int year) {
 // ---- CROPMAN.sg8 ----------------------------------------------------------
 
 QStringList CropManagementLines(const CropManagementHeader &h, const CropManagementValues &v) {
+    namespace c = cropfiles::cropman;
     const QString file = kCropManagementFile;
-    const QString yy = TwoDigitYear(YearOfText(h.yearText, QStringLiteral("simulation year")));
-    const QString soil = number4(file, QStringLiteral("soil number"), h.soilNumber);
-    const QString variety = number4(file, QStringLiteral("variety number"), h.varietyNumber);
-    const QString title = h.title.left(40).leftJustified(40, u' ');
-    const QString line1 = h.inst + h.shortSite + yy + QStringLiteral("01") + u' ' +
-                          QStringLiteral(" 1") + u' ' + title + u' ' + soil + u' ' + variety;
+    const QString yy =
+        TwoDigitYear(YearOfText(h.yearText, layoutText(c::kHeader[c::HeaderYear].name)));
+    const QString soil = number4(file, c::kHeader[c::HeaderSoil], h.soilNumber);
+    const QString variety = number4(file, c::kHeader[c::HeaderVariety], h.varietyNumber);
+    const int titleWidth = c::kHeader[c::HeaderTitle].width;
+    const QString title = h.title.left(titleWidth).leftJustified(titleWidth, u' ');
+    const QString line1 =
+        composeLine(c::kHeader, {h.inst, h.shortSite, yy, layoutText(c::kExperimentNumber),
+                                 layoutText(c::kTreatment), title, soil, variety});
 
-    const struct {
-        const char *name;
-        double value;
-        const char *pattern;
-    } fields[] = {
-        {"simulation start day", v.startDay, "000"},
-        {"planting day", v.plantingDay, "000"},
-        {"plant density", v.plantDensity, "000.00"},
-        {"row spacing", v.rowSpacing, "00.000"},
-        {"planting depth", v.plantingDepth, "00.00"},
-        {"irrigation option", v.irrigationOption, "00"},
-        {"nitrogen option", v.nitrogenOption, "00"},
-        {"irrigation efficiency", v.irrigationEfficiency, "000.00"},
-        {"irrigation soil depth", v.irrigationSoilDepth, "00.00"},
-        {"usable water", v.irrigationUsable, "0000.0"},
-        {"value of field 11", v.kept11, "000.00"},
-        {"value of field 12", double(v.kept12), "00"},
-        {"value of field 13", double(v.kept13), "000"},
+    const double values[] = {
+        v.startDay,
+        v.plantingDay,
+        v.plantDensity,
+        v.rowSpacing,
+        v.plantingDepth,
+        v.irrigationOption,
+        v.nitrogenOption,
+        v.irrigationEfficiency,
+        v.irrigationSoilDepth,
+        v.irrigationUsable,
+        v.kept11,
+        double(v.kept12),
+        double(v.kept13),
     };
-    QString line2;
-    for (const auto &f : fields)
-        line2 += u' ' +
-                 fitted(file, QString::fromLatin1(f.name), f.value, QString::fromLatin1(f.pattern));
-    return {line1, line2};
+    static_assert(std::size(values) == c::kValues.size());
+    std::array<QString, c::kValues.size()> texts;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        texts[i] = fitted(file, c::kValues[i], values[i]);
+    return {line1, composeLine(c::kValues, texts)};
 }
 
 void WriteCropManagement(const QString &ceresDir, const CropManagementHeader &header,
@@ -110,27 +122,39 @@ void WriteCropManagement(const QString &ceresDir, const CropManagementHeader &he
 std::optional<CropManagementValues> CropManagementFromLines(const QStringList &lines) {
     if (lines.size() < 2)
         return std::nullopt;
+    namespace c = cropfiles::cropman;
     const QString &l = lines[1];
-    auto num = [&l](int start, int width) { return LeadingNumber(column(l, start, width)); };
+    // Every value over the whole width it is written in, so a file read and
+    // written again keeps its decimals.
+    auto num = [&l](std::size_t field) { return LeadingNumber(fieldText(l, c::kValues, field)); };
     CropManagementValues v;
-    v.startDay = num(2, 3);
-    v.plantingDay = num(6, 3);
-    // Density, spacing and depth over the whole width they are written in, so
-    // a file read and written again keeps its decimals.
-    v.plantDensity = num(10, 6);
-    v.rowSpacing = num(17, 6);
-    v.plantingDepth = num(24, 5);
-    v.irrigationOption = num(30, 2);
-    v.nitrogenOption = num(33, 2);
-    v.irrigationEfficiency = num(36, 6);
-    v.irrigationSoilDepth = num(43, 5);
-    v.irrigationUsable = num(49, 6);
-    v.kept11 = float(num(56, 6));
+    v.startDay = num(c::StartDay);
+    v.plantingDay = num(c::PlantingDay);
+    v.plantDensity = num(c::Density);
+    v.rowSpacing = num(c::RowSpacing);
+    v.plantingDepth = num(c::PlantingDepth);
+    v.irrigationOption = num(c::IrrigationOption);
+    v.nitrogenOption = num(c::NitrogenOption);
+    v.irrigationEfficiency = num(c::IrrigationEfficiency);
+    v.irrigationSoilDepth = num(c::IrrigationDepth);
+    v.irrigationUsable = num(c::UsableWater);
+    v.kept11 = float(num(c::Kept11));
     // Integers as the window keeps them: whole numbers, out-of-range values as 0.
     auto whole = [](double x) { return x > -1e9 && x < 1e9 ? int(std::llround(x)) : 0; };
-    v.kept12 = whole(num(63, 2));
-    v.kept13 = whole(num(66, 3));
+    v.kept12 = whole(num(c::Kept12));
+    v.kept13 = whole(num(c::Kept13));
     return v;
+}
+
+QString WithCropManagementValue(const QString &line2, std::size_t field, double value) {
+    namespace c = cropfiles::cropman;
+    const QString text = FormatNumber(value, layoutText(c::kValues[field].format));
+    const int start = cropfiles::start(c::kValues, field);
+    QString line = line2;
+    if (line.size() < start - 1 + text.size())
+        line = line.leftJustified(start - 1 + text.size(), u' ');
+    line.replace(start - 1, text.size(), text);
+    return line;
 }
 
 std::optional<CropManagementValues> ReadCropManagement(const QString &ceresDir) {
@@ -142,17 +166,18 @@ std::optional<CropManagementValues> ReadCropManagement(const QString &ceresDir) 
 // ---- genetics.sg9 ---------------------------------------------------------
 
 QString VarietyLine(const VarietyValues &v) {
+    namespace g = cropfiles::genetics;
     const QString f = kVarietyFile;
-    return QStringLiteral("  ") + fitted(f, QStringLiteral("variety number"), v.number, "##") +
-           u' ' + v.name +
-           fitted(f, QStringLiteral("degree-days shoot to juvenile"), v.degDaysJuvenile, "000.0") +
-           fitted(f, QStringLiteral("optimal photoperiod"), v.photoperiod, "00.00") + u' ' +
-           fitted(f, QStringLiteral("speed of development"), v.speedOfDevelopment, "000.00") +
-           u' ' +
-           fitted(f, QStringLiteral("degree-days flowering to maturity"), v.degDaysMaturity,
-                  "000.00") +
-           u' ' + fitted(f, QStringLiteral("correction factor 1"), v.correction1, "00.0") + u' ' +
-           fitted(f, QStringLiteral("correction factor 2"), v.correction2, "0.00");
+    // The number is as wide as its pattern at most.
+    const cropfiles::Field &number = g::kLine[g::VarietyNumber];
+    return composeLine(g::kLine,
+                       {fitted(f, layoutText(number.name), v.number, layoutText(number.format)),
+                        v.name, fitted(f, g::kLine[g::JuvenileDegreeDays], v.degDaysJuvenile),
+                        fitted(f, g::kLine[g::Photoperiod], v.photoperiod),
+                        fitted(f, g::kLine[g::SpeedOfDevelopment], v.speedOfDevelopment),
+                        fitted(f, g::kLine[g::MaturityDegreeDays], v.degDaysMaturity),
+                        fitted(f, g::kLine[g::Correction1], v.correction1),
+                        fitted(f, g::kLine[g::Correction2], v.correction2)});
 }
 
 void WriteVariety(const QString &ceresDir, const VarietyValues &values) {
@@ -164,13 +189,15 @@ void WriteVariety(const QString &ceresDir, const VarietyValues &values) {
 // ---- NITBAL.sg4 -----------------------------------------------------------
 
 QString NitrogenBalanceLine(const NitrogenBalance &v) {
+    namespace n = cropfiles::nitbal;
     const QString f = kNitrogenBalanceFile;
-    const QString yy = TwoDigitYear(YearOfText(v.yearText, QStringLiteral("simulation year")));
-    return v.inst + v.shortSite + yy + QStringLiteral("01  1 ") + u' ' +
-           fitted(f, QStringLiteral("residue mass"), v.residueMass, "0000.") + u' ' +
-           fitted(f, QStringLiteral("residue depth"), v.residueDepth, "0000.") + u' ' +
-           fitted(f, QStringLiteral("C:N ratio"), v.carbonNitrogen, "0000.") + u' ' +
-           fitted(f, QStringLiteral("root residue weight"), v.residueWeight, "0000.");
+    const QString yy = TwoDigitYear(YearOfText(v.yearText, layoutText(n::kLine[n::Year].name)));
+    return composeLine(n::kLine, {v.inst, v.shortSite, yy, layoutText(n::kExperimentNumber),
+                                  layoutText(n::kTreatment),
+                                  fitted(f, n::kLine[n::ResidueMass], v.residueMass),
+                                  fitted(f, n::kLine[n::ResidueDepth], v.residueDepth),
+                                  fitted(f, n::kLine[n::CarbonNitrogen], v.carbonNitrogen),
+                                  fitted(f, n::kLine[n::RootResidueWeight], v.residueWeight)});
 }
 
 void WriteNitrogenBalance(const QString &ceresDir, const NitrogenBalance &values) {
@@ -187,25 +214,31 @@ QString ScheduleFileName(ScheduleKind kind) {
 }
 
 QString ScheduleHeaderLine(const ScheduleHeader &h) {
-    return QStringLiteral(" 1 ") + h.inst + h.shortSite + TwoDigitYear(h.year) +
-           QStringLiteral("01");
+    namespace s = cropfiles::schedule;
+    return composeLine(s::kHeader, {layoutText(s::kTreatment), h.inst, h.shortSite,
+                                    TwoDigitYear(h.year), layoutText(s::kExperimentNumber)});
 }
 
 QString ScheduleEventLine(ScheduleKind kind, const ScheduleEvent &e) {
+    namespace s = cropfiles::schedule;
     const QString f = ScheduleFileName(kind);
-    const QString day = fitted(f, QStringLiteral("day of year"), e.dayOfYear, "000");
-    if (kind == ScheduleKind::Irrigation)
-        return u' ' + day + u' ' +
-               rightAligned(fitted(f, QStringLiteral("water amount"), e.amount, "####.0", 6), 6);
-    return u' ' + day + u' ' +
-           rightAligned(fitted(f, QStringLiteral("nitrogen amount"), e.amount, "###.0", 5), 5) +
-           u' ' + rightAligned(fitted(f, QStringLiteral("depth"), e.depth, "###.0", 5), 5) + u' ' +
-           rightAligned(fitted(f, QStringLiteral("fertiliser type"), e.type, "##", 2), 2);
+    if (kind == ScheduleKind::Irrigation) {
+        const auto &line = s::kIrrigationEvent;
+        return composeLine(line, {fittedRight(f, line[s::Day], e.dayOfYear),
+                                  fittedRight(f, line[s::Amount], e.amount)});
+    }
+    const auto &line = s::kFertiliserEvent;
+    // every value is checked before any is put in the line
+    const QString day = fittedRight(f, line[s::Day], e.dayOfYear);
+    const QString amount = fittedRight(f, line[s::Amount], e.amount);
+    const QString depth = fittedRight(f, line[s::Depth], e.depth);
+    const QString type = fittedRight(f, line[s::Type], e.type);
+    return composeLine(line, {day, amount, depth, type});
 }
 
 QString ScheduleEndLine(ScheduleKind kind) {
-    return kind == ScheduleKind::Irrigation ? QStringLiteral("  -1   -1")
-                                            : QStringLiteral("  -1  -1.0  -1.0 -1");
+    namespace s = cropfiles::schedule;
+    return layoutText(kind == ScheduleKind::Irrigation ? s::kIrrigationEnd : s::kFertiliserEnd);
 }
 
 void StartSchedule(const QString &ceresDir, ScheduleKind kind, const ScheduleHeader &header) {

@@ -9,18 +9,24 @@
 // throws UserError naming the field, and nothing is written. Files are
 // replaced through a temporary file, so a failure leaves the old file whole.
 
+//
+// The lines and columns of these files are those of cropfiles/layouts.h,
+// which the crop model reads them by.
+
+#include "cropmodel/filelayout.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 namespace zarn::cropmodel {
 
-inline const QString kCropManagementFile = QStringLiteral("CROPMAN.sg8");
+inline const QString kCropManagementFile = layoutText(cropfiles::cropman::kFile);
 inline const QString kCropManagementReadName = QStringLiteral("CROPMAN.SG8");
-inline const QString kVarietyFile = QStringLiteral("genetics.sg9");
-inline const QString kNitrogenBalanceFile = QStringLiteral("NITBAL.sg4");
-inline const QString kIrrigationScheduleFile = QStringLiteral("irrigate.sg6");
-inline const QString kFertiliserScheduleFile = QStringLiteral("fert.sg7");
+inline const QString kVarietyFile = layoutText(cropfiles::genetics::kFile);
+inline const QString kNitrogenBalanceFile = layoutText(cropfiles::nitbal::kFile);
+inline const QString kIrrigationScheduleFile = layoutText(cropfiles::schedule::kIrrigationFile);
+inline const QString kFertiliserScheduleFile = layoutText(cropfiles::schedule::kFertiliserFile);
 inline const QString kLeafFile = QStringLiteral("DVPTLEAF.SG");
 inline const QString kLeafCatalogue = QStringLiteral("LEAF.TOT");
 
@@ -70,24 +76,30 @@ QStringList CropManagementLines(const CropManagementHeader &header,
 void WriteCropManagement(const QString &ceresDir, const CropManagementHeader &header,
                          const CropManagementValues &values);
 
-// Reads CROPMAN.SG8 in `ceresDir`: the values of the first even line (start
-// day 2-4, planting day 6-8, density 10-15, spacing 17-22, depth 24-28, then
-// fields 6 to 13 at their columns), each through LeadingNumber. A file of
+// Reads CROPMAN.SG8 in `ceresDir`: the values of the first even line (line
+// 2), each from its columns through LeadingNumber. A file of
 // fewer than two lines gives no values; a missing file throws UserError.
 std::optional<CropManagementValues> ReadCropManagement(const QString &ceresDir);
 std::optional<CropManagementValues> CropManagementFromLines(const QStringList &lines);
 
+// `line2` (line 2 of CROPMAN.sg8) with the value `field`
+// (cropfiles::cropman::ValueField) replaced by `value` written by its
+// pattern, the rest kept as it is; a line too short for the field is first
+// padded with blanks.
+QString WithCropManagementValue(const QString &line2, std::size_t field, double value);
+
 // ---- genetics.sg9 ---------------------------------------------------------
 
 struct VarietyValues {
-    double number = 0;             // "##"
-    QString name;                  // as the list shows it
-    double degDaysJuvenile = 0;    // "000.0", written right after the name
-    double photoperiod = 0;        // "00.00", no blank before it
-    double speedOfDevelopment = 0; // "000.00"
-    double degDaysMaturity = 0;    // "000.00"
-    double correction1 = 0;        // "00.0"
-    double correction2 = 0;        // "0.00"
+    // each written by its pattern in the layout (cropfiles::genetics)
+    double number = 0;
+    QString name;               // as the list shows it
+    double degDaysJuvenile = 0; // written right after the name
+    double photoperiod = 0;     // no blank before it
+    double speedOfDevelopment = 0;
+    double degDaysMaturity = 0;
+    double correction1 = 0;
+    double correction2 = 0;
 };
 
 QString VarietyLine(const VarietyValues &values);
@@ -99,7 +111,7 @@ struct NitrogenBalance {
     QString inst;           // gInst
     QString shortSite;      // gShortSite
     QString yearText;       // the crop-management window's year field
-    double residueMass = 0; // "0000." each
+    double residueMass = 0; // each by its pattern (cropfiles::nitbal)
     double residueDepth = 0;
     double carbonNitrogen = 0;
     double residueWeight = 0;
@@ -121,10 +133,11 @@ struct ScheduleHeader {
 };
 
 struct ScheduleEvent {
-    int dayOfYear = 0; // "000"
-    double amount = 0; // irrigation: water "####.0" in 6; fertiliser: nitrogen "###.0" in 5
-    double depth = 0;  // fertiliser only: "###.0" in 5
-    double type = 0;   // fertiliser only: "##" in 2
+    // each by its pattern, right-aligned in its columns (cropfiles::schedule)
+    int dayOfYear = 0;
+    double amount = 0; // irrigation: water; fertiliser: nitrogen
+    double depth = 0;  // fertiliser only
+    double type = 0;   // fertiliser only
 };
 
 QString ScheduleHeaderLine(const ScheduleHeader &header);

@@ -3,6 +3,7 @@
 #include "base/csvfile.h"
 #include "base/textfiles.h"
 #include "cropmodel/experiments.h"
+#include "cropmodel/filelayout.h"
 #include "cropmodel/modelrun.h"
 #include "data/database.h"
 
@@ -29,11 +30,17 @@ const char *const kCreateRunsTable = R"(CREATE TABLE IF NOT EXISTS "ModelRuns" (
 const char *const kCreateRunsIndex =
     R"(CREATE UNIQUE INDEX IF NOT EXISTS "RunNumber" ON "ModelRuns" ("RunNumber"))";
 
-const QStringList kOutputs = {"OUT1.SG", "OUT2.SG", "OUT3.SG", "OUT4.SG", "OUT5.SG"};
+template <std::size_t N> QStringList layoutNames(const std::array<std::string_view, N> &names) {
+    QStringList out;
+    for (const std::string_view name : names)
+        out << layoutText(name);
+    return out;
+}
+
+const QStringList kOutputs = layoutNames(cropfiles::outputs::kFiles);
 
 // Inputs the model reads besides the files the experiment names.
-const QStringList kFixedInputs = {"SGEXP.DIR",    "CROPMAN.sg8",  "genetics.sg9",
-                                  "sprofile.sg2", "irrigate.sg6", "fert.sg7"};
+const QStringList kFixedInputs = layoutNames(cropfiles::kUsualInputs);
 
 [[noreturn]] void runsError(const QString &text) {
     throw UserError(kRunsErrorTitle, text);
@@ -322,7 +329,8 @@ RunSummary ReadRunInputs(const QString &ceresDir) {
             s.experimentTitle = e.title().trimmed();
             s.weatherFile = e.file1().trimmed();
             bool ok = false;
-            const int yy = e.code().mid(4, 2).toInt(&ok);
+            namespace x = cropfiles::experiment;
+            const int yy = fieldText(e.line1, x::kLine1, x::Year).toInt(&ok);
             if (ok)
                 year = yy < 50 ? 2000 + yy : 1900 + yy;
         }
@@ -331,10 +339,12 @@ RunSummary ReadRunInputs(const QString &ceresDir) {
     try {
         const QStringList man = readLines(ceresDir, QStringLiteral("CROPMAN.sg8"));
         if (man.size() >= 2) {
+            namespace c = cropfiles::cropman;
             const QString &l = man[1];
-            const int start = column(l, 2, 3).trimmed().toInt();
-            const int planting = column(l, 6, 3).trimmed().toInt();
-            s.irrigation = irrigationName(column(l, 30, 2).trimmed().toInt());
+            const int start = fieldText(l, c::kValues, c::StartDay).trimmed().toInt();
+            const int planting = fieldText(l, c::kValues, c::PlantingDay).trimmed().toInt();
+            s.irrigation =
+                irrigationName(fieldText(l, c::kValues, c::IrrigationOption).trimmed().toInt());
             if (year > 0 && start >= 1 && planting >= 1)
                 s.sowingDate = dayOnOrAfter(QDate(year, 1, 1).addDays(start - 1), planting);
         }

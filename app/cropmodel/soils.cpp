@@ -6,6 +6,9 @@
 #include "base/usererror.h"
 #include "cropmodel/catalogues.h"
 #include "cropmodel/experiments.h"
+#include "base/numbers.h"
+#include "base/textfiles.h"
+#include "cropmodel/filelayout.h"
 #include "data/database.h"
 
 #include <QDir>
@@ -58,14 +61,10 @@ constexpr std::array<Field, 12> kLayerColumns = {{
     {69, 4},
 }};
 
-// Patterns of sprofile.sg2.
-const std::array<const char *, 12> kParameterPatterns = {
-    "00.00", "00.00",     "000.00", "000.00", "000.0", "000.0",
-    "0.0",   ".0000E+00", "0000.0", "00.00",  "00.00", "0.00",
-};
-const std::array<const char *, 10> kLayerPatterns = {
-    "0000.", "00.000", "00.000", "00.000", "00.000", "00.000", "00.00", "00.00", "000.0", "000.0",
-};
+// The fields of sprofile.sg2 are the database's fields, in its order.
+static_assert(cropfiles::soil::kParameters.size() ==
+              std::tuple_size_v<decltype(kSoilParameterFields)>);
+static_assert(cropfiles::soil::kLayer.size() <= std::tuple_size_v<decltype(kSoilLayerFields)>);
 
 template <size_t N>
 std::array<double, N> readColumns(const QString &line, const std::array<Field, N> &cols) {
@@ -175,14 +174,12 @@ QStringList SoilProfileLines(const QString &programDir, int soilNumber) {
         throw UserError(db::kErrorTitle, QStringLiteral("Soil %1 is not in table Soil of %2.")
                                              .arg(soilNumber)
                                              .arg(QDir::toNativeSeparators(db.path())));
-    QStringList lines;
-    lines << SignedText(soil.number(QStringLiteral("IDUMSL"))) + u' ' +
-                 soil.text(QStringLiteral("PEDON")) + u' ' + soil.text(QStringLiteral("TAXON"));
-    QStringList params;
-    for (size_t k = 0; k < kSoilParameterFields.size(); ++k)
-        params << FormatNumber(soil.number(QString::fromLatin1(kSoilParameterFields[k])),
-                               QString::fromLatin1(kParameterPatterns[k]));
-    lines << u' ' + params.join(u' ');
+    SoilProfile profile;
+    profile.idumsl = soil.number(QStringLiteral("IDUMSL"));
+    profile.pedon = soil.text(QStringLiteral("PEDON"));
+    profile.taxon = soil.text(QStringLiteral("TAXON"));
+    for (size_t k = 0; k < profile.parameters.size(); ++k)
+        profile.parameters[k] = soil.number(QString::fromLatin1(kSoilParameterFields[k]));
 
     const qint64 layerCount = soil.integer(QStringLiteral("NLAYRTotal"));
     db::Cursor layers = db.openTableCursor(QStringLiteral("SoilLayers"));
@@ -195,13 +192,29 @@ QStringList SoilProfileLines(const QString &programDir, int soilNumber) {
                                 .arg(layer)
                                 .arg(soilNumber)
                                 .arg(QDir::toNativeSeparators(db.path())));
-        QStringList values;
-        for (size_t k = 0; k < kLayerPatterns.size(); ++k)
-            values << FormatNumber(layers.number(QString::fromLatin1(kSoilLayerFields[k])),
-                                   QString::fromLatin1(kLayerPatterns[k]));
-        lines << u' ' + values.join(u' ');
+        std::array<double, 12> values{};
+        for (size_t k = 0; k < cropfiles::soil::kLayer.size(); ++k)
+            values[k] = layers.number(QString::fromLatin1(kSoilLayerFields[k]));
+        profile.layers.push_back(values);
     }
-    lines << QStringLiteral(" -001.");
+    return SoilProfileFileLines(profile);
+}
+
+QStringList SoilProfileFileLines(const SoilProfile &profile) {
+    namespace sl = cropfiles::soil;
+    QStringList lines;
+    lines << SignedText(profile.idumsl) + u' ' + profile.pedon + u' ' + profile.taxon;
+    std::array<QString, sl::kParameters.size()> params;
+    for (size_t k = 0; k < params.size(); ++k)
+        params[k] = FormatNumber(profile.parameters[k], layoutText(sl::kParameters[k].format));
+    lines << composeLine(sl::kParameters, params);
+    for (const auto &layer : profile.layers) {
+        std::array<QString, sl::kLayer.size()> values;
+        for (size_t k = 0; k < values.size(); ++k)
+            values[k] = FormatNumber(layer[k], layoutText(sl::kLayer[k].format));
+        lines << composeLine(sl::kLayer, values);
+    }
+    lines << layoutText(sl::kEnd);
     return lines;
 }
 
@@ -217,12 +230,15 @@ QString InitialConditionsFileName(const QString &ceresDir) {
 
 QStringList InitialConditionsLines(const QString &firstLine,
                                    const std::vector<double> &layerDepths) {
+    namespace il = cropfiles::initial;
     QStringList lines{firstLine};
+    // the fixed starting values of every layer
     for (double depth : layerDepths)
-        lines << FormatNumber(depth, QStringLiteral("    00")) + u' ' + QStringLiteral(" 0.100") +
-                     u' ' + QStringLiteral(" 0.1") + u' ' + QStringLiteral(" 0.1") + u' ' +
-                     QStringLiteral(" 6.0");
-    lines << QStringLiteral("   -1. -1.0   -1.0 -1.0 -1.0");
+        lines << composeLine(il::kLayer,
+                             {FormatNumber(depth, layoutText(il::kLayer[il::Thickness].format)),
+                              QStringLiteral(" 0.100"), QStringLiteral(" 0.1"),
+                              QStringLiteral(" 0.1"), QStringLiteral(" 6.0")});
+    lines << layoutText(il::kEnd);
     return lines;
 }
 

@@ -3,6 +3,8 @@
 // soil catalogue sprofile.tot into tables Soil and SoilLayers, the soil
 // profile sprofile.sg2 and the initial-conditions file named in SGEXP.DIR.
 
+#include "cropmodel/filelayout.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -10,7 +12,7 @@
 
 namespace zarn::cropmodel {
 
-inline const QString kSoilProfileFile = QStringLiteral("sprofile.sg2");
+inline const QString kSoilProfileFile = layoutText(cropfiles::soil::kFile);
 
 // One profile of sprofile.tot.
 struct SoilProfile {
@@ -48,6 +50,11 @@ int LoadSoilCatalogue(const QString &programDir);
 // SoilLayerIndex, the end line " -001.". A soil or layer that is not there
 // throws UserError.
 QStringList SoilProfileLines(const QString &programDir, int soilNumber);
+
+// The lines of sprofile.sg2 for `profile`: header (SignedText of the number,
+// pedon, classification), the parameters, the first ten values of every
+// layer, the end line.
+QStringList SoilProfileFileLines(const SoilProfile &profile);
 
 // WriteSoilProfile: writes sprofile.sg2 into `ceresDir`.
 void WriteSoilProfile(const QString &programDir, const QString &ceresDir, int soilNumber);

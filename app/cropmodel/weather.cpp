@@ -3,6 +3,7 @@
 #include "base/numbers.h"
 #include "base/textfiles.h"
 #include "base/usererror.h"
+#include "cropmodel/filelayout.h"
 #include "data/database.h"
 #include "data/lookup.h"
 
@@ -808,11 +809,14 @@ WeatherImportResult ImportStationFile(const QString &stationPath, const QString 
             minimum = qMin(minimum, h.temperature);
         }
         result.dayRadiation = radiation * 3600.0 / 1000000.0;
+        // stored as the daily weather file writes them
+        namespace wl = cropfiles::weather;
+        const auto pattern = [](std::size_t field) { return layoutText(wl::kDay[field].format); };
         complete.push_back(CompleteDay{d.year, d.day,
-                                       FormatNumber(result.dayRadiation, QStringLiteral("000.00")),
-                                       FormatNumber(maximum, QStringLiteral("000.0")),
-                                       FormatNumber(minimum, QStringLiteral("000.0")),
-                                       FormatNumber(rainfall, QStringLiteral("000.0"))});
+                                       FormatNumber(result.dayRadiation, pattern(wl::Radiation)),
+                                       FormatNumber(maximum, pattern(wl::Maximum)),
+                                       FormatNumber(minimum, pattern(wl::Minimum)),
+                                       FormatNumber(rainfall, pattern(wl::Rain))});
     }
     result.daysComplete = int(complete.size());
     result.findings = int(findings.size());
@@ -912,6 +916,13 @@ QString WeatherFileNameFor(const QString &institute, const QString &site, const 
            QStringLiteral("%1").arg(twoDigits(start.year), 2, 10, QLatin1Char('0'));
 }
 
+QString WeatherSiteLine(const QString &code, double latitude, double longitude) {
+    namespace wl = cropfiles::weather;
+    return composeLine(wl::kSite,
+                       {code, FormatNumber(latitude, layoutText(wl::kSite[wl::Latitude].format)),
+                        FormatNumber(longitude, layoutText(wl::kSite[wl::Longitude].format))});
+}
+
 GeneratedWeatherFile GenerateWeatherFile(const QString &databasePath, const QString &ceresDir,
                                          const QString &fileName, const QString &institute,
                                          const QString &site, const ChosenDate &start,
@@ -942,13 +953,10 @@ GeneratedWeatherFile GenerateWeatherFile(const QString &databasePath, const QStr
                                     "written.")
                          .arg(site, databasePath));
 
+    namespace wl = cropfiles::weather;
     QStringList lines;
-    lines << institute + site + u' ' +
-                 FormatNumber(siteRow->number(QStringLiteral("Latitude")),
-                              QStringLiteral("##0.00")) +
-                 u' ' +
-                 FormatNumber(siteRow->number(QStringLiteral("Longitude")),
-                              QStringLiteral("##0.00"));
+    lines << WeatherSiteLine(institute + site, siteRow->number(QStringLiteral("Latitude")),
+                             siteRow->number(QStringLiteral("Longitude")));
 
     requireWeatherTable(database);
     QHash<qint64, QString> dayLines; // the first row of each key, in table order
@@ -956,10 +964,9 @@ GeneratedWeatherFile GenerateWeatherFile(const QString &databasePath, const QStr
         const qint64 key = dayKey(rows.value(2).toLongLong(), rows.value(3).toLongLong());
         if (dayLines.contains(key))
             return;
-        dayLines.insert(key, rows.value(0).toString() + rows.value(1).toString() + u' ' +
-                                 rows.value(2).toString() + u' ' + rows.value(3).toString() +
-                                 rows.value(4).toString() + u' ' + rows.value(5).toString() + u' ' +
-                                 rows.value(6).toString() + u' ' + rows.value(7).toString());
+        const auto value = [&](int i) { return rows.value(i).toString(); };
+        dayLines.insert(key, composeLine(wl::kDay, {value(0) + value(1), value(2), value(3),
+                                                    value(4), value(5), value(6), value(7)}));
     });
     database.close();
     GeneratedWeatherFile generated;

@@ -17,8 +17,8 @@
 // CeresWeather holds one row per institute, site, year and day (its index
 // CeresWeather is unique on these four columns, texts compared without regard
 // to case). The four measurements are kept as the formatted texts that go
-// unchanged into the weather files: radiation "000.00", maximum and minimum
-// temperature and rainfall "000.0".
+// unchanged into the weather files, each by its pattern in the layout of the
+// daily weather file (cropfiles::weather).
 
 #include "base/usererror.h"
 
@@ -196,6 +196,10 @@ GeneratedWeatherFile GenerateWeatherFile(const QString &databasePath, const QStr
                                          const QString &fileName, const QString &institute,
                                          const QString &site, const ChosenDate &start,
                                          const ChosenDate &end);
+
+// Line 1 of a daily weather file: `code` (institute + site), latitude and
+// longitude (cropfiles::weather).
+QString WeatherSiteLine(const QString &code, double latitude, double longitude);
 
 // "Check a Year": writes kMissingDaysFile into `dir` (rewritten each time):
 // "Records Missing from the year <year>", then "<year> <day>" for every day of

@@ -2,6 +2,7 @@
 
 #include "base/numbers.h"
 #include "base/usererror.h"
+#include "cropmodel/filelayout.h"
 #include "data/database.h"
 
 #include <QSqlError>
@@ -337,12 +338,15 @@ QList<DailyWeather> GenerateWeather(const WeatherParameters &parameters, int fir
 }
 
 QString WeatherFileLine(const QString &code, const QDate &labelled, const DailyWeather &day) {
-    return code + u' ' + QString::number(labelled.year() % 100) + u' ' +
-           QString::number(labelled.dayOfYear()) +
-           FormatNumber(day.radiation, QStringLiteral("000.00")) + u' ' +
-           FormatNumber(day.maximum, QStringLiteral("000.0")) + u' ' +
-           FormatNumber(day.minimum, QStringLiteral("000.0")) + u' ' +
-           FormatNumber(day.rainfall, QStringLiteral("000.0"));
+    namespace wl = cropfiles::weather;
+    const auto formatted = [](double value, std::size_t field) {
+        return FormatNumber(value, layoutText(wl::kDay[field].format));
+    };
+    return composeLine(
+        wl::kDay,
+        {code, QString::number(labelled.year() % 100), QString::number(labelled.dayOfYear()),
+         formatted(day.radiation, wl::Radiation), formatted(day.maximum, wl::Maximum),
+         formatted(day.minimum, wl::Minimum), formatted(day.rainfall, wl::Rain)});
 }
 
 } // namespace zarn::cropmodel

@@ -69,8 +69,8 @@ QList<DailyWeather> GenerateWeather(const WeatherParameters &parameters, int fir
 
 // One line of a CERES daily weather file for `day`, written under the date
 // `labelled` (its two-digit year and day of year), in the form the weather
-// generation writes: code, year, day of year followed by the radiation
-// "000.00", maximum, minimum and rain "000.0".
+// generation writes: code, year, day of year followed by the radiation,
+// maximum, minimum and rain, each by its pattern (cropfiles::weather).
 QString WeatherFileLine(const QString &code, const QDate &labelled, const DailyWeather &day);
 
 } // namespace zarn::cropmodel

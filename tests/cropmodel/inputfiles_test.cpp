@@ -156,6 +156,36 @@ TEST(CropManagement, ShortFilesGiveNoValues) {
     EXPECT_EQ(v->kept13, 0);
 }
 
+// One value of line 2 changed in place: the value is read back, every other
+// value and the rest of the line stay, a short line is padded to reach it.
+TEST(CropManagement, OneValueReplacedInPlace) {
+    namespace c = cropfiles::cropman;
+    CropManagementValues v;
+    v.startDay = 92;
+    v.plantingDay = 100;
+    v.plantDensity = 12;
+    v.irrigationOption = 3;
+    v.kept13 = 100;
+    const QString line2 = CropManagementLines(header(), v)[1];
+    QString changed = WithCropManagementValue(line2, c::PlantingDay, 130);
+    changed = WithCropManagementValue(changed, c::Density, 7.25);
+    changed = WithCropManagementValue(changed, c::IrrigationOption, 1);
+    EXPECT_EQ(changed.size(), line2.size());
+    const auto back = CropManagementFromLines({"", changed});
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->startDay, 92);
+    EXPECT_EQ(back->plantingDay, 130);
+    EXPECT_DOUBLE_EQ(back->plantDensity, 7.25);
+    EXPECT_EQ(back->irrigationOption, 1);
+    EXPECT_EQ(back->kept13, 100);
+
+    const auto padded =
+        CropManagementFromLines({"", WithCropManagementValue(" 092", c::Density, 9)});
+    ASSERT_TRUE(padded.has_value());
+    EXPECT_EQ(padded->startDay, 92);
+    EXPECT_DOUBLE_EQ(padded->plantDensity, 9);
+}
+
 TEST(Variety, OneLineInItsLayout) {
     Dir d;
     WriteVariety(d.path(), {1, "Amberstalk", 410, 13.2, 120, 560, 6.5, 5.2});

@@ -98,7 +98,7 @@ TEST(SorghumSimFiles, AMissingNamedFileIsRefusedOnlyWhenTheOptionsNeedIt) {
         {"File 7 missing with nitrogen on",
          [](const ModelDir &d) {
              setExperimentField(d, 2, 40, 12, "NITBAL.sg4");
-             d.setManagement(33, 2, "1");
+             d.setManagement(cropfiles::cropman::NitrogenOption, "1");
          },
          "NITBAL.sg4"},
         {"File 8 named and present with scheduled irrigation",

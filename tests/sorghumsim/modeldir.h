@@ -3,6 +3,7 @@
 // runs it: in a private directory holding copies of its input files, read
 // back with the application's own readers of OUT1.SG.
 #include "base/textfiles.h"
+#include "cropfiles/layouts.h"
 #include "cropmodel/modeloutput.h"
 
 #include <QDir>
@@ -59,14 +60,19 @@ public:
         change(l[lineNo - 1]);
         write(name, l);
     }
-    // Puts `value` (right-aligned, zeros in front) into columns start..start+width-1
-    // of line 2 of CROPMAN.sg8.
-    void setManagement(int start, int width, const QString &value) const {
+    // Puts `value` (right-aligned, zeros in front) into the columns of value
+    // `field` (cropfiles::cropman::ValueField) of line 2 of CROPMAN.sg8.
+    void setManagement(std::size_t field, const QString &value) const {
+        namespace c = cropfiles::cropman;
+        const int start = cropfiles::start(c::kValues, field);
+        const int width = c::kValues[field].width;
         edit("CROPMAN.sg8", 2,
              [&](QString &l) { l.replace(start - 1, width, value.rightJustified(width, '0')); });
     }
-    // Puts `option` (1-4) into the irrigation columns 30-31 of CROPMAN.sg8.
-    void setIrrigation(int option) const { setManagement(30, 2, QString::number(option)); }
+    // Puts `option` (1-4) into the irrigation option of CROPMAN.sg8.
+    void setIrrigation(int option) const {
+        setManagement(cropfiles::cropman::IrrigationOption, QString::number(option));
+    }
 
     ModelRun run(int timeoutMs = 60000) const {
         QProcess p;

@@ -38,7 +38,7 @@ const Variant kVariants[] = {
 };
 
 void prepare(const ModelDir &dir, const Variant &v) {
-    dir.setManagement(6, 3, QString::number(v.plantingDay));
+    dir.setManagement(cropfiles::cropman::PlantingDay, QString::number(v.plantingDay));
     dir.setIrrigation(v.irrigation);
 }
 

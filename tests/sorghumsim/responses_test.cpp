@@ -81,8 +81,8 @@ TEST(SorghumSimResponses, DensityHardlyChangesAWellWateredCrop) {
         const char *densities[] = {"006.00", "012.00"};
         for (int i = 0; i < 2; ++i) {
             ModelDir dir(kReferenceInputs);
-            dir.setManagement(6, 3, planting);
-            dir.setManagement(10, 6, densities[i]);
+            dir.setManagement(cropfiles::cropman::PlantingDay, planting);
+            dir.setManagement(cropfiles::cropman::Density, densities[i]);
             dir.setIrrigation(4);
             biomass[i] = runYield(dir);
             lai[i] = dir.summary("Largest leaf area index");
@@ -170,9 +170,9 @@ TEST(SorghumSimResponses, AutomaticIrrigationNeverAppliesMoreThanTheManagementDe
     for (const char *depth : {"15.00", "30.00", "60.00"}) {
         SCOPED_TRACE(depth);
         ModelDir dir(kReferenceInputs);
-        dir.setManagement(6, 3, "120");
+        dir.setManagement(cropfiles::cropman::PlantingDay, "120");
         dir.setIrrigation(3);
-        dir.setManagement(43, 5, depth);
+        dir.setManagement(cropfiles::cropman::IrrigationDepth, depth);
         ASSERT_GT(runYield(dir), 0);
 
         // what the depth holds at DUL above the driest the soil gets (the
@@ -217,8 +217,8 @@ TEST(SorghumSimResponses, TheSecondStageOfEvaporationDrawsOnTheDeeperSoil) {
         SCOPED_TRACE(i == 0 ? "clay" : "sand");
         ModelDir dir(kSeason);
         dir.setIrrigation(1);
-        dir.setManagement(2, 3, "001");
-        dir.setManagement(6, 3, "230"); // bare and dry from day 1 to 229
+        dir.setManagement(cropfiles::cropman::StartDay, "001");
+        dir.setManagement(cropfiles::cropman::PlantingDay, "230"); // bare and dry from day 1 to 229
         dir.write("sprofile.sg2", profileLines("deep test soil", soil));
         dir.write("frau9601.sg3", initialLines(soil, -1));
         useWeather(
@@ -286,7 +286,7 @@ TEST(SorghumSimResponses, DrainageFollowsTheSoilsDrainageCoefficient) {
         SCOPED_TRACE(coefficients[i]);
         ModelDir dir(kSeason);
         dir.setIrrigation(1);
-        dir.setManagement(6, 3, "180"); // bare until day 180
+        dir.setManagement(cropfiles::cropman::PlantingDay, "180"); // bare until day 180
         dir.write("sprofile.sg2", profileLines("wet sand", sand, coefficients[i]));
         dir.write("frau9601.sg3", initialLines(sand, -1));
         useWeather(dir, 15, [](int doy) {

@@ -165,7 +165,7 @@ TEST(SorghumSim, BadInputsFailWithoutOutputs) {
         // Numbers beyond what the model can hold, and very long numbers: a
         // message, never an abort, a stack overflow or minutes of parsing.
         {"density beyond the largest number",
-         [](const ModelDir &d) { d.setManagement(10, 6, "1e999"); },
+         [](const ModelDir &d) { d.setManagement(cropfiles::cropman::Density, "1e999"); },
          "CROPMAN.sg8, line 2: plant density"},
         {"lower limit below the smallest number",
          [](const ModelDir &d) {
