@@ -67,6 +67,7 @@ struct Column {
     QString name;
     FieldKind kind = FieldKind::Text;
     int width = 0;
+    bool textAffinity = false; // SQLite stores every value put in as text
 };
 
 // Kind and width from a declared column type such as "TEXT(10)", "REAL",
@@ -82,12 +83,13 @@ Column columnFromDeclaration(const QString &name, const QString &declared) {
     else if (t.contains(QLatin1String("INT")))
         c.kind = FieldKind::Integer;
     else if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) ||
-             t.contains(QLatin1String("TEXT")))
+             t.contains(QLatin1String("TEXT"))) {
         c.kind = FieldKind::Text;
-    else if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) ||
-             t.contains(QLatin1String("DOUB")) || t.contains(QLatin1String("NUM")) ||
-             t.contains(QLatin1String("DEC")) || t.contains(QLatin1String("CURRENCY")) ||
-             t.contains(QLatin1String("MONEY")))
+        c.textAffinity = true;
+    } else if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) ||
+               t.contains(QLatin1String("DOUB")) || t.contains(QLatin1String("NUM")) ||
+               t.contains(QLatin1String("DEC")) || t.contains(QLatin1String("CURRENCY")) ||
+               t.contains(QLatin1String("MONEY")))
         c.kind = FieldKind::Number;
     else
         c.kind = FieldKind::Text;
@@ -491,6 +493,15 @@ struct CursorState {
         return v.typeId() == QMetaType::Double ? numberText(v.toDouble()) : v.toString();
     }
 
+    // A value as text() reads it: Null as "", yes/no as True/False.
+    QString textOf(const QVariant &v) const {
+        if (!v.isValid() || v.isNull())
+            return QString();
+        if (v.typeId() == QMetaType::Bool)
+            return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        return valueText(v);
+    }
+
     // A value converted for storing in column c, or a UserError when the column
     // refuses it.
     QVariant toStored(int c, const QVariant &v) const {
@@ -887,12 +898,74 @@ QVariant Cursor::value(int c) const {
 }
 
 QString Cursor::text(const QString &field) const {
-    const QVariant v = value(field);
-    if (!v.isValid() || v.isNull())
-        return QString();
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    return m_s->valueText(v);
+    return m_s->textOf(value(field));
+}
+
+QStringList Cursor::textsAt(int first, int count, int column) const {
+    m_s->requireUsable();
+    m_s->requireColumn(column);
+    const int begin = std::max(0, first);
+    const int end = int(std::min<qint64>(m_s->count(), qint64(first) + std::max(0, count)));
+    QStringList texts;
+    if (begin >= end)
+        return texts;
+    const Column &col = m_s->cols[size_t(column)];
+    QSqlQuery q(m_s->conn->db());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid BETWEEN ? AND ? ORDER BY rowid")
+                  .arg(quoted(col.name), quoted(m_s->table)));
+    q.addBindValue(m_s->ids[size_t(begin)]);
+    q.addBindValue(m_s->ids[size_t(end - 1)]);
+    if (!q.exec())
+        fail(QStringLiteral("The table %1 of %2 cannot be read: %3")
+                 .arg(m_s->table, path(), sqlErrorText(q.lastError())));
+    texts.reserve(end - begin);
+    // Both in rowid order: rows added by others in between are passed over,
+    // records deleted meanwhile read as "".
+    bool more = q.next();
+    for (int i = begin; i < end; ++i) {
+        const qint64 id = m_s->ids[size_t(i)];
+        while (more && q.value(0).toLongLong() < id)
+            more = q.next();
+        if (more && q.value(0).toLongLong() == id)
+            texts << m_s->textOf(fromStored(col, q.value(1)));
+        else
+            texts << QString();
+    }
+    return texts;
+}
+
+int Cursor::firstTextMatch(int column, const QString &text) const {
+    m_s->requireUsable();
+    m_s->requireColumn(column);
+    const Column &col = m_s->cols[size_t(column)];
+    // In a text column every value is stored as text, so a record that reads
+    // `text` (shorter than the field, thus not cut) stores exactly `text`:
+    // SQLite finds it through the field's index. Each record found is checked
+    // as read, and the first one the cursor holds is the answer.
+    if (col.textAffinity && !text.isEmpty() && text.size() < col.width) {
+        QSqlQuery q(m_s->conn->db());
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? ORDER BY rowid")
+                      .arg(quoted(m_s->table), quoted(col.name)));
+        q.addBindValue(text);
+        if (!q.exec())
+            fail(QStringLiteral("The table %1 of %2 cannot be read: %3")
+                     .arg(m_s->table, path(), sqlErrorText(q.lastError())));
+        while (q.next()) {
+            const int i = positionOf(q.value(0).toLongLong());
+            if (i >= 0 && textsAt(i, 1, column).value(0) == text)
+                return i;
+        }
+        return -1;
+    }
+    constexpr int kStep = detail::CursorState::kBlock;
+    for (int i = 0; i < m_s->count(); i += kStep) {
+        const int found = int(textsAt(i, kStep, column).indexOf(text));
+        if (found >= 0)
+            return i + found;
+    }
+    return -1;
 }
 
 double Cursor::number(const QString &field) const {

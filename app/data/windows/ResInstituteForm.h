@@ -3,6 +3,7 @@
 // every institute; "Save Institute" stores the short code typed for the name
 // typed (every record of that name, or a new record), "Delete Institute"
 // deletes every record of the name. The current institute is never changed.
+#include "data/listmodel.h"
 #include "shell/windows/zarnwindow.h"
 #include "ui_ResInstituteForm.h"
 
@@ -30,6 +31,10 @@ private:
     void rebuildList();
     // Shows the short code of the institute named in the list.
     void showCode();
+    // Opens the list on the table again (read as shown).
+    void openList();
+
+    db::FieldListModel *m_names;
 };
 
 } // namespace zarn

@@ -3,6 +3,7 @@
 #include "cropmodel/numbers.h"
 #include "data/lookup.h"
 #include "data/tablemodel.h"
+#include "data/windows/droplists.h"
 #include "data/windows/landcostwindows.h"
 #include "shell/messages.h"
 #include "shell/sharedstate.h"
@@ -21,7 +22,8 @@ double numberIn(const QLineEdit *field) {
 }
 } // namespace
 
-ResLandManCMForm::ResLandManCMForm() {
+ResLandManCMForm::ResLandManCMForm()
+    : m_varieties(new db::FieldListModel(this)), m_machines(new db::FieldListModel(this)) {
     ui.setupUi(this);
     for (QLineEdit *field : {ui.ResLandManCMFertCost, ui.ResLandManCMPestCost,
                              ui.ResLandManCMLabourCost, ui.ResLandManCMIrrigCost})
@@ -40,13 +42,13 @@ void ResLandManCMForm::load() {
         currency->setText(shared().gCurrencyType);
     guarded([&] {
         const db::Database db = openDatabase();
-        for (db::Cursor c = db.openTable(QStringLiteral("Variety")); !c.eof(); c.moveNext())
-            ui.ResLandManCMPlantingList->addItem(c.text(QStringLiteral("VarietyName")));
+        m_varieties->open(db.path(), QStringLiteral("Variety"), QStringLiteral("VarietyName"));
+        showFieldList(ui.ResLandManCMPlantingList, m_varieties);
         ui.ResLandManCMPlantingList->setCurrentIndex(
             ui.ResLandManCMPlantingList->findText(shared().gSorghumVariety, Qt::MatchExactly));
         showVariety(db);
-        for (db::Cursor c = db.openTable(QStringLiteral("Equipment")); !c.eof(); c.moveNext())
-            ui.ResLandManCMSowingUnitList->addItem(c.text(QStringLiteral("Type")));
+        m_machines->open(db.path(), QStringLiteral("Equipment"), QStringLiteral("Type"));
+        showFieldList(ui.ResLandManCMSowingUnitList, m_machines);
         ui.ResLandManCMSowingUnitList->setCurrentIndex(-1); // no sowing unit chosen yet
     });
 }

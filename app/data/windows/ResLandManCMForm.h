@@ -3,6 +3,7 @@
 // (seed of a variety, sown by a machine with its fuel and crew) and the
 // maintenance costs, and their overall total.
 #include "data/landcosts.h"
+#include "data/listmodel.h"
 #include "shell/windows/zarnwindow.h"
 #include "ui_ResLandManCMForm.h"
 
@@ -28,6 +29,8 @@ private:
     void sumMaintenance();
     void sumOverall();
 
+    db::FieldListModel *m_varieties; // the lists, read as shown
+    db::FieldListModel *m_machines;
     db::MachineValues m_machine;
 };
 

@@ -5,6 +5,7 @@
 // shows it in that window's location panel. "Add New Site" and "Edit" hand
 // over to the new-site and edit-site windows, which come back here with the
 // site they stored selected (gSiteFormMode, gSiteEdited).
+#include "data/listmodel.h"
 #include "data/sites.h"
 #include "shell/windows/zarnwindow.h"
 #include "ui_ResSiteForm.h"
@@ -33,6 +34,7 @@ private:
     void fillList(const QString &select);
     void showDetails(const QString &site);
 
+    db::FieldListModel *m_sites;          // every site name, read as shown
     std::optional<db::SiteEntry> m_shown; // the site whose details are shown
     QStringList m_soilHeaders;
 };
