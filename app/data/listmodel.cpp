@@ -90,13 +90,13 @@ QStringList FieldListModel::widestCandidates(int count) const {
         quotedField.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         QString quotedTable = m_cursor->table();
         quotedTable.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        QSqlQuery q = runQuery(
-            *m_db,
-            QStringLiteral("SELECT rowid FROM \"%1\" ORDER BY length(\"%2\") DESC, rowid LIMIT ?")
-                .arg(quotedTable, quotedField),
-            {count},
-            QStringLiteral("Reading the table %1 of %2 failed")
-                .arg(m_cursor->table(), m_db->path()));
+        QSqlQuery q =
+            runQuery(*m_db,
+                     QStringLiteral("SELECT rowid FROM \"%1\" ORDER BY length(\"%2\") DESC LIMIT ?")
+                         .arg(quotedTable, quotedField),
+                     {count},
+                     QStringLiteral("Reading the table %1 of %2 failed")
+                         .arg(m_cursor->table(), m_db->path()));
         std::vector<qint64> ids;
         while (q.next())
             ids.push_back(q.value(0).toLongLong());
