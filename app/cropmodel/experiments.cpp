@@ -12,8 +12,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <limits>
+#include <mutex>
 #include <optional>
+#include <sys/stat.h>
 
 namespace zarn::cropmodel {
 
@@ -82,6 +85,56 @@ std::optional<ExperimentRecord> lastExperiment(const QString &ceresDir) {
     r.line2 = line(first + 1);
     r.line3 = line(first + 2);
     return r;
+}
+
+// What the file system keeps of a file's content: any write changes its
+// change time (or its size or inode).
+struct FileStamp {
+    bool valid = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{}, changed{};
+
+    bool operator==(const FileStamp &o) const {
+        return valid && o.valid && device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+FileStamp stampOf(const QString &path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+// The last experiment read ahead on a thread of its own, with the stamp of
+// SGEXP.DIR it was read from (unchanged while it was read).
+struct ReadAhead {
+    FileStamp stamp;
+    std::optional<ExperimentRecord> record;
+};
+std::mutex g_readAheadMutex;
+QString g_readAheadDir;
+std::future<std::optional<ReadAhead>> g_readAhead;
+
+// The record read ahead for ceresDir, when SGEXP.DIR is still the file it was
+// read from; taken once. Nothing when there is none to take.
+std::optional<std::optional<ExperimentRecord>> takeReadAhead(const QString &ceresDir) {
+    std::future<std::optional<ReadAhead>> pending;
+    {
+        const std::lock_guard<std::mutex> lock(g_readAheadMutex);
+        if (g_readAheadDir != ceresDir || !g_readAhead.valid())
+            return std::nullopt;
+        pending = std::move(g_readAhead);
+        g_readAheadDir.clear();
+    }
+    const std::optional<ReadAhead> read = pending.get();
+    if (!read || !(stampOf(findFile(ceresDir, kExperimentFile)) == read->stamp))
+        return std::nullopt;
+    return read->record;
 }
 
 // The bytes of SGEXP.DIR as they are on disk: mapped into memory where the
@@ -321,12 +374,32 @@ ExperimentFit FitExperimentFields(const QString &programDir, const ExperimentFie
     return FitExperimentFieldsWithCodes(fields, inst, site);
 }
 
+void ReadLastExperimentAhead(const QString &ceresDir) {
+    auto read = [ceresDir]() -> std::optional<ReadAhead> {
+        try {
+            if (!fileExists(ceresDir, kExperimentFile))
+                return std::nullopt;
+            const QString path = findFile(ceresDir, kExperimentFile);
+            ReadAhead ahead{stampOf(path), lastExperiment(ceresDir)};
+            if (!(stampOf(path) == ahead.stamp))
+                return std::nullopt; // changed while read: read it again when asked
+            return ahead;
+        } catch (...) {
+            return std::nullopt; // the reader asked later says what is wrong
+        }
+    };
+    const std::lock_guard<std::mutex> lock(g_readAheadMutex);
+    g_readAheadDir = ceresDir;
+    g_readAhead = std::async(std::launch::async, read);
+}
+
 QString LastExperimentFileName(const QString &ceresDir, int fileNumber, const QString &what) {
     requireDirectory(ceresDir);
     if (!fileExists(ceresDir, kExperimentFile))
         fileError(QStringLiteral("The experiment directory %1 does not exist, so no %2 is named.")
                       .arg(QDir::toNativeSeparators(ceresDir + kExperimentFile), what));
-    const std::optional<ExperimentRecord> found = lastExperiment(ceresDir);
+    const auto ahead = takeReadAhead(ceresDir);
+    const std::optional<ExperimentRecord> found = ahead ? *ahead : lastExperiment(ceresDir);
     if (!found)
         fileError(QStringLiteral("The experiment directory %1 holds no experiment, so no %2 is "
                                  "named.")

@@ -1,5 +1,6 @@
 #include "shell/windows/ZARNMainMenu.h"
 
+#include "cropmodel/experiments.h"
 #include "cropmodel/textfiles.h"
 #include "shell/messages.h"
 #include "shell/sharedstate.h"
@@ -56,6 +57,9 @@ QPixmap sorghumPicture(QSize size) {
 } // namespace
 
 ZARNMainMenu::ZARNMainMenu() {
+    // Step 7 of the load reads SGEXP.DIR to its end: start that while the
+    // window is built and the defaults are read.
+    cropmodel::ReadLastExperimentAhead(programDirectory() + QStringLiteral("WINCERES/"));
     ui.setupUi(this);
     connectRoutes(this, kRoutes);
     ui.zarnMainMenuCreditText->setPlainText(QString::fromUtf8(kCredits));
