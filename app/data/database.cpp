@@ -389,13 +389,15 @@ struct CursorState {
     void loadIds() {
         // The rowid list is the one read that grows with the table: read it
         // straight from SQLite where the driver hands out its handle, which
-        // is several times faster than a row-by-row query.
+        // is several times faster than a row-by-row query. Unordered, SQLite
+        // reads the rowids from the table's narrowest index instead of every
+        // record; sorted here, they are the table order.
         const QVariant handle = conn->db().driver()->handle();
         if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
             sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
             sqlite3_stmt *st = nullptr;
             const QByteArray sql =
-                QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(quoted(table)).toUtf8();
+                QStringLiteral("SELECT rowid FROM %1").arg(quoted(table)).toUtf8();
             if (h && sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr) ==
                          SQLITE_OK) {
                 std::vector<qint64> read;
@@ -404,6 +406,8 @@ struct CursorState {
                     read.push_back(sqlite3_column_int64(st, 0));
                 sqlite3_finalize(st);
                 if (rc == SQLITE_DONE) {
+                    if (!std::is_sorted(read.begin(), read.end()))
+                        std::sort(read.begin(), read.end());
                     ids = std::move(read);
                     return;
                 }

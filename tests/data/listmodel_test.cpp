@@ -65,6 +65,29 @@ TEST_F(FieldListModelTest, ListsTheFieldAsTheCursorReadsIt) {
     EXPECT_EQ(texts(numbers), cursorTexts(QStringLiteral("Latitude")));
 }
 
+// SQLite hands out a table's rowids in the order of the index it reads them
+// from; the list (as every cursor) is in table order all the same.
+TEST_F(FieldListModelTest, ListsInTableOrderWhateverIndexServesTheRowids) {
+    {
+        const db::Database d = db::Database::open(file());
+        for (const char *site : {"Third", "Second", "First"})
+            db::runQuery(d, QStringLiteral("INSERT INTO Sites (Sites, ShortSite) VALUES (?, ?)"),
+                         {QString::fromLatin1(site), QString::fromLatin1(site).left(1)},
+                         QStringLiteral("adding a site"));
+    }
+    QStringList stored;
+    {
+        const db::Database d = db::Database::open(file());
+        QSqlQuery q = db::runQuery(d, QStringLiteral("SELECT Sites FROM Sites ORDER BY rowid"), {},
+                                   QStringLiteral("reading"));
+        while (q.next())
+            stored << q.value(0).toString();
+    }
+    FieldListModel m;
+    m.open(file(), QStringLiteral("Sites"), QStringLiteral("Sites"));
+    EXPECT_EQ(texts(m), stored);
+}
+
 // The row a drop-down selects for a text (QComboBox::findText() asks
 // match() with Qt::MatchExactly) is the first whose text is exactly that,
 // found through the index or, for a field without text affinity, by reading.
