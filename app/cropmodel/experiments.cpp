@@ -9,12 +9,16 @@
 #include "data/database.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <limits>
+#include <mutex>
 #include <optional>
+#include <sys/stat.h>
 
 namespace zarn::cropmodel {
 
@@ -87,40 +91,107 @@ std::optional<ExperimentRecord> lastExperiment(const QString &ceresDir) {
     return r;
 }
 
-// The lines of SGEXP.DIR as spans of its bytes, without the blank lines at
-// its end; a line is decoded only when it is asked for. A missing SGEXP.DIR
-// has no lines.
-struct ExperimentBytes {
-    QByteArray bytes;
-    std::vector<std::pair<qsizetype, qsizetype>> lines; // start, end without CR LF
-    qsizetype count = 0;                                // lines without the blank end
+// What the file system keeps of a file's content: any write changes its
+// change time (or its size or inode).
+struct FileStamp {
+    bool valid = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{}, changed{};
 
-    explicit ExperimentBytes(const QString &ceresDir) {
-        requireDirectory(ceresDir);
-        if (!fileExists(ceresDir, kExperimentFile))
-            return;
-        bytes = readBytesAt(findFile(ceresDir, kExperimentFile), kReading);
-        const char *data = bytes.constData();
-        const qsizetype size = bytes.size();
-        for (qsizetype start = 0; start < size;) {
-            const void *nl = std::memchr(data + start, '\n', size_t(size - start));
-            const qsizetype end = nl ? static_cast<const char *>(nl) - data : size;
-            const qsizetype stop = end > start && data[end - 1] == '\r' ? end - 1 : end;
-            lines.emplace_back(start, stop);
-            start = end + 1;
-        }
-        count = qsizetype(lines.size());
-        while (count > 0 && text(count - 1).trimmed().isEmpty())
-            --count; // blank lines at the end are no records
-    }
-
-    // Line i, at most its first `width` characters.
-    QString text(qsizetype i, qsizetype width = std::numeric_limits<qsizetype>::max()) const {
-        const auto [start, stop] = lines[size_t(i)];
-        return fromWindows1252(
-            QByteArray::fromRawData(bytes.constData() + start, std::min(stop - start, width)));
+    bool operator==(const FileStamp &o) const {
+        return valid && o.valid && device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
     }
 };
+
+FileStamp stampOf(const QString &path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+// The last experiment read ahead on a thread of its own, with the stamp of
+// SGEXP.DIR it was read from (unchanged while it was read).
+struct ReadAhead {
+    FileStamp stamp;
+    std::optional<ExperimentRecord> record;
+};
+std::mutex g_readAheadMutex;
+QString g_readAheadDir;
+std::future<std::optional<ReadAhead>> g_readAhead;
+
+// The record read ahead for ceresDir, when SGEXP.DIR is still the file it was
+// read from; taken once. Nothing when there is none to take.
+std::optional<std::optional<ExperimentRecord>> takeReadAhead(const QString &ceresDir) {
+    std::future<std::optional<ReadAhead>> pending;
+    {
+        const std::lock_guard<std::mutex> lock(g_readAheadMutex);
+        if (g_readAheadDir != ceresDir || !g_readAhead.valid())
+            return std::nullopt;
+        pending = std::move(g_readAhead);
+        g_readAheadDir.clear();
+    }
+    const std::optional<ReadAhead> read = pending.get();
+    if (!read || !(stampOf(findFile(ceresDir, kExperimentFile)) == read->stamp))
+        return std::nullopt;
+    return read->record;
+}
+
+// The bytes of SGEXP.DIR as they are on disk: mapped into memory where the
+// file allows it (nothing is copied, only the pages read are touched), read
+// otherwise (which also names any failure).
+class MappedExperiments {
+public:
+    explicit MappedExperiments(const QString &path) : m_file(path) {
+        if (m_file.open(QIODevice::ReadOnly) && m_file.size() > 0)
+            if (const uchar *mapped = m_file.map(0, m_file.size())) {
+                m_data = reinterpret_cast<const char *>(mapped);
+                m_size = qsizetype(m_file.size());
+                return;
+            }
+        m_copy = readBytesAt(path, kReading);
+        m_data = m_copy.constData();
+        m_size = m_copy.size();
+    }
+    const char *data() const { return m_data; }
+    qsizetype size() const { return m_size; }
+
+private:
+    QFile m_file;
+    QByteArray m_copy;
+    const char *m_data = nullptr;
+    qsizetype m_size = 0;
+};
+
+// Calls line(index, start, stop) for every line of the bytes (stop without
+// CR LF), in order, as readLines() splits them.
+template <typename Line> void forEachLine(const char *data, qsizetype size, Line line) {
+    qsizetype index = 0;
+    for (qsizetype start = 0; start < size; ++index) {
+        const void *nl = std::memchr(data + start, '\n', size_t(size - start));
+        const qsizetype end = nl ? static_cast<const char *>(nl) - data : size;
+        line(index, start, end > start && data[end - 1] == '\r' ? end - 1 : end);
+        start = end + 1;
+    }
+}
+
+// Whether a line reads as blank: nothing but white space once decoded.
+bool isBlankLine(const char *begin, const char *end) {
+    for (const char *p = begin; p < end; ++p) {
+        const auto b = static_cast<unsigned char>(*p);
+        if (b == ' ' || (b >= '\t' && b <= '\r'))
+            continue;
+        if (b < 0x80)
+            return false;
+        // Decoded, a byte above 127 may still be white space (0xA0).
+        return fromWindows1252(QByteArray::fromRawData(begin, end - begin)).trimmed().isEmpty();
+    }
+    return true;
+}
 
 void rewriteThroughCopy(const QString &ceresDir, const QStringList &newLines) {
     // sgexp.dat takes the new content first; SGEXP.DIR is then replaced by a
@@ -196,29 +267,41 @@ std::vector<ExperimentRecord> ReadExperiments(const QString &ceresDir) {
 QStringList ReadExperimentList(const QString &ceresDir) {
     // The same lines as ExperimentListLine() of every record's line 1, made
     // from the bytes without decoding the lines a list shows nothing of: a
-    // large directory lists in one pass over its bytes.
-    const ExperimentBytes file(ceresDir);
+    // large directory lists in one pass over its mapped bytes, keeping
+    // nothing but the list.
+    requireDirectory(ceresDir);
     QStringList list;
+    if (!fileExists(ceresDir, kExperimentFile))
+        return list;
+    const MappedExperiments file(findFile(ceresDir, kExperimentFile));
+    const char *data = file.data();
+    qsizetype kept = 0; // records up to the last line that is not blank
     // ExperimentListLine() in place: the code, a blank, the title, which
     // follows the code after one blank.
     static_assert(x::kCodeStart == 1 && cropfiles::start(x::kLine1, x::Title) == x::kCodeWidth + 2);
     constexpr qsizetype kTitleEnd = cropfiles::end(x::kLine1, x::Title);
-    list.reserve((file.count + x::kRecordLines - 1) / x::kRecordLines);
-    for (qsizetype i = 0; i < file.count; i += x::kRecordLines) {
-        QString line = file.text(i, kTitleEnd);
-        if (line.size() > x::kCodeWidth)
-            line[x::kCodeWidth] = u' ';
-        else
-            line += u' ';
-        list << line;
-    }
+    forEachLine(data, file.size(), [&](qsizetype line, qsizetype start, qsizetype stop) {
+        if (line % x::kRecordLines == 0) {
+            QString text = fromWindows1252(QByteArray::fromRawData(
+                data + start, std::min<qsizetype>(stop - start, kTitleEnd)));
+            if (text.size() > x::kCodeWidth)
+                text[x::kCodeWidth] = u' ';
+            else
+                text += u' ';
+            list << text;
+        }
+        if (!isBlankLine(data + start, data + stop))
+            kept = list.size();
+    });
+    // Blank lines at the end are no records.
+    list.resize(kept);
     return list;
 }
 
 FoundExperiment ReadExperiment(const QString &ceresDir, const QString &code) {
     FoundExperiment result;
-    const ExperimentBytes file(ceresDir);
-    if (code.isEmpty() || file.count == 0)
+    requireDirectory(ceresDir);
+    if (!fileExists(ceresDir, kExperimentFile) || code.isEmpty())
         return result;
     // Decoded lines hold only what Windows-1252 can hold, so a code it cannot
     // hold matches no line; any other code is compared as bytes.
@@ -226,17 +309,35 @@ FoundExperiment ReadExperiment(const QString &ceresDir, const QString &code) {
     const QByteArray bytes = toWindows1252(key);
     if (fromWindows1252(bytes) != key)
         return result;
-    for (qsizetype i = file.count - 1 - (file.count - 1) % x::kRecordLines; i >= 0;
-         i -= x::kRecordLines) {
-        const auto [start, stop] = file.lines[size_t(i)];
-        if (QByteArrayView(file.bytes.constData() + start,
-                           std::min<qsizetype>(stop - start, x::kCodeWidth)) == bytes) {
-            result.found = true;
-            result.record.line1 = file.text(i);
-            result.record.line2 = i + 1 < file.count ? file.text(i + 1) : QString();
-            result.record.line3 = i + 2 < file.count ? file.text(i + 2) : QString();
-            break; // the last match wins
+    // One pass over the mapped bytes: the last record whose line 1 starts
+    // with the code, among the lines before the blank ones at the end.
+    const MappedExperiments file(findFile(ceresDir, kExperimentFile));
+    const char *data = file.data();
+    struct Line {
+        qsizetype index = -1, start = 0, stop = 0;
+    };
+    Line lastMatch, match;
+    qsizetype count = 0; // lines up to the last one that is not blank
+    forEachLine(data, file.size(), [&](qsizetype line, qsizetype start, qsizetype stop) {
+        if (line % x::kRecordLines == 0 &&
+            QByteArrayView(data + start, std::min<qsizetype>(stop - start, x::kCodeWidth)) == bytes)
+            lastMatch = {line, start, stop};
+        if (!isBlankLine(data + start, data + stop)) {
+            count = line + 1;
+            match = lastMatch;
         }
+    });
+    if (match.index < 0)
+        return result;
+    result.found = true;
+    QString *const lines[] = {&result.record.line1, &result.record.line2, &result.record.line3};
+    qsizetype start = match.start;
+    for (qsizetype k = 0; k < x::kRecordLines && match.index + k < count; ++k) {
+        const void *nl = std::memchr(data + start, '\n', size_t(file.size() - start));
+        const qsizetype end = nl ? static_cast<const char *>(nl) - data : file.size();
+        const qsizetype stop = end > start && data[end - 1] == '\r' ? end - 1 : end;
+        *lines[k] = fromWindows1252(QByteArray::fromRawData(data + start, stop - start));
+        start = end + 1;
     }
     return result;
 }
@@ -289,12 +390,32 @@ ExperimentFit FitExperimentFields(const QString &programDir, const ExperimentFie
     return FitExperimentFieldsWithCodes(fields, inst, site);
 }
 
+void ReadLastExperimentAhead(const QString &ceresDir) {
+    auto read = [ceresDir]() -> std::optional<ReadAhead> {
+        try {
+            if (!fileExists(ceresDir, kExperimentFile))
+                return std::nullopt;
+            const QString path = findFile(ceresDir, kExperimentFile);
+            ReadAhead ahead{stampOf(path), lastExperiment(ceresDir)};
+            if (!(stampOf(path) == ahead.stamp))
+                return std::nullopt; // changed while read: read it again when asked
+            return ahead;
+        } catch (...) {
+            return std::nullopt; // the reader asked later says what is wrong
+        }
+    };
+    const std::lock_guard<std::mutex> lock(g_readAheadMutex);
+    g_readAheadDir = ceresDir;
+    g_readAhead = std::async(std::launch::async, read);
+}
+
 QString LastExperimentFileName(const QString &ceresDir, int fileNumber, const QString &what) {
     requireDirectory(ceresDir);
     if (!fileExists(ceresDir, kExperimentFile))
         fileError(QStringLiteral("The experiment directory %1 does not exist, so no %2 is named.")
                       .arg(QDir::toNativeSeparators(ceresDir + kExperimentFile), what));
-    const std::optional<ExperimentRecord> found = lastExperiment(ceresDir);
+    const auto ahead = takeReadAhead(ceresDir);
+    const std::optional<ExperimentRecord> found = ahead ? *ahead : lastExperiment(ceresDir);
     if (!found)
         fileError(QStringLiteral("The experiment directory %1 holds no experiment, so no %2 is "
                                  "named.")

@@ -125,6 +125,14 @@ ExperimentFit FitExperimentFields(const QString &programDir, const ExperimentFie
 // experiment, or a name checkedExperimentFileName refuses throws UserError.
 QString LastExperimentFileName(const QString &ceresDir, int fileNumber, const QString &what);
 
+// Starts reading the last experiment of SGEXP.DIR in `ceresDir` on a thread
+// of its own, for a caller that asks for it soon (start-up reads the whole
+// file to count its lines while the main menu is built). The next
+// LastExperimentFileName() for that directory takes the record read, when
+// SGEXP.DIR is still the file it was read from (same inode, size,
+// modification and change time), instead of reading it again.
+void ReadLastExperimentAhead(const QString &ceresDir);
+
 // File `fileNumber` (1, or 4 to 9) of `record`, checked before it is read or
 // rewritten: a plain file name (checkedPlainName) that names neither
 // SGEXP.DIR, its working copy sgexp.dat, the crop-model program, nor a file

@@ -69,6 +69,7 @@ struct Column {
     QString name;
     FieldKind kind = FieldKind::Text;
     int width = 0;
+    bool textAffinity = false; // SQLite stores every value put in as text
 };
 
 // Kind and width from a declared column type such as "TEXT(10)", "REAL",
@@ -84,12 +85,13 @@ Column columnFromDeclaration(const QString &name, const QString &declared) {
     else if (t.contains(QLatin1String("INT")))
         c.kind = FieldKind::Integer;
     else if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) ||
-             t.contains(QLatin1String("TEXT")))
+             t.contains(QLatin1String("TEXT"))) {
         c.kind = FieldKind::Text;
-    else if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) ||
-             t.contains(QLatin1String("DOUB")) || t.contains(QLatin1String("NUM")) ||
-             t.contains(QLatin1String("DEC")) || t.contains(QLatin1String("CURRENCY")) ||
-             t.contains(QLatin1String("MONEY")))
+        c.textAffinity = true;
+    } else if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) ||
+               t.contains(QLatin1String("DOUB")) || t.contains(QLatin1String("NUM")) ||
+               t.contains(QLatin1String("DEC")) || t.contains(QLatin1String("CURRENCY")) ||
+               t.contains(QLatin1String("MONEY")))
         c.kind = FieldKind::Number;
     else
         c.kind = FieldKind::Text;
@@ -389,13 +391,15 @@ struct CursorState {
     void loadIds() {
         // The rowid list is the one read that grows with the table: read it
         // straight from SQLite where the driver hands out its handle, which
-        // is several times faster than a row-by-row query.
+        // is several times faster than a row-by-row query. Unordered, SQLite
+        // reads the rowids from the table's narrowest index instead of every
+        // record; sorted here, they are the table order.
         const QVariant handle = conn->db().driver()->handle();
         if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
             sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
             sqlite3_stmt *st = nullptr;
             const QByteArray sql =
-                QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(quoted(table)).toUtf8();
+                QStringLiteral("SELECT rowid FROM %1").arg(quoted(table)).toUtf8();
             if (h && sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr) ==
                          SQLITE_OK) {
                 std::vector<qint64> read;
@@ -404,6 +408,8 @@ struct CursorState {
                     read.push_back(sqlite3_column_int64(st, 0));
                 sqlite3_finalize(st);
                 if (rc == SQLITE_DONE) {
+                    if (!std::is_sorted(read.begin(), read.end()))
+                        std::sort(read.begin(), read.end());
                     ids = std::move(read);
                     return;
                 }
@@ -890,6 +896,73 @@ QVariant Cursor::value(int c) const {
 
 QString Cursor::text(const QString &field) const {
     return valueText(value(field));
+}
+
+QStringList Cursor::textsAt(int first, int count, int column) const {
+    m_s->requireUsable();
+    m_s->requireColumn(column);
+    const int begin = std::max(0, first);
+    const int end = int(std::min<qint64>(m_s->count(), qint64(first) + std::max(0, count)));
+    QStringList texts;
+    if (begin >= end)
+        return texts;
+    const Column &col = m_s->cols[size_t(column)];
+    QSqlQuery q(m_s->conn->db());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid BETWEEN ? AND ? ORDER BY rowid")
+                  .arg(quoted(col.name), quoted(m_s->table)));
+    q.addBindValue(m_s->ids[size_t(begin)]);
+    q.addBindValue(m_s->ids[size_t(end - 1)]);
+    if (!q.exec())
+        fail(QStringLiteral("The table %1 of %2 cannot be read: %3")
+                 .arg(m_s->table, path(), sqlErrorText(q.lastError())));
+    texts.reserve(end - begin);
+    // Both in rowid order: rows added by others in between are passed over,
+    // records deleted meanwhile read as "".
+    bool more = q.next();
+    for (int i = begin; i < end; ++i) {
+        const qint64 id = m_s->ids[size_t(i)];
+        while (more && q.value(0).toLongLong() < id)
+            more = q.next();
+        if (more && q.value(0).toLongLong() == id)
+            texts << valueText(fromStored(col, q.value(1)));
+        else
+            texts << QString();
+    }
+    return texts;
+}
+
+int Cursor::firstTextMatch(int column, const QString &text) const {
+    m_s->requireUsable();
+    m_s->requireColumn(column);
+    const Column &col = m_s->cols[size_t(column)];
+    // In a text column every value is stored as text, so a record that reads
+    // `text` (shorter than the field, thus not cut) stores exactly `text`:
+    // SQLite finds it through the field's index. Each record found is checked
+    // as read, and the first one the cursor holds is the answer.
+    if (col.textAffinity && !text.isEmpty() && text.size() < col.width) {
+        QSqlQuery q(m_s->conn->db());
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? ORDER BY rowid")
+                      .arg(quoted(m_s->table), quoted(col.name)));
+        q.addBindValue(text);
+        if (!q.exec())
+            fail(QStringLiteral("The table %1 of %2 cannot be read: %3")
+                     .arg(m_s->table, path(), sqlErrorText(q.lastError())));
+        while (q.next()) {
+            const int i = positionOf(q.value(0).toLongLong());
+            if (i >= 0 && textsAt(i, 1, column).value(0) == text)
+                return i;
+        }
+        return -1;
+    }
+    constexpr int kStep = detail::CursorState::kBlock;
+    for (int i = 0; i < m_s->count(); i += kStep) {
+        const int found = int(textsAt(i, kStep, column).indexOf(text));
+        if (found >= 0)
+            return i + found;
+    }
+    return -1;
 }
 
 double Cursor::number(const QString &field) const {

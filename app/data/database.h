@@ -180,7 +180,16 @@ public:
     // Record `index` (0-based, table order) without moving to it; UserError
     // when out of range or deleted meanwhile.
     QVariant valueAt(int index, int column) const;
-    qint64 rowidAt(int index) const;            // 0 when out of range
+    qint64 rowidAt(int index) const; // 0 when out of range
+    // The texts of field `column` of records first .. first+count-1 (cut to
+    // the range the cursor holds), read as text() reads them, in one query
+    // that reads that field only. A record deleted meanwhile reads as "".
+    QStringList textsAt(int first, int count, int column) const;
+    // The index of the first record in table order whose field `column`
+    // reads (as text() reads it) exactly `text`; -1 when none. A text field
+    // is searched through its index, where it has one, so the cost does not
+    // grow with the table.
+    int firstTextMatch(int column, const QString &text) const;
     int positionOf(qint64 rowid) const;         // index in table order; -1 when the cursor has none
     QString text(const QString &field) const;   // Null reads as ""; numbers as text
     double number(const QString &field) const;  // Null or a text that is no number read as 0

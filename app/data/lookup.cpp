@@ -71,10 +71,30 @@ const std::pair<const char *, const char *> kLookupKeys[] = {
     {"Variety", "VarietyName"},
 };
 
+// Every (table, field) a drop-down lists: an index on the length of its texts
+// gives the longest ones (for the drop-down's width) without reading the
+// table. Keep in step with the schema too.
+const std::pair<const char *, const char *> kListedFields[] = {
+    {"Equipment", "Type"},
+    {"Institutes", "Institute"},
+    {"Sites", "Sites"},
+    {"Variety", "VarietyName"},
+};
+
+// An index to add: its name and what it indexes ("\"Field\"" or
+// "length(\"Field\")" with the field's stored name put in for %1).
+struct WantedIndex {
+    QString name, table, field, expression;
+};
+
 } // namespace
 
 QString lookupIndexName(const QString &table, const QString &field) {
     return kLookupIndexPrefix + table + QLatin1Char('.') + field;
+}
+
+QString lengthIndexName(const QString &table, const QString &field) {
+    return lookupIndexName(table, field) + QStringLiteral(" length");
 }
 
 void ensureLookupIndexes(const Database &db) {
@@ -90,19 +110,24 @@ void ensureLookupIndexes(const Database &db) {
     while (q.next())
         present << q.value(0).toString();
     q.finish();
-    std::vector<std::pair<QString, QString>> missing;
+    std::vector<WantedIndex> missing;
     for (const auto &[table, field] : kLookupKeys) {
         const QString t = QString::fromLatin1(table), f = QString::fromLatin1(field);
         if (!present.contains(lookupIndexName(t, f)))
-            missing.emplace_back(t, f);
+            missing.push_back({lookupIndexName(t, f), t, f, QStringLiteral("%1")});
+    }
+    for (const auto &[table, field] : kListedFields) {
+        const QString t = QString::fromLatin1(table), f = QString::fromLatin1(field);
+        if (!present.contains(lengthIndexName(t, f)))
+            missing.push_back({lengthIndexName(t, f), t, f, QStringLiteral("length(%1)")});
     }
     if (missing.empty())
         return;
     // A busy file is not waited for: the index is added on a later open.
     q.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
-    for (const auto &entry : missing) {
-        const QString &table = entry.first; // named, not bound: lambdas take names
-        const QString &field = entry.second;
+    for (const WantedIndex &entry : missing) {
+        const QString &table = entry.table;
+        const QString &field = entry.field;
         if (!db.hasTable(table))
             continue;
         const auto fields = db.fieldNames(table);
@@ -112,7 +137,7 @@ void ensureLookupIndexes(const Database &db) {
         if (it == fields.end())
             continue;
         if (!q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                        .arg(quoted(lookupIndexName(table, field)), quoted(table), quoted(*it))))
+                        .arg(quoted(entry.name), quoted(table), entry.expression.arg(quoted(*it)))))
             break; // read-only or busy: try again next time
     }
     q.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));

@@ -66,6 +66,9 @@ std::vector<Record> allMatches(const Database &db, const QString &table, const Q
 // table's named indexes.
 inline const QString kLookupIndexPrefix = QStringLiteral("zarn_lookup ");
 QString lookupIndexName(const QString &table, const QString &field);
+// The index on the length of the texts of a field that a drop-down lists, so
+// the longest texts are found without reading the table; same prefix.
+QString lengthIndexName(const QString &table, const QString &field);
 
 // Adds the lookup indexes that db lacks (an older database), for the tables
 // and fields it has. Called when a database opens; a file that refuses the

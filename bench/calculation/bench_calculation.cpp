@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -99,7 +100,14 @@ double median(std::vector<double> v) {
 
 struct Times {
     double load, bestLoad, key, bestKey;
+    double loadCpu, keyCpu; // medians of the process's CPU time
 };
+
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 // The window on a fresh copy with the reference tables grown to records
 // records (0: as shipped), the looked-up records first or last.
@@ -153,13 +161,15 @@ std::optional<Times> measure(int records, bool first, int repeats) {
     const auto ms = [](Clock::duration d) {
         return std::chrono::duration<double, std::milli>(d).count();
     };
-    std::vector<double> loads, keys;
+    std::vector<double> loads, keys, loadsCpu, keysCpu;
     const QString name = QStringLiteral("zarnCalculationForm");
     for (int i = 0; i < repeats; ++i) {
         zarn::shared().gSteamBagasseRatio = 0; // estimated from the slots on every load
+        const double c0 = cpuMs();
         const auto t0 = Clock::now();
         QWidget *w = zarn::WindowRegistry::get(name);
         const auto t1 = Clock::now();
+        const double c1 = cpuMs();
         auto *land = w ? w->findChild<QLineEdit *>("zarnCalcLandUsed") : nullptr;
         if (!land || land->text() != "73") {
             std::fprintf(stderr, "the calculation window did not load the default plot\n");
@@ -167,22 +177,27 @@ std::optional<Times> measure(int records, bool first, int repeats) {
         }
         QKeyEvent press(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, "1");
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_1, Qt::NoModifier, "1");
+        const double c2 = cpuMs();
         const auto t2 = Clock::now();
         QApplication::sendEvent(land, &press);
         QApplication::sendEvent(land, &release);
         const auto t3 = Clock::now();
+        const double c3 = cpuMs();
         if (land->text() != "731") {
             std::fprintf(stderr, "the keystroke did not reach the land field\n");
             return std::nullopt;
         }
         loads.push_back(ms(t1 - t0));
         keys.push_back(ms(t3 - t2));
+        loadsCpu.push_back(c1 - c0);
+        keysCpu.push_back(c3 - c2);
         zarn::WindowRegistry::closeAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     zarn::setProgramDirectory(QString());
-    return Times{median(loads), *std::min_element(loads.begin(), loads.end()), median(keys),
-                 *std::min_element(keys.begin(), keys.end())};
+    return Times{median(loads),    *std::min_element(loads.begin(), loads.end()),
+                 median(keys),     *std::min_element(keys.begin(), keys.end()),
+                 median(loadsCpu), median(keysCpu)};
 }
 
 } // namespace
@@ -200,12 +215,14 @@ int main(int argc, char **argv) {
     if (!anchor)
         return 1;
     std::printf("calculation window, %d runs each; medians (best) in ms and as ratio to the "
-                "shipped tables\n",
+                "shipped tables; medians of the process's CPU time\n",
                 repeats);
     const auto line = [&](const char *what, const Times &t) {
-        std::printf("  %-22s load %7.2f (%6.2f) %5.2fx   keystroke %6.2f (%6.2f) %5.2fx\n", what,
-                    t.load, t.bestLoad, t.load / anchor->load, t.key, t.bestKey,
-                    t.key / anchor->key);
+        std::printf("  %-22s load %7.2f (%6.2f) %5.2fx   keystroke %6.2f (%6.2f) %5.2fx   "
+                    "cpu: load %6.2f %5.2fx, keystroke %5.2f %5.2fx\n",
+                    what, t.load, t.bestLoad, t.load / anchor->load, t.key, t.bestKey,
+                    t.key / anchor->key, t.loadCpu, t.loadCpu / anchor->loadCpu, t.keyCpu,
+                    t.keyCpu / anchor->keyCpu);
         std::fflush(stdout);
     };
     line("shipped", *anchor);

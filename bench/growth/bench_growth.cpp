@@ -9,7 +9,8 @@
 // the first record under other names) and SGEXP.DIR grown to that many
 // experiments (the shipped ones last, so the last experiment stays the
 // same). Each figure is the median of `repeats` runs in milliseconds and its
-// ratio to the anchor taken in the same run:
+// ratio to the anchor taken in the same run, as wall time and as the
+// process's CPU time (which a busy shared machine disturbs far less):
 //   open <window>   creating, loading, showing and painting the window
 //   move last/next  one move of the record bar of the Variety window
 //   list 50 MB      the experiment list on a 50 MB SGEXP.DIR
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -133,49 +135,66 @@ double msSince(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Medians of a measure: wall time and CPU time in ms.
+struct Times {
+    double wall = -1, cpu = -1;
+};
+
 // Opening and painting a window, closed again after each run.
-double openTime(const QString &name, int repeats) {
-    std::vector<double> times;
+Times openTime(const QString &name, int repeats) {
+    std::vector<double> times, cpu;
     for (int i = 0; i < repeats; ++i) {
         const auto t0 = Clock::now();
+        const double c0 = cpuMs();
         QWidget *w = zarn::WindowRegistry::show(name);
         if (!w)
-            return -1;
+            return {};
         w->repaint();
         QApplication::processEvents();
         times.push_back(msSince(t0));
+        cpu.push_back(cpuMs() - c0);
         zarn::WindowRegistry::close(name);
         settle();
     }
-    return median(times);
+    return {median(times), median(cpu)};
 }
 
 // One move of the Variety window's record bar (last, then next from the first).
-std::pair<double, double> moveTimes(int repeats) {
+std::pair<Times, Times> moveTimes(int repeats) {
     auto *form = zarn::WindowRegistry::show(QStringLiteral("resVarietyForm"))
                      ? zarn::WindowRegistry::find<zarn::BoundForm>(QStringLiteral("resVarietyForm"))
                      : nullptr;
     if (!form || !form->recordBar())
-        return {-1, -1};
+        return {};
     zarn::RecordBar *bar = form->recordBar();
-    std::vector<double> last, next;
+    std::vector<double> last, next, lastCpu, nextCpu;
     for (int i = 0; i < repeats; ++i) {
         emit bar->firstRequested();
         QApplication::processEvents();
         auto t0 = Clock::now();
+        double c0 = cpuMs();
         emit bar->lastRequested();
         form->repaint();
         last.push_back(msSince(t0));
+        lastCpu.push_back(cpuMs() - c0);
         emit bar->firstRequested();
         QApplication::processEvents();
         t0 = Clock::now();
+        c0 = cpuMs();
         emit bar->nextRequested();
         form->repaint();
         next.push_back(msSince(t0));
+        nextCpu.push_back(cpuMs() - c0);
     }
     zarn::WindowRegistry::close(QStringLiteral("resVarietyForm"));
     settle();
-    return {median(last), median(next)};
+    return {{median(last), median(lastCpu)}, {median(next), median(nextCpu)}};
 }
 
 long residentKb() {
@@ -239,16 +258,17 @@ int main(int argc, char **argv) {
         sizes = {1000, 10000, 100000};
     sizes.insert(sizes.begin(), 0); // the anchor: the shipped program directory
 
-    std::map<std::string, double> anchor;
-    auto report = [&](const std::string &what, int records, double ms) {
+    std::map<std::string, Times> anchor;
+    auto report = [&](const std::string &what, int records, Times t) {
         if (records == 0)
-            anchor[what] = ms;
-        const double a = anchor[what];
+            anchor[what] = t;
+        const Times a = anchor[what];
         const std::string size = records == 0  ? std::string("shipped")
                                  : records < 0 ? std::string("50 MB")
                                                : std::to_string(records);
-        std::printf("%-32s %8s %9.2f ms   %6.2fx shipped\n", what.c_str(), size.c_str(), ms,
-                    a > 0 ? ms / a : 0.0);
+        std::printf("%-32s %8s %9.2f ms %6.2fx shipped   cpu %8.2f ms %6.2fx\n", what.c_str(),
+                    size.c_str(), t.wall, a.wall > 0 ? t.wall / a.wall : 0.0, t.cpu,
+                    a.cpu > 0 ? t.cpu / a.cpu : 0.0);
         std::fflush(stdout);
     };
 

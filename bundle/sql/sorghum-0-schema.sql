@@ -408,6 +408,13 @@ CREATE INDEX "zarn_lookup Sites.Sites" ON "Sites" ("Sites");
 CREATE INDEX "zarn_lookup Sites.ShortSite" ON "Sites" ("ShortSite");
 CREATE INDEX "zarn_lookup Variety.VarietyName" ON "Variety" ("VarietyName");
 
+-- Drop-downs list these fields; the longest texts, which set a drop-down's
+-- width, are read through these indexes.
+CREATE INDEX "zarn_lookup Equipment.Type length" ON "Equipment" (length("Type"));
+CREATE INDEX "zarn_lookup Institutes.Institute length" ON "Institutes" (length("Institute"));
+CREATE INDEX "zarn_lookup Sites.Sites length" ON "Sites" (length("Sites"));
+CREATE INDEX "zarn_lookup Variety.VarietyName length" ON "Variety" (length("VarietyName"));
+
 -- Daily weather per site. The four measurements are kept as the formatted texts ("000.0", "000.00")
 -- that go unchanged into the crop-model weather files.
 CREATE TABLE "CeresWeather" (

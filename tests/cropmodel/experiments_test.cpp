@@ -370,3 +370,34 @@ TEST(ExperimentDirectory, ListAndLastExperimentMatchTheWholeFile) {
         }
     }
 }
+
+namespace {
+
+// Start-up reads the last experiment ahead while the main menu is built; what
+// was read is used only for the directory it was read from and while
+// SGEXP.DIR is the file it was read from, and only once.
+TEST(ExperimentDirectory, LastExperimentReadAheadOnlyWhileTheFileIsUnchanged) {
+    ExperimentFields other = sampleFields("02");
+    other.files[1] = "OTHER.SG5";
+    CeresDir d;
+    d.fill({"01"});
+    ReadLastExperimentAhead(d.path());
+    AppendExperiment(d.path(), FitExperimentFieldsWithCodes(other, "da", "dn").record);
+    EXPECT_EQ(InitialConditionsFileName(d.path()), "OTHER.SG5");
+
+    ReadLastExperimentAhead(d.path());
+    EXPECT_EQ(InitialConditionsFileName(d.path()), "OTHER.SG5");
+    EXPECT_EQ(InitialConditionsFileName(d.path()), "OTHER.SG5");
+
+    CeresDir e;
+    e.fill({"01"});
+    ReadLastExperimentAhead(e.path());
+    EXPECT_EQ(InitialConditionsFileName(d.path()), "OTHER.SG5");
+    EXPECT_EQ(InitialConditionsFileName(e.path()), "DADN9601.SG5");
+
+    ReadLastExperimentAhead(d.path());
+    ASSERT_TRUE(QFile::remove(d.file()));
+    EXPECT_THROW(InitialConditionsFileName(d.path()), UserError);
+}
+
+} // namespace

@@ -209,7 +209,7 @@ TEST(FileLayouts, SoilProfileWrittenByTheApplicationIsReadByTheModel) {
                                 d.number(0, 99.9, 1), d.number(0, 99.9, 1), 0, 0});
         }
         QTemporaryDir dir;
-        app::writeLines(dir.path() + "/", app::kSoilProfileFile, app::SoilProfileFileLines(p));
+        zarn::writeLines(dir.path() + "/", app::kSoilProfileFile, app::SoilProfileFileLines(p));
 
         const sim::SoilProfile s =
             sim::readSoilProfile(modelRead(dir.path(), app::kSoilProfileFile));
@@ -247,7 +247,7 @@ TEST(FileLayouts, InitialConditionsWrittenByTheApplicationAreReadByTheModel) {
         for (double &depth : depths)
             depth = d.whole(1, 500);
         QTemporaryDir dir;
-        app::writeLines(dir.path() + "/", "INIT.SG5",
+        zarn::writeLines(dir.path() + "/", "INIT.SG5",
                         app::InitialConditionsLines(d.text(0, 30, " "), depths));
 
         const auto layers = sim::readInitialConditions(modelRead(dir.path(), "INIT.SG5"));
@@ -282,7 +282,7 @@ TEST(FileLayouts, WeatherWrittenByTheApplicationIsReadByTheModel) {
             lines << app::WeatherFileLine(code, w.date, w);
         }
         QTemporaryDir dir;
-        app::writeLines(dir.path() + "/", "SITE0101.W96", lines);
+        zarn::writeLines(dir.path() + "/", "SITE0101.W96", lines);
 
         const sim::Weather read = sim::readWeather(modelRead(dir.path(), "SITE0101.W96"));
         ASSERT_TRUE(read.hasLatitude);
@@ -358,9 +358,9 @@ TEST(FileLayouts, TheModelFindsEveryFileTheApplicationWrites) {
     app::SoilProfile soil;
     soil.parameters = {0.13, 6, 0.4, 76, 0, 0, 1, 0, 0, 0, 0, 0};
     soil.layers = {{30, 0.1, 0.29, 0.43, 0.2, 1, 1.32, 0, 0, 0, 0, 0}};
-    app::writeLines(ceres, app::kSoilProfileFile, app::SoilProfileFileLines(soil));
-    app::writeLines(ceres, "HCHF9601.SG5", app::InitialConditionsLines("HCHF9601", {30}));
-    app::writeLines(ceres, "HCHF0101.W96",
+    zarn::writeLines(ceres, app::kSoilProfileFile, app::SoilProfileFileLines(soil));
+    zarn::writeLines(ceres, "HCHF9601.SG5", app::InitialConditionsLines("HCHF9601", {30}));
+    zarn::writeLines(ceres, "HCHF0101.W96",
                     {app::WeatherSiteLine("HCHF", 51.55, -0.78),
                      app::WeatherFileLine("HCHF", QDate(1996, 4, 9), {{}, 19.8, 10.6, 3.6, 10.4})});
     const app::ScheduleHeader header{"hc", "hf", 1996};

@@ -5,6 +5,7 @@
 #include "base/sharedstate.h"
 #include "base/windows/windowregistry.h"
 #include "data/sites.h"
+#include "data/windows/droplists.h"
 
 namespace zarn {
 
@@ -14,23 +15,23 @@ db::Database openDatabase() {
 }
 } // namespace
 
-ResInstituteForm::ResInstituteForm() {
+ResInstituteForm::ResInstituteForm() : m_names(new db::FieldListModel(this)) {
     ui.setupUi(this);
 }
 
 void ResInstituteForm::load() {
     guarded([&] {
         const db::Database db = openDatabase();
-        const QStringList names = db::InstituteNames(db);
-        ui.ResInstituteList->addItems(names);
+        openList();
         ui.ResInstituteList->setCurrentText(QStringLiteral(" "));
-        if (names.contains(shared().gInstitute)) {
+        if (m_names->firstRowOf(shared().gInstitute) >= 0) {
             ui.ResInstituteList->setCurrentText(shared().gInstitute);
             // Its code is shown too, so that "Save" keeps it.
             ui.ResInst->setText(db::InstituteCode(db, shared().gInstitute).value_or(QString()));
-        } else if (!names.isEmpty()) {
-            ui.ResInstituteList->setCurrentText(names.first());
-            ui.ResInst->setText(db::InstituteCode(db, names.first()).value_or(QString()));
+        } else if (m_names->rowCount() > 0) {
+            const QString first = m_names->text(0);
+            ui.ResInstituteList->setCurrentText(first);
+            ui.ResInst->setText(db::InstituteCode(db, first).value_or(QString()));
         }
     });
 }
@@ -50,11 +51,16 @@ void ResInstituteForm::showCode() {
     });
 }
 
+void ResInstituteForm::openList() {
+    m_names->open(shared().gSystemPath + QStringLiteral("Sorghum.mdb"),
+                  QStringLiteral("Institutes"), QStringLiteral("Institute"));
+    showFieldList(ui.ResInstituteList, m_names);
+}
+
 void ResInstituteForm::rebuildList() {
-    const QStringList names = db::InstituteNames(openDatabase());
-    ui.ResInstituteList->clear();
-    ui.ResInstituteList->addItems(names);
-    ui.ResInstituteList->setCurrentText(names.isEmpty() ? QString() : names.last());
+    openList();
+    const int count = m_names->rowCount();
+    ui.ResInstituteList->setCurrentText(count == 0 ? QString() : m_names->text(count - 1));
 }
 
 void ResInstituteForm::on_ResInstituteCreate_clicked() {

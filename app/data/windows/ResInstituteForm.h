@@ -4,6 +4,7 @@
 // typed (every record of that name, or a new record), "Delete Institute"
 // deletes every record of the name. The current institute is never changed.
 #include "base/windows/zarnwindow.h"
+#include "data/listmodel.h"
 #include "ui_ResInstituteForm.h"
 
 namespace zarn {
@@ -30,6 +31,10 @@ private:
     void showCode();
 
     Ui::ResInstituteForm ui;
+    // Opens the list on the table again (read as shown).
+    void openList();
+
+    db::FieldListModel *m_names;
 };
 
 } // namespace zarn

@@ -7,6 +7,7 @@
 #include "base/windows/windowregistry.h"
 #include "data/lookup.h"
 #include "data/tablemodel.h"
+#include "data/windows/droplists.h"
 #include "data/windows/landcostwindows.h"
 
 namespace zarn {
@@ -20,7 +21,8 @@ double numberIn(const QLineEdit *field) {
 }
 } // namespace
 
-ResLandManCMForm::ResLandManCMForm() {
+ResLandManCMForm::ResLandManCMForm()
+    : m_varieties(new db::FieldListModel(this)), m_machines(new db::FieldListModel(this)) {
     ui.setupUi(this);
     for (QLineEdit *field : {ui.ResLandManCMFertCost, ui.ResLandManCMPestCost,
                              ui.ResLandManCMLabourCost, ui.ResLandManCMIrrigCost})
@@ -39,13 +41,13 @@ void ResLandManCMForm::load() {
         currency->setText(shared().gCurrencyType);
     guarded([&] {
         const db::Database db = openDatabase();
-        for (db::Cursor c = db.openTable(QStringLiteral("Variety")); !c.eof(); c.moveNext())
-            ui.ResLandManCMPlantingList->addItem(c.text(QStringLiteral("VarietyName")));
+        m_varieties->open(db.path(), QStringLiteral("Variety"), QStringLiteral("VarietyName"));
+        showFieldList(ui.ResLandManCMPlantingList, m_varieties);
         ui.ResLandManCMPlantingList->setCurrentIndex(
             ui.ResLandManCMPlantingList->findText(shared().gSorghumVariety, Qt::MatchExactly));
         showVariety(db);
-        for (db::Cursor c = db.openTable(QStringLiteral("Equipment")); !c.eof(); c.moveNext())
-            ui.ResLandManCMSowingUnitList->addItem(c.text(QStringLiteral("Type")));
+        m_machines->open(db.path(), QStringLiteral("Equipment"), QStringLiteral("Type"));
+        showFieldList(ui.ResLandManCMSowingUnitList, m_machines);
         ui.ResLandManCMSowingUnitList->setCurrentIndex(-1); // no sowing unit chosen yet
     });
 }

@@ -4,6 +4,7 @@
 // maintenance costs, and their overall total.
 #include "base/windows/zarnwindow.h"
 #include "data/landcosts.h"
+#include "data/listmodel.h"
 #include "ui_ResLandManCMForm.h"
 
 namespace zarn {
@@ -26,6 +27,8 @@ private:
     void sumMaintenance();
     void sumOverall();
 
+    db::FieldListModel *m_varieties; // the lists, read as shown
+    db::FieldListModel *m_machines;
     db::MachineValues m_machine;
 
     Ui::ResLandManCMForm ui;

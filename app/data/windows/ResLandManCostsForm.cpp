@@ -8,6 +8,7 @@
 #include "base/windows/windowregistry.h"
 #include "data/sites.h"
 #include "data/windows/ResCropManagementForm.h"
+#include "data/windows/droplists.h"
 
 namespace zarn {
 
@@ -17,7 +18,7 @@ db::Database openDatabase() {
 }
 } // namespace
 
-ResLandManCostsForm::ResLandManCostsForm() {
+ResLandManCostsForm::ResLandManCostsForm() : m_sites(new db::FieldListModel(this)) {
     ui.setupUi(this);
     bind(QStringLiteral("Land"), ui.ResLandManCostsRecordsData,
          {
@@ -43,7 +44,11 @@ void ResLandManCostsForm::load() {
         return; // the window has said why and closed
     m_mode = QStringLiteral(" ");
     const QString firstSite = ui.ResLandManCostsSite->text();
-    guarded([&] { ui.ResLandManCostsSiteList->addItems(db::SiteNames(openDatabase())); });
+    guarded([&] {
+        m_sites->open(shared().gSystemPath + QStringLiteral("Sorghum.mdb"), QStringLiteral("Sites"),
+                      QStringLiteral("Sites"));
+        showFieldList(ui.ResLandManCostsSiteList, m_sites);
+    });
     ui.ResLandManCostsSiteList->setCurrentText(firstSite);
 }
 

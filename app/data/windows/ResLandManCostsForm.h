@@ -11,6 +11,7 @@
 //            shows its sub-total in the land management summary; closes.
 // The sub-total is the rental cost: the two fields mirror each other.
 #include "data/landcosts.h"
+#include "data/listmodel.h"
 #include "data/windows/boundform.h"
 #include "ui_ResLandManCostsForm.h"
 
@@ -39,6 +40,7 @@ private slots:
 private:
     db::LandEntry entry() const;
 
+    db::FieldListModel *m_sites; // the site list, read as shown
     QString m_mode = QStringLiteral(" ");
 
     Ui::ResLandManCostsForm ui;

@@ -6,6 +6,7 @@
 #include "base/paths.h"
 #include "base/sharedstate.h"
 #include "base/windows/windowregistry.h"
+#include "data/windows/droplists.h"
 
 #include <QLabel>
 
@@ -21,7 +22,7 @@ bool handingOver() {
 }
 } // namespace
 
-ResSiteForm::ResSiteForm() {
+ResSiteForm::ResSiteForm() : m_sites(new db::FieldListModel(this)) {
     ui.setupUi(this);
 }
 
@@ -31,13 +32,17 @@ void ResSiteForm::load() {
     fillList(handingOver() ? shared().gSiteEdited : shared().gSite);
 }
 
+// The list reads only the names it shows; the site to select is found
+// through the names' index.
 void ResSiteForm::fillList(const QString &select) {
-    QStringList names;
-    guarded([&] { names = db::SiteNames(openDatabase()); });
     QSignalBlocker blocker(ui.ResSiteList);
-    ui.ResSiteList->clear();
-    ui.ResSiteList->addItems(names);
-    ui.ResSiteList->setCurrentIndex(names.indexOf(select));
+    if (!guarded([&] {
+            m_sites->open(shared().gSystemPath + QStringLiteral("Sorghum.mdb"),
+                          QStringLiteral("Sites"), QStringLiteral("Sites"));
+        }))
+        m_sites->close();
+    showFieldList(ui.ResSiteList, m_sites);
+    ui.ResSiteList->setCurrentIndex(m_sites->firstRowOf(select));
     blocker.unblock();
     if (ui.ResSiteList->currentIndex() >= 0)
         showDetails(ui.ResSiteList->currentText());

@@ -6,6 +6,7 @@
 // over to the new-site and edit-site windows, which come back here with the
 // site they stored selected (gSiteFormMode, gSiteEdited).
 #include "base/windows/zarnwindow.h"
+#include "data/listmodel.h"
 #include "data/sites.h"
 #include "ui_ResSiteForm.h"
 
@@ -31,6 +32,7 @@ private:
     void fillList(const QString &select);
     void showDetails(const QString &site);
 
+    db::FieldListModel *m_sites;          // every site name, read as shown
     std::optional<db::SiteEntry> m_shown; // the site whose details are shown
     QStringList m_soilHeaders;
 

@@ -5,6 +5,7 @@
 #include "base/textfiles.h"
 #include "base/windows/routes.h"
 #include "base/windows/windowregistry.h"
+#include "cropmodel/experiments.h"
 #include "shell/startup.h"
 #include "shell/windows/program.h"
 
@@ -56,6 +57,9 @@ QPixmap sorghumPicture(QSize size) {
 } // namespace
 
 ZARNMainMenu::ZARNMainMenu() {
+    // Step 7 of the load reads SGEXP.DIR to its end: start that while the
+    // window is built and the defaults are read.
+    cropmodel::ReadLastExperimentAhead(programDirectory() + QStringLiteral("WINCERES/"));
     ui.setupUi(this);
     connectRoutes(this, kRoutes);
     ui.zarnMainMenuCreditText->setPlainText(QString::fromUtf8(kCredits));
