@@ -15,8 +15,7 @@ BoundForm::BoundForm() : m_mapper(new QDataWidgetMapper(this)) {
     m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
 }
 
-void BoundForm::bind(const QString &table, RecordBar *bar,
-                     std::initializer_list<FieldBinding> fields) {
+void BoundForm::bind(const QString &table, RecordBar *bar, std::span<const FieldBinding> fields) {
     m_table = table;
     m_bar = bar;
     m_bindings.assign(fields.begin(), fields.end());

@@ -2,7 +2,8 @@
 // Base of every bound window: text fields tied by name to the fields of one
 // table, a record navigation bar, and the common buttons.
 //
-// Making a bound window
+// Making a bound window (one that is steps 1 to 4 and nothing else needs no
+// class: it is one entry of boundwindows.cpp, see boundwindow.h)
 //   1. Layout (.ui): the bound fields with their design names (QLineEdit,
 //      QPlainTextEdit, QComboBox or QCheckBox: whatever has a user property),
 //      the fixed captions as zarn::CaptionField, a zarn::RecordBar for the
@@ -57,6 +58,7 @@
 #include <QString>
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 class QDataWidgetMapper;
@@ -80,7 +82,10 @@ public:
 
 protected:
     BoundForm();
-    void bind(const QString &table, RecordBar *bar, std::initializer_list<FieldBinding> fields);
+    void bind(const QString &table, RecordBar *bar, std::initializer_list<FieldBinding> fields) {
+        bind(table, bar, std::span<const FieldBinding>(fields.begin(), fields.size()));
+    }
+    void bind(const QString &table, RecordBar *bar, std::span<const FieldBinding> fields);
 
     // The common actions.
     void newRecord();
