@@ -17,26 +17,68 @@ const char *ColumnsFormatter::errorText() const {
     return errorText_;
 }
 
+std::uint32_t ColumnsFormatter::startJob(JobContext *context) {
+    // Lines of a job given up after a failure are not this job's.
+    line_.clear();
+    lineAt_ = 0;
+    column_ = 0;
+    return flatStart(context);
+}
+
 std::uint32_t ColumnsFormatter::processRecord(std::uint16_t endingLevels,
                                               std::uint32_t lastRecord) {
-    line_.clear();
+    line_.truncate(lineAt_);
     lineBlank_ = true;
     column_ = 0;
     if (std::uint32_t rc = flatRecord(endingLevels, lastRecord))
-        return rc;
-    std::uint32_t rc = UX_OK;
+        return failed(rc);
     // A line without a real value is dropped whole, line end included.
-    if (!lineBlank_ && !line_.empty()) {
-        rc = writeBytes(line_.data(), line_.size());
-        if (rc) {
-            char caption[256], text[256];
-            startup_.loadText(kErrorCaption, caption, sizeof caption);
-            startup_.loadText(kWriteBlanks, text, sizeof text);
-            ux::platform::messageBox(nullptr, text, caption, UXHOST_MB_OK | UXHOST_MB_ICONSTOP);
-        }
-    }
-    line_.clear();
+    if (!lineBlank_)
+        lineAt_ = line_.size();
+    line_.truncate(lineAt_);
     column_ = 0;
+    return lineAt_ >= kOutputBlock ? writeKeptLines() : UX_OK;
+}
+
+std::uint32_t ColumnsFormatter::endJob() {
+    JobContext *const context = job_;
+    const std::uint32_t rc = flatEnd();
+    if (!context) {
+        line_.clear();
+        lineAt_ = 0;
+        return rc;
+    }
+    // The rest of the kept lines, through the job's context (which flatEnd
+    // has let go of); a failure of the closing areas is the result.
+    job_ = context;
+    const std::uint32_t written = writeKeptLines();
+    job_ = nullptr;
+    return rc != UX_OK ? rc : written;
+}
+
+std::uint32_t ColumnsFormatter::writeKeptLines() {
+    const std::size_t n = lineAt_;
+    line_.clear();
+    lineAt_ = 0;
+    column_ = 0;
+    if (n == 0)
+        return UX_OK;
+    const std::uint32_t rc = writeBytes(line_.data(), n);
+    if (rc) {
+        char caption[256], text[256];
+        startup_.loadText(kErrorCaption, caption, sizeof caption);
+        startup_.loadText(kWriteBlanks, text, sizeof text);
+        ux::platform::messageBox(nullptr, text, caption, UXHOST_MB_OK | UXHOST_MB_ICONSTOP);
+    }
+    return rc;
+}
+
+std::uint32_t ColumnsFormatter::failed(std::uint32_t rc) {
+    // The engine may give the job up after a failed call: the lines kept
+    // before it reach the engine now, as they would have without the
+    // gathering. The failure stays the call's result.
+    if (job_)
+        writeKeptLines();
     return rc;
 }
 
