@@ -82,15 +82,57 @@ std::uint32_t TextFormatter::endLine(LayoutArea *area) {
     bool blank = area->style->drop_blank_lines != 0;
     for (std::size_t i = 0; i < length_ && blank; ++i)
         blank = line_[i] == ' ' || line_[i] == '\t' || line_[i] == '"';
-    std::uint32_t rc = UX_OK;
     if (!blank) {
         // The line end goes into the buffer's two spare characters.
         line_[length_] = '\r';
         line_[length_ + 1] = '\n';
-        rc = writeBytes(line_, length_ + 2);
+        finished_.append(line_, length_ + 2);
     }
     clearLine();
+    return finished_.size() >= kOutputBlock ? writeFinishedLines() : UX_OK;
+}
+
+std::uint32_t TextFormatter::writeFinishedLines() {
+    const std::size_t n = finished_.size();
+    finished_.clear();
+    return n != 0 ? writeBytes(finished_.data(), n) : UX_OK;
+}
+
+std::uint32_t TextFormatter::failed(std::uint32_t rc) {
+    // The engine may give the job up after a failed call: the lines finished
+    // before it reach the engine now, as they would have without the
+    // gathering. The failure stays the call's result.
+    if (job_)
+        writeFinishedLines();
     return rc;
+}
+
+std::uint32_t TextFormatter::startJob(JobContext *context) {
+    // Lines of a job given up after a failure are not this job's.
+    finished_.clear();
+    const std::uint32_t rc = structuredStart(context);
+    return rc != UX_OK ? failed(rc) : UX_OK;
+}
+
+std::uint32_t TextFormatter::processRecord(std::uint16_t endingLevels, std::uint32_t) {
+    const std::uint32_t rc = structuredRecord(endingLevels);
+    return rc != UX_OK ? failed(rc) : UX_OK;
+}
+
+std::uint32_t TextFormatter::endJob() {
+    JobContext *const context = job_;
+    const std::uint32_t rc = structuredEnd();
+    if (!context) {
+        finished_.clear();
+        return rc;
+    }
+    // The rest of the output, through the job's context (which
+    // structuredEnd has let go of); a failure of the closing areas is the
+    // result.
+    job_ = context;
+    const std::uint32_t written = writeFinishedLines();
+    job_ = nullptr;
+    return rc != UX_OK ? rc : written;
 }
 
 // Each line and grid row starts with an empty buffer: a line left half built
@@ -349,6 +391,9 @@ std::uint32_t TextStyleFormatter::exportLine(LayoutArea *area, LayoutLine *line)
         column_ = 0;
         lineWritten_ = false;
         lineDone_ = true; // each growing field with text left clears it again
+        // The noted position is the engine's: every finished line written.
+        if (std::uint32_t rc = writeFinishedLines())
+            return rc;
         if (std::uint32_t rc = notePosition(mark_))
             return rc;
         for (std::uint16_t f = 0; f < line->field_count; ++f) {
@@ -364,6 +409,8 @@ std::uint32_t TextStyleFormatter::exportLine(LayoutArea *area, LayoutLine *line)
             continue;
         }
         clearLine();
+        if (std::uint32_t rc = writeFinishedLines())
+            return rc;
         if (std::uint32_t rc = returnToPosition(mark_))
             return rc;
         lineDone_ = true;

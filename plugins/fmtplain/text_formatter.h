@@ -11,7 +11,10 @@
 //   them doubled so that the file reads back as written.
 //
 // Both run the structured walk, ask the engine for values as the report shows
-// them (GetReportValue) and end every line with CR LF.
+// them (GetReportValue) and end every line with CR LF. Finished lines are
+// gathered and written in blocks of about 32 KB: before the output position
+// is asked for or moved (continuation lines), at the job's end, and when a
+// call fails (the lines finished before the failure reach the engine first).
 #ifndef FMTPLAIN_TEXT_FORMATTER_H
 #define FMTPLAIN_TEXT_FORMATTER_H
 
@@ -26,6 +29,8 @@ namespace fmtplain {
 
 // Characters one line may hold; longer lines are cut to their first 511.
 inline constexpr std::size_t kLineCapacity = 511;
+// Finished lines are gathered and written in blocks of about this size.
+inline constexpr std::size_t kOutputBlock = 32768;
 
 class TextFormatter : public ux::Formatter {
 public:
@@ -36,11 +41,9 @@ public:
     std::uint32_t applyOptions(const void *) override { return UX_OK; }
     std::uint32_t encodeOptions(const void **blob, std::uint16_t *size) override;
     std::uint32_t decodeOptions(void **blob) override;
-    std::uint32_t startJob(JobContext *context) override { return structuredStart(context); }
-    std::uint32_t processRecord(std::uint16_t endingLevels, std::uint32_t) override {
-        return structuredRecord(endingLevels);
-    }
-    std::uint32_t endJob() override { return structuredEnd(); }
+    std::uint32_t startJob(JobContext *context) override;
+    std::uint32_t processRecord(std::uint16_t endingLevels, std::uint32_t) override;
+    std::uint32_t endJob() override;
 
     // The line being built (for tests of the formatter on its own).
     const char *lineText() const { return line_; }
@@ -76,12 +79,19 @@ protected:
     }
     void appendText(const char *text, std::size_t n);
     void appendChars(char c, std::size_t n);
-    // Writes the line and CR LF unless it is blank and the area drops blank
-    // lines (a line of spaces, tabs and double quotes only is blank); then
-    // empties the buffer.
+    // Adds the line and CR LF to the finished lines unless it is blank and
+    // the area drops blank lines (a line of spaces, tabs and double quotes
+    // only is blank); then empties the buffer. The finished lines are
+    // written when they fill a block.
     std::uint32_t endLine(LayoutArea *area);
+    // Writes the finished lines (before the output position is used).
+    std::uint32_t writeFinishedLines();
 
 private:
+    // A call's failure `rc`, after writing the lines finished before it.
+    std::uint32_t failed(std::uint32_t rc);
+
+    ux::OutputBuffer finished_;         // finished lines not yet written
     char line_[kLineCapacity + 2] = {}; // the line, then its NUL or CR LF
     std::size_t length_ = 0;
     ux::OutputBuffer text_; // a value of several pieces, joined
