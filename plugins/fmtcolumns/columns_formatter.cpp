@@ -95,6 +95,34 @@ std::uint32_t ColumnsFormatter::endRow() {
 // The value writing runs for every value: its steps are inlined into the
 // loops that call them.
 
+namespace {
+
+// Whether a byte of `w` is CR or LF (the bytes at and above the lowest such
+// byte may be reported falsely; only a zero answer is relied on).
+UX_HOT_INLINE bool holdsBreak(std::uint32_t w) {
+    const std::uint32_t cr = w ^ 0x0D0D0D0Du, lf = w ^ 0x0A0A0A0Au;
+    return (((cr - 0x01010101u) & ~cr) | ((lf - 0x01010101u) & ~lf)) & 0x80808080u;
+}
+
+// `n` characters from `p` to `out`, CR and LF as spaces; four at a time
+// where none of the four is one.
+UX_HOT_INLINE void copyWithoutBreaks(char *out, const char *p, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        std::uint32_t w;
+        std::memcpy(&w, p + i, 4);
+        if (holdsBreak(w))
+            break;
+        std::memcpy(out + i, &w, 4);
+    }
+    for (; i < n; ++i) {
+        const char ch = p[i];
+        out[i] = (ch == '\r' || ch == '\n') ? ' ' : ch;
+    }
+}
+
+} // namespace
+
 UX_HOT_INLINE std::uint32_t ColumnsFormatter::characterWidth(FontMetrics *font, int &width) {
     if (font->avg_char_width == 0) {
         int measured = 0;
@@ -116,7 +144,14 @@ UX_HOT_INLINE std::uint32_t ColumnsFormatter::writeInColumn(FieldItem *item,
     int average = 0;
     if (std::uint32_t rc = characterWidth(item->font, average))
         return rc;
-    const std::size_t c = item->width / static_cast<unsigned>(average);
+    // The characters of the column (the last width's answer kept: a line's
+    // columns are mostly of one width and font).
+    if (item->width != lastWidth_ || average != lastAverage_) {
+        lastWidth_ = item->width;
+        lastAverage_ = average;
+        lastColumns_ = item->width / static_cast<unsigned>(average);
+    }
+    const std::size_t c = lastColumns_;
     const std::uint16_t kind = item->descriptor->kind;
     // A number wider than its column fills it with '#'; a text is cut.
     const bool hashes = text.total > c && ux::isNumberKind(kind);
@@ -156,12 +191,8 @@ UX_HOT_INLINE std::uint32_t ColumnsFormatter::writeInColumn(FieldItem *item,
     } else {
         std::size_t left = n;
         for (std::size_t k = 0; k < text.count && left != 0; ++k) {
-            const char *p = text.piece[k];
             const std::size_t m = text.length[k] < left ? text.length[k] : left;
-            for (std::size_t i = 0; i < m; ++i) {
-                const char ch = p[i];
-                out[i] = (ch == '\r' || ch == '\n') ? ' ' : ch;
-            }
+            copyWithoutBreaks(out, text.piece[k], m);
             out += m;
             left -= m;
         }
@@ -184,13 +215,14 @@ UX_HOT_INLINE std::uint32_t ColumnsFormatter::exportFieldItem(FieldItem *item) {
         return rc;
     ux::ValuePieces text;
     valuePieces(value, item->descriptor->kind, text);
-    const bool blank = text.blank();
     if (std::uint32_t rc = writeInColumn(item, text))
         return rc;
     bool zero = false;
     if (std::uint32_t rc = zeroTest(item, zero))
         return rc;
-    if (!zero && !suppressedRepeat(item, repeated) && !blank)
+    // Once the line holds a real value, no later value changes that: only
+    // until then is a value looked at for blanks.
+    if (lineBlank_ && !zero && !suppressedRepeat(item, repeated) && !text.blank())
         lineBlank_ = false;
     return UX_OK;
 }

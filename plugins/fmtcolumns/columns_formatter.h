@@ -95,6 +95,11 @@ private:
     bool lineBlank_ = true;
     std::uint32_t column_ = 0;
     bool widthError_ = false;
+    // The last column width worked out: item width, average character width
+    // and the characters they give.
+    std::uint16_t lastWidth_ = 0;
+    int lastAverage_ = 0;
+    std::size_t lastColumns_ = 0;
     mutable char errorText_[100] = {};
 };
 

@@ -57,26 +57,6 @@ std::uint32_t TextFormatter::decodeOptions(void **blob) {
     return UX_OK;
 }
 
-void TextFormatter::appendText(const char *text, std::size_t n) {
-    if (n == 0)
-        return; // (an empty value's text may be a null pointer)
-    const std::size_t room = kLineCapacity - length_;
-    if (n > room)
-        n = room;
-    std::memcpy(line_ + length_, text, n);
-    length_ += n;
-    line_[length_] = 0;
-}
-
-void TextFormatter::appendChars(char c, std::size_t n) {
-    const std::size_t room = kLineCapacity - length_;
-    if (n > room)
-        n = room;
-    std::memset(line_ + length_, c, n);
-    length_ += n;
-    line_[length_] = 0;
-}
-
 std::uint32_t TextFormatter::endLine(LayoutArea *area) {
     // Only an area that drops blank lines asks whether the line is blank.
     bool blank = area->style->drop_blank_lines != 0;
@@ -177,15 +157,24 @@ UX_HOT_INLINE std::uint32_t TextFormatter::settleValuelessField(FieldItem *item,
 
 std::uint32_t TextFormatter::exportFieldItem(FieldItem *item) {
     bool settled = false;
+    std::string_view text;
+    if (std::uint32_t rc = fieldText(item, text, settled); rc || settled)
+        return rc;
+    return writeValue(item, text, item->position, item->width);
+}
+
+UX_HOT_INLINE std::uint32_t TextFormatter::fieldText(FieldItem *item, std::string_view &text,
+                                                     bool &settled) {
     if (std::uint32_t rc = settleValuelessField(item, settled); rc || settled)
         return rc;
     bool suppressed = false;
-    std::string_view text;
     if (std::uint32_t rc = fetchValueView(item, text_, text, suppressed))
         return rc;
-    if (suppressed)
+    if (suppressed) {
+        settled = true;
         return writeEmptyValue();
-    return writeValue(item, text, item->position, item->width);
+    }
+    return UX_OK;
 }
 
 std::uint32_t TextFormatter::exportGridCell(GridCell *cell) {
@@ -322,9 +311,15 @@ std::uint32_t TextStyleFormatter::writeValue(FieldItem *item, std::string_view t
                                              std::int16_t position, std::uint16_t width) {
     advanceToColumn(position);
     const int avg = characterWidth(item->font);
+    // The characters the font fits in the width (the last answer kept: a
+    // line's fields are mostly of one width and font).
+    if (width != lastWidth_ || avg != lastAverage_) {
+        lastWidth_ = width;
+        lastAverage_ = avg;
+        lastFits_ = static_cast<std::size_t>(width / avg);
+    }
     const std::size_t fieldColumns = width / kUnitsPerColumn;
-    const std::size_t n =
-        std::min({static_cast<std::size_t>(width / avg), text.size(), fieldColumns});
+    const std::size_t n = std::min({lastFits_, text.size(), fieldColumns});
     std::uint16_t alignment = item->style->alignment;
     if (alignment == UX_ALIGN_DEFAULT) {
         const std::uint16_t kind = item->descriptor->kind;
@@ -363,7 +358,13 @@ UX_HOT_INLINE bool TextStyleFormatter::isGrowing(const FieldItem *item) {
 std::uint32_t TextStyleFormatter::exportFieldItem(FieldItem *item) {
     if (isGrowing(item))
         return growingField(item, true);
-    return TextFormatter::exportFieldItem(item);
+    // TextFormatter::exportFieldItem, with this class's value writing
+    // called directly (inlined).
+    bool settled = false;
+    std::string_view text;
+    if (std::uint32_t rc = fieldText(item, text, settled); rc || settled)
+        return rc;
+    return TextStyleFormatter::writeValue(item, text, item->position, item->width);
 }
 
 std::uint32_t TextStyleFormatter::exportGridRow(LayoutArea *area, GridRow *row,

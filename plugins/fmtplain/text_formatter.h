@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -71,14 +72,54 @@ protected:
     // fields that show no value (hidden: nothing; zero: an empty value).
     // `settled` tells the caller whether anything is left to do.
     std::uint32_t settleValuelessField(FieldItem *item, bool &settled);
+    // settleValuelessField, then the value's text (a suppressed repeat
+    // settles the field as an empty value).
+    std::uint32_t fieldText(FieldItem *item, std::string_view &text, bool &settled);
 
     // The line buffer.
     void clearLine() {
         length_ = 0;
         line_[0] = 0;
     }
-    void appendText(const char *text, std::size_t n);
-    void appendChars(char c, std::size_t n);
+    // (Inline: they run several times for every value. A short piece is
+    // copied four characters at a time in place rather than through a
+    // library call.)
+    UX_HOT_INLINE void appendText(const char *text, std::size_t n) {
+        if (n == 0)
+            return; // (an empty value's text may be a null pointer)
+        const std::size_t room = kLineCapacity - length_;
+        if (n > room)
+            n = room;
+        char *const out = line_ + length_;
+        if (n <= kShortPiece) {
+            std::size_t i = 0;
+            for (; i + 4 <= n; i += 4)
+                std::memcpy(out + i, text + i, 4);
+            for (; i < n; ++i)
+                out[i] = text[i];
+        } else {
+            std::memcpy(out, text, n);
+        }
+        length_ += n;
+        line_[length_] = 0;
+    }
+    UX_HOT_INLINE void appendChars(char c, std::size_t n) {
+        const std::size_t room = kLineCapacity - length_;
+        if (n > room)
+            n = room;
+        char *const out = line_ + length_;
+        if (n <= kShortPiece) {
+            // Whole words: up to three characters past the run, into the
+            // line's spare room (the NUL below ends the line before them).
+            const std::uint32_t word = static_cast<unsigned char>(c) * 0x01010101u;
+            for (std::size_t i = 0; i < n; i += 4)
+                std::memcpy(out + i, &word, 4);
+        } else {
+            std::memset(out, c, n);
+        }
+        length_ += n;
+        line_[length_] = 0;
+    }
     // Adds the line and CR LF to the finished lines unless it is blank and
     // the area drops blank lines (a line of spaces, tabs and double quotes
     // only is blank); then empties the buffer. The finished lines are
@@ -91,8 +132,12 @@ private:
     // A call's failure `rc`, after writing the lines finished before it.
     std::uint32_t failed(std::uint32_t rc);
 
-    ux::OutputBuffer finished_;         // finished lines not yet written
-    char line_[kLineCapacity + 2] = {}; // the line, then its NUL or CR LF
+    ux::OutputBuffer finished_; // finished lines not yet written
+    // Pieces up to this length are copied in place (see appendText).
+    static constexpr std::size_t kShortPiece = 16;
+    // The line, then its NUL or CR LF, then room for the last word of a
+    // run of characters (appendChars).
+    char line_[kLineCapacity + 2 + 4] = {};
     std::size_t length_ = 0;
     ux::OutputBuffer text_; // a value of several pieces, joined
 };
@@ -150,6 +195,11 @@ private:
     // measured.
     int characterWidth(FontMetrics *font);
 
+    // The last field width worked out: width, average character width and
+    // the characters they fit.
+    std::uint16_t lastWidth_ = 0;
+    int lastAverage_ = 0;
+    std::size_t lastFits_ = 0;
     int column_ = 0;         // characters placed on the line so far
     std::uint32_t mark_ = 0; // output position before a continuation pass
     bool lineWritten_ = false;
