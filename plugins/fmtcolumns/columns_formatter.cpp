@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "core/line_breaks.h"
+
 namespace fmtcolumns {
 
 ColumnsFormatter::ColumnsFormatter(void *parent, ReportLayout *layout, std::uint32_t formatIndex)
@@ -95,34 +97,6 @@ std::uint32_t ColumnsFormatter::endRow() {
 // The value writing runs for every value: its steps are inlined into the
 // loops that call them.
 
-namespace {
-
-// Whether a byte of `w` is CR or LF (the bytes at and above the lowest such
-// byte may be reported falsely; only a zero answer is relied on).
-UX_HOT_INLINE bool holdsBreak(std::uint32_t w) {
-    const std::uint32_t cr = w ^ 0x0D0D0D0Du, lf = w ^ 0x0A0A0A0Au;
-    return (((cr - 0x01010101u) & ~cr) | ((lf - 0x01010101u) & ~lf)) & 0x80808080u;
-}
-
-// `n` characters from `p` to `out`, CR and LF as spaces; four at a time
-// where none of the four is one.
-UX_HOT_INLINE void copyWithoutBreaks(char *out, const char *p, std::size_t n) {
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        std::uint32_t w;
-        std::memcpy(&w, p + i, 4);
-        if (holdsBreak(w))
-            break;
-        std::memcpy(out + i, &w, 4);
-    }
-    for (; i < n; ++i) {
-        const char ch = p[i];
-        out[i] = (ch == '\r' || ch == '\n') ? ' ' : ch;
-    }
-}
-
-} // namespace
-
 UX_HOT_INLINE std::uint32_t ColumnsFormatter::characterWidth(FontMetrics *font, int &width) {
     if (font->avg_char_width == 0) {
         int measured = 0;
@@ -192,7 +166,7 @@ UX_HOT_INLINE std::uint32_t ColumnsFormatter::writeInColumn(FieldItem *item,
         std::size_t left = n;
         for (std::size_t k = 0; k < text.count && left != 0; ++k) {
             const std::size_t m = text.length[k] < left ? text.length[k] : left;
-            copyWithoutBreaks(out, text.piece[k], m);
+            ux::copyWithoutBreaks(out, text.piece[k], m);
             out += m;
             left -= m;
         }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/line_breaks.h"
+
 namespace fmtinterchange {
 
 namespace {
@@ -258,7 +260,9 @@ UX_HOT_INLINE std::uint32_t DifFormatter::exportFieldItem(FieldItem *item) {
     } else if (kind == UX_KIND_DATE || ux::isTextKind(kind)) {
         const char *text = value && value->text ? value->text : "";
         stringCell(text);
-        if (!isBlank(text))
+        // Once the tuple holds a value that is not blank, no later value
+        // changes that: only until then is a value looked at for blanks.
+        if (tupleBlank_ && !isBlank(text))
             tupleBlank_ = false;
     } else {
         // The value's text: its one piece as it is, else the pieces joined.
@@ -273,7 +277,7 @@ UX_HOT_INLINE std::uint32_t DifFormatter::exportFieldItem(FieldItem *item) {
             text = text_.data();
         }
         numberCell(text, pieces.total, kind);
-        if (!isBlank(text))
+        if (tupleBlank_ && !isBlank(text))
             tupleBlank_ = false;
     }
     ++column_;
@@ -381,10 +385,7 @@ void DifFormatter::stringCell(const char *text, std::size_t n) {
     // A line break would end the cell's second line early, and every later
     // line of the file would be read out of step: written as a space.
     char *o = start + 6;
-    for (std::size_t i = 0; i < n; ++i) {
-        const char c = text[i];
-        o[i] = (c == '\r' || c == '\n') ? ' ' : c;
-    }
+    ux::copyWithoutBreaks(o, text, n);
     std::memcpy(o + n, "\"\r\n", 3);
     cells_.commit(n + 9);
 }
