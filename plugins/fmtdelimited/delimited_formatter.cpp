@@ -213,8 +213,17 @@ UX_HOT_INLINE void FormatState::appendScanned(const char *const pieces[], std::s
     for (std::size_t k = 0; k < count; ++k) {
         const auto *const first = reinterpret_cast<const unsigned char *>(pieces[k]);
         const unsigned char *p = first;
-        for (unsigned char c; (c = *p) != 0; ++p)
-            found |= stopKinds_[c];
+        // The table stops the scan at the end too: most characters cost a
+        // load, a look-up and a test.
+        for (;;) {
+            std::uint8_t stop;
+            while ((stop = stopKinds_[*p]) == 0)
+                ++p;
+            if (stop & kStopEnd)
+                break;
+            found |= stop;
+            ++p;
+        }
         lengths[k] = static_cast<std::size_t>(p - first);
         total += lengths[k];
     }
@@ -324,6 +333,7 @@ void FormatState::prepareValueWriting() {
         stops_[static_cast<unsigned char>(separator_[0])] = true;
     singleCharacters_ = quote_.size() <= 1 && separator_.size() <= 1;
     std::memset(stopKinds_, 0, sizeof stopKinds_);
+    stopKinds_[0] = kStopEnd; // (a separator or quote "" adds nothing to it)
     stopKinds_[static_cast<unsigned char>('\r')] |= kStopOther;
     stopKinds_[static_cast<unsigned char>('\n')] |= kStopOther;
     if (!separator_.empty())
