@@ -247,7 +247,7 @@ std::uint32_t TabSeparatedFormatter::writeValue(FieldItem *item, std::string_vie
 
 std::uint32_t TabSeparatedFormatter::writeEmptyValue() {
     appendText(separator_, std::strlen(separator_));
-    appendText("\"\"", 2);
+    appendChars('"', 2); // the empty text between its quotes
     separator_ = "\t";
     return UX_OK;
 }
