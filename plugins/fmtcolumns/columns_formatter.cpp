@@ -149,19 +149,20 @@ UX_HOT_INLINE std::uint32_t ColumnsFormatter::writeInColumn(FieldItem *item,
         column_ += static_cast<std::uint32_t>(c);
         return UX_OK;
     }
-    // The column's characters straight into the line: the padding, the value
-    // (a line break inside it would split the record line: a space), the rest
-    // of the padding.
+    // The column's characters straight into the line: the padding around the
+    // value (a line break inside it would split the record line: a space).
     if (c == 0)
         return UX_OK; // (a column of no characters; the line may hold no memory yet)
-    char *const start = line_.reserve(c);
-    // Mostly a few spaces: written in place rather than through a call.
-    for (std::size_t i = 0; i < before; ++i)
-        start[i] = ' ';
+    // The column is filled with spaces a word at a time (up to three
+    // characters past it, in room reserved but not counted), then the value
+    // goes over them at its place: no loop whose length varies with the value.
+    char *const start = line_.reserve(c + 3);
+    const std::uint32_t spaces = 0x20202020u;
+    for (std::size_t i = 0; i < c; i += 4)
+        std::memcpy(start + i, &spaces, 4);
     char *out = start + before;
     if (hashes) {
         std::memset(out, '#', n);
-        out += n;
     } else {
         std::size_t left = n;
         for (std::size_t k = 0; k < text.count && left != 0; ++k) {
@@ -171,8 +172,6 @@ UX_HOT_INLINE std::uint32_t ColumnsFormatter::writeInColumn(FieldItem *item,
             left -= m;
         }
     }
-    for (std::size_t i = 0, rest = padding - before; i < rest; ++i)
-        out[i] = ' ';
     line_.commit(c);
     column_ += static_cast<std::uint32_t>(c);
     return UX_OK;
