@@ -18,16 +18,26 @@ namespace ux {
 }
 
 // `n` characters from `p` to `out`, CR and LF as spaces; four at a time
-// while none of the four is one. Reads and writes exactly `n` characters.
+// while none of the four is one, the last (up to) three as the last four
+// characters again. Reads and writes exactly `n` characters.
 [[gnu::always_inline]] inline void copyWithoutBreaks(char *out, const char *p, std::size_t n) {
     std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        std::uint32_t w;
-        std::memcpy(&w, p + i, 4);
-        if (holdsLineBreak(w))
-            break;
-        std::memcpy(out + i, &w, 4);
+    if (n >= 4) {
+        for (; i + 4 <= n; i += 4) {
+            std::uint32_t w;
+            std::memcpy(&w, p + i, 4);
+            if (holdsLineBreak(w))
+                goto oneByOne;
+            std::memcpy(out + i, &w, 4);
+        }
+        std::uint32_t last;
+        std::memcpy(&last, p + n - 4, 4);
+        if (!holdsLineBreak(last)) {
+            std::memcpy(out + n - 4, &last, 4);
+            return;
+        }
     }
+oneByOne:
     for (; i < n; ++i) {
         const char ch = p[i];
         out[i] = (ch == '\r' || ch == '\n') ? ' ' : ch;
