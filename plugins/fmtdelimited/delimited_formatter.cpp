@@ -251,14 +251,8 @@ UX_HOT_INLINE void FormatState::appendScanned(const char *const pieces[], std::s
     for (std::size_t k = 0; k < count; ++k) {
         // Pieces are short: four bytes at a time in place, rather than a
         // call to the library's copy.
-        const char *p = pieces[k];
-        const std::size_t n = lengths[k];
-        std::size_t i = 0;
-        for (; i + 4 <= n; i += 4)
-            std::memcpy(o + i, p + i, 4);
-        for (; i < n; ++i)
-            o[i] = p[i];
-        o += n;
+        ux::copyShort(o, pieces[k], lengths[k]);
+        o += lengths[k];
     }
     if (quotes)
         *o++ = quote;

@@ -92,11 +92,7 @@ protected:
             n = room;
         char *const out = line_ + length_;
         if (n <= kShortPiece) {
-            std::size_t i = 0;
-            for (; i + 4 <= n; i += 4)
-                std::memcpy(out + i, text + i, 4);
-            for (; i < n; ++i)
-                out[i] = text[i];
+            ux::copyShort(out, text, n);
         } else {
             std::memcpy(out, text, n);
         }
