@@ -214,11 +214,27 @@ UX_HOT_INLINE void FormatState::appendScanned(const char *const pieces[], std::s
         const auto *const first = reinterpret_cast<const unsigned char *>(pieces[k]);
         const unsigned char *p = first;
         // The table stops the scan at the end too: most characters cost a
-        // load, a look-up and a test.
+        // load, a look-up and a test, four to a step (a character is read
+        // only after the one before it was found not to be the end).
         for (;;) {
             std::uint8_t stop;
-            while ((stop = stopKinds_[*p]) == 0)
-                ++p;
+            for (;;) {
+                if ((stop = stopKinds_[p[0]]) != 0)
+                    break;
+                if ((stop = stopKinds_[p[1]]) != 0) {
+                    p += 1;
+                    break;
+                }
+                if ((stop = stopKinds_[p[2]]) != 0) {
+                    p += 2;
+                    break;
+                }
+                if ((stop = stopKinds_[p[3]]) != 0) {
+                    p += 3;
+                    break;
+                }
+                p += 4;
+            }
             if (stop & kStopEnd)
                 break;
             found |= stop;
