@@ -271,8 +271,8 @@ protected:
     std::uint32_t fetchValueText(FieldItem *item, std::string &text, bool &suppressed);
     // The same without a copy where it can: `text` views the value's one
     // piece, or its pieces joined in `scratch` (valid until the next call).
-    std::uint32_t fetchValueView(FieldItem *item, OutputBuffer &scratch, std::string_view &text,
-                                 bool &suppressed) {
+    UX_HOT_INLINE std::uint32_t fetchValueView(FieldItem *item, OutputBuffer &scratch,
+                                               std::string_view &text, bool &suppressed) {
         text = {};
         suppressed = false;
         ValueText *value = nullptr;

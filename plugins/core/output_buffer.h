@@ -9,6 +9,20 @@
 
 namespace ux {
 
+// `n` characters from `p` to `out` in place, for the short pieces of one
+// value (a library call costs more than the copy): four at a time, the last
+// (up to) three as the last four characters again.
+[[gnu::always_inline]] inline void copyShort(char *out, const char *p, std::size_t n) {
+    if (n < 4) {
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = p[i];
+        return;
+    }
+    for (std::size_t i = 0; i + 4 <= n; i += 4)
+        std::memcpy(out + i, p + i, 4);
+    std::memcpy(out + n - 4, p + n - 4, 4);
+}
+
 // A growing byte buffer that keeps its memory from use to use, so that
 // appending costs no allocation once the largest content has been seen.
 // Writers ask for room (reserve), write straight into it and count what

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "core/line_breaks.h"
+
 namespace fmtcolumns {
 
 ColumnsFormatter::ColumnsFormatter(void *parent, ReportLayout *layout, std::uint32_t formatIndex)
@@ -17,26 +19,68 @@ const char *ColumnsFormatter::errorText() const {
     return errorText_;
 }
 
+std::uint32_t ColumnsFormatter::startJob(JobContext *context) {
+    // Lines of a job given up after a failure are not this job's.
+    line_.clear();
+    lineAt_ = 0;
+    column_ = 0;
+    return flatStart(context);
+}
+
 std::uint32_t ColumnsFormatter::processRecord(std::uint16_t endingLevels,
                                               std::uint32_t lastRecord) {
-    line_.clear();
+    line_.truncate(lineAt_);
     lineBlank_ = true;
     column_ = 0;
     if (std::uint32_t rc = flatRecord(endingLevels, lastRecord))
-        return rc;
-    std::uint32_t rc = UX_OK;
+        return failed(rc);
     // A line without a real value is dropped whole, line end included.
-    if (!lineBlank_ && !line_.empty()) {
-        rc = writeBytes(line_.data(), line_.size());
-        if (rc) {
-            char caption[256], text[256];
-            startup_.loadText(kErrorCaption, caption, sizeof caption);
-            startup_.loadText(kWriteBlanks, text, sizeof text);
-            ux::platform::messageBox(nullptr, text, caption, UXHOST_MB_OK | UXHOST_MB_ICONSTOP);
-        }
-    }
-    line_.clear();
+    if (!lineBlank_)
+        lineAt_ = line_.size();
+    line_.truncate(lineAt_);
     column_ = 0;
+    return lineAt_ >= kOutputBlock ? writeKeptLines() : UX_OK;
+}
+
+std::uint32_t ColumnsFormatter::endJob() {
+    JobContext *const context = job_;
+    const std::uint32_t rc = flatEnd();
+    if (!context) {
+        line_.clear();
+        lineAt_ = 0;
+        return rc;
+    }
+    // The rest of the kept lines, through the job's context (which flatEnd
+    // has let go of); a failure of the closing areas is the result.
+    job_ = context;
+    const std::uint32_t written = writeKeptLines();
+    job_ = nullptr;
+    return rc != UX_OK ? rc : written;
+}
+
+std::uint32_t ColumnsFormatter::writeKeptLines() {
+    const std::size_t n = lineAt_;
+    line_.clear();
+    lineAt_ = 0;
+    column_ = 0;
+    if (n == 0)
+        return UX_OK;
+    const std::uint32_t rc = writeBytes(line_.data(), n);
+    if (rc) {
+        char caption[256], text[256];
+        startup_.loadText(kErrorCaption, caption, sizeof caption);
+        startup_.loadText(kWriteBlanks, text, sizeof text);
+        ux::platform::messageBox(nullptr, text, caption, UXHOST_MB_OK | UXHOST_MB_ICONSTOP);
+    }
+    return rc;
+}
+
+std::uint32_t ColumnsFormatter::failed(std::uint32_t rc) {
+    // The engine may give the job up after a failed call: the lines kept
+    // before it reach the engine now, as they would have without the
+    // gathering. The failure stays the call's result.
+    if (job_)
+        writeKeptLines();
     return rc;
 }
 
@@ -74,7 +118,14 @@ UX_HOT_INLINE std::uint32_t ColumnsFormatter::writeInColumn(FieldItem *item,
     int average = 0;
     if (std::uint32_t rc = characterWidth(item->font, average))
         return rc;
-    const std::size_t c = item->width / static_cast<unsigned>(average);
+    // The characters of the column (the last width's answer kept: a line's
+    // columns are mostly of one width and font).
+    if (item->width != lastWidth_ || average != lastAverage_) {
+        lastWidth_ = item->width;
+        lastAverage_ = average;
+        lastColumns_ = item->width / static_cast<unsigned>(average);
+    }
+    const std::size_t c = lastColumns_;
     const std::uint16_t kind = item->descriptor->kind;
     // A number wider than its column fills it with '#'; a text is cut.
     const bool hashes = text.total > c && ux::isNumberKind(kind);
@@ -98,34 +149,29 @@ UX_HOT_INLINE std::uint32_t ColumnsFormatter::writeInColumn(FieldItem *item,
         column_ += static_cast<std::uint32_t>(c);
         return UX_OK;
     }
-    // The column's characters straight into the line: the padding, the value
-    // (a line break inside it would split the record line: a space), the rest
-    // of the padding.
+    // The column's characters straight into the line: the padding around the
+    // value (a line break inside it would split the record line: a space).
     if (c == 0)
         return UX_OK; // (a column of no characters; the line may hold no memory yet)
-    char *const start = line_.reserve(c);
-    // Mostly a few spaces: written in place rather than through a call.
-    for (std::size_t i = 0; i < before; ++i)
-        start[i] = ' ';
+    // The column is filled with spaces a word at a time (up to three
+    // characters past it, in room reserved but not counted), then the value
+    // goes over them at its place: no loop whose length varies with the value.
+    char *const start = line_.reserve(c + 3);
+    const std::uint32_t spaces = 0x20202020u;
+    for (std::size_t i = 0; i < c; i += 4)
+        std::memcpy(start + i, &spaces, 4);
     char *out = start + before;
     if (hashes) {
         std::memset(out, '#', n);
-        out += n;
     } else {
         std::size_t left = n;
         for (std::size_t k = 0; k < text.count && left != 0; ++k) {
-            const char *p = text.piece[k];
             const std::size_t m = text.length[k] < left ? text.length[k] : left;
-            for (std::size_t i = 0; i < m; ++i) {
-                const char ch = p[i];
-                out[i] = (ch == '\r' || ch == '\n') ? ' ' : ch;
-            }
+            ux::copyWithoutBreaks(out, text.piece[k], m);
             out += m;
             left -= m;
         }
     }
-    for (std::size_t i = 0, rest = padding - before; i < rest; ++i)
-        out[i] = ' ';
     line_.commit(c);
     column_ += static_cast<std::uint32_t>(c);
     return UX_OK;
@@ -142,13 +188,14 @@ UX_HOT_INLINE std::uint32_t ColumnsFormatter::exportFieldItem(FieldItem *item) {
         return rc;
     ux::ValuePieces text;
     valuePieces(value, item->descriptor->kind, text);
-    const bool blank = text.blank();
     if (std::uint32_t rc = writeInColumn(item, text))
         return rc;
     bool zero = false;
     if (std::uint32_t rc = zeroTest(item, zero))
         return rc;
-    if (!zero && !suppressedRepeat(item, repeated) && !blank)
+    // Once the line holds a real value, no later value changes that: only
+    // until then is a value looked at for blanks.
+    if (lineBlank_ && !zero && !suppressedRepeat(item, repeated) && !text.blank())
         lineBlank_ = false;
     return UX_OK;
 }

@@ -10,19 +10,23 @@
 // another number); a text is cut. CR and LF inside a value are written as
 // spaces, so that a value never splits its record line.
 //
-// A line is built in memory and written only when it carries a real value: a
+// A line is built in memory and kept only when it carries a real value: a
 // value that is not zero-suppressed, not a suppressed duplicate and not blank
 // (spaces and control characters only). Zero values and duplicates are
 // written in a kept line but do not keep it. So the output ends with the last
-// kept line and holds nothing of a dropped one.
+// kept line and holds nothing of a dropped one. Kept lines are gathered and
+// written in blocks of about 32 KB (the rest at the job's end; those kept
+// before a failed call reach the engine before the call returns).
 //
 // The average character width of a font is measured once through the host
 // (and kept in FontMetrics); a failed measurement, or a width above 65,535,
 // ends the call with -1 and UXFGetErrorText answers "Could not get avg char
-// width". A failed write of a line shows the "writeBlanks" message box first.
+// width". A failed write of kept lines shows the "writeBlanks" message box
+// first.
 #ifndef FMTCOLUMNS_COLUMNS_FORMATTER_H
 #define FMTCOLUMNS_COLUMNS_FORMATTER_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -30,6 +34,9 @@
 #include "core/output_buffer.h"
 
 namespace fmtcolumns {
+
+// Kept lines are gathered and written in blocks of about this size.
+inline constexpr std::size_t kOutputBlock = 32768;
 
 enum : std::uint32_t {
     kName = 1000,
@@ -57,9 +64,9 @@ public:
         return encodeNumberDate(blob, size);
     }
     std::uint32_t decodeOptions(void **blob) override { return decodeNumberDate(blob); }
-    std::uint32_t startJob(JobContext *context) override { return flatStart(context); }
+    std::uint32_t startJob(JobContext *context) override;
     std::uint32_t processRecord(std::uint16_t endingLevels, std::uint32_t lastRecord) override;
-    std::uint32_t endJob() override { return flatEnd(); }
+    std::uint32_t endJob() override;
     // "Could not get avg char width" after a failed measurement, else the
     // general error text.
     const char *errorText() const override;
@@ -75,11 +82,24 @@ private:
     // The value's text in the item's column; `kept` when it counts as content.
     std::uint32_t writeInColumn(FieldItem *item, const ux::ValuePieces &text);
     std::uint32_t characterWidth(FontMetrics *font, int &width);
+    // Writes the kept lines (up to lineAt_) and forgets them with the line
+    // being built; a failed write shows the "writeBlanks" box.
+    std::uint32_t writeKeptLines();
+    // A call's failure `rc`, after writing the lines kept before it.
+    std::uint32_t failed(std::uint32_t rc);
 
-    ux::OutputBuffer line_; // the record line being built
+    // The kept lines not yet written (up to lineAt_), then the record line
+    // being built.
+    ux::OutputBuffer line_;
+    std::size_t lineAt_ = 0;
     bool lineBlank_ = true;
     std::uint32_t column_ = 0;
     bool widthError_ = false;
+    // The last column width worked out: item width, average character width
+    // and the characters they give.
+    std::uint16_t lastWidth_ = 0;
+    int lastAverage_ = 0;
+    std::size_t lastColumns_ = 0;
     mutable char errorText_[100] = {};
 };
 

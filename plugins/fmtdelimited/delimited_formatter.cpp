@@ -213,8 +213,33 @@ UX_HOT_INLINE void FormatState::appendScanned(const char *const pieces[], std::s
     for (std::size_t k = 0; k < count; ++k) {
         const auto *const first = reinterpret_cast<const unsigned char *>(pieces[k]);
         const unsigned char *p = first;
-        for (unsigned char c; (c = *p) != 0; ++p)
-            found |= stopKinds_[c];
+        // The table stops the scan at the end too: most characters cost a
+        // load, a look-up and a test, four to a step (a character is read
+        // only after the one before it was found not to be the end).
+        for (;;) {
+            std::uint8_t stop;
+            for (;;) {
+                if ((stop = stopKinds_[p[0]]) != 0)
+                    break;
+                if ((stop = stopKinds_[p[1]]) != 0) {
+                    p += 1;
+                    break;
+                }
+                if ((stop = stopKinds_[p[2]]) != 0) {
+                    p += 2;
+                    break;
+                }
+                if ((stop = stopKinds_[p[3]]) != 0) {
+                    p += 3;
+                    break;
+                }
+                p += 4;
+            }
+            if (stop & kStopEnd)
+                break;
+            found |= stop;
+            ++p;
+        }
         lengths[k] = static_cast<std::size_t>(p - first);
         total += lengths[k];
     }
@@ -242,14 +267,8 @@ UX_HOT_INLINE void FormatState::appendScanned(const char *const pieces[], std::s
     for (std::size_t k = 0; k < count; ++k) {
         // Pieces are short: four bytes at a time in place, rather than a
         // call to the library's copy.
-        const char *p = pieces[k];
-        const std::size_t n = lengths[k];
-        std::size_t i = 0;
-        for (; i + 4 <= n; i += 4)
-            std::memcpy(o + i, p + i, 4);
-        for (; i < n; ++i)
-            o[i] = p[i];
-        o += n;
+        ux::copyShort(o, pieces[k], lengths[k]);
+        o += lengths[k];
     }
     if (quotes)
         *o++ = quote;
@@ -324,6 +343,7 @@ void FormatState::prepareValueWriting() {
         stops_[static_cast<unsigned char>(separator_[0])] = true;
     singleCharacters_ = quote_.size() <= 1 && separator_.size() <= 1;
     std::memset(stopKinds_, 0, sizeof stopKinds_);
+    stopKinds_[0] = kStopEnd; // (a separator or quote "" adds nothing to it)
     stopKinds_[static_cast<unsigned char>('\r')] |= kStopOther;
     stopKinds_[static_cast<unsigned char>('\n')] |= kStopOther;
     if (!separator_.empty())

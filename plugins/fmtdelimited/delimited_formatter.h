@@ -138,6 +138,7 @@ private:
     // quote (which is doubled inside a value) from the others.
     static constexpr std::uint8_t kStopOther = 1;
     static constexpr std::uint8_t kStopQuote = 2;
+    static constexpr std::uint8_t kStopEnd = 4; // the terminating zero
     std::uint8_t stopKinds_[256] = {};
     // Separator and quote of at most one character each: a value's pieces
     // can be scanned and quoted one by one.

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/line_breaks.h"
+
 namespace fmtinterchange {
 
 namespace {
@@ -258,7 +260,9 @@ UX_HOT_INLINE std::uint32_t DifFormatter::exportFieldItem(FieldItem *item) {
     } else if (kind == UX_KIND_DATE || ux::isTextKind(kind)) {
         const char *text = value && value->text ? value->text : "";
         stringCell(text);
-        if (!isBlank(text))
+        // Once the tuple holds a value that is not blank, no later value
+        // changes that: only until then is a value looked at for blanks.
+        if (tupleBlank_ && !isBlank(text))
             tupleBlank_ = false;
     } else {
         // The value's text: its one piece as it is, else the pieces joined.
@@ -273,7 +277,7 @@ UX_HOT_INLINE std::uint32_t DifFormatter::exportFieldItem(FieldItem *item) {
             text = text_.data();
         }
         numberCell(text, pieces.total, kind);
-        if (!isBlank(text))
+        if (tupleBlank_ && !isBlank(text))
             tupleBlank_ = false;
     }
     ++column_;
@@ -366,7 +370,7 @@ void DifFormatter::moveToColumn(std::int16_t position) {
     }
 }
 
-void DifFormatter::emptyCell() {
+UX_HOT_INLINE void DifFormatter::emptyCell() {
     static const char kEmpty[] = "1,0\r\n\"\"\r\n";
     cells_.append(kEmpty, sizeof kEmpty - 1);
 }
@@ -375,16 +379,13 @@ void DifFormatter::stringCell(const char *text) {
     stringCell(text, std::strlen(text));
 }
 
-void DifFormatter::stringCell(const char *text, std::size_t n) {
+UX_HOT_INLINE void DifFormatter::stringCell(const char *text, std::size_t n) {
     char *const start = cells_.reserve(n + 9);
     std::memcpy(start, "1,0\r\n\"", 6);
     // A line break would end the cell's second line early, and every later
     // line of the file would be read out of step: written as a space.
     char *o = start + 6;
-    for (std::size_t i = 0; i < n; ++i) {
-        const char c = text[i];
-        o[i] = (c == '\r' || c == '\n') ? ' ' : c;
-    }
+    ux::copyWithoutBreaks(o, text, n);
     std::memcpy(o + n, "\"\r\n", 3);
     cells_.commit(n + 9);
 }
@@ -397,21 +398,27 @@ void DifFormatter::numberCell(const char *text, std::size_t n, std::uint16_t kin
     // The locale's separators say how to read a text made with the locale
     // record; a text in the report's own form is taken only when it already
     // is a plain number (its separators are the report's business).
-    const NumberFormatRecord &locale = ux::localeFormats().number;
-    const bool withLocale = formatsRawValue(kind);
+    char thousands = 0, decimal = '.';
+    if (formatsRawValue(kind)) {
+        const NumberFormatRecord &locale = ux::localeFormats().number;
+        thousands = locale.thousands_separator;
+        decimal = locale.decimal_separator;
+    }
     // The number is built straight into the cell, behind "0,".
     char *const start = cells_.reserve(n + 2 + 2 + 5);
     std::string_view number;
-    if (kind > UX_KIND_TEXT_B ||
-        !plainNumber(text, n, withLocale ? locale.thousands_separator : 0,
-                     withLocale ? locale.decimal_separator : '.', start + 2, number)) {
+    if (kind > UX_KIND_TEXT_B || !plainNumber(text, n, thousands, decimal, start + 2, number)) {
         stringCell(text, n);
         return;
     }
     char *o = start;
     *o++ = '0';
     *o++ = ',';
-    std::memmove(o, number.data(), number.size());
+    // Moved forward by a character or two, in place (a few characters: no
+    // library call).
+    const char *from = number.data();
+    for (std::size_t i = 0, m = number.size(); i < m; ++i)
+        o[i] = from[i];
     o += number.size();
     std::memcpy(o, "\r\nV\r\n", 5);
     cells_.commit(static_cast<std::size_t>(o + 5 - start));

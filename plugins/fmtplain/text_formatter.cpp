@@ -57,40 +57,62 @@ std::uint32_t TextFormatter::decodeOptions(void **blob) {
     return UX_OK;
 }
 
-void TextFormatter::appendText(const char *text, std::size_t n) {
-    if (n == 0)
-        return; // (an empty value's text may be a null pointer)
-    const std::size_t room = kLineCapacity - length_;
-    if (n > room)
-        n = room;
-    std::memcpy(line_ + length_, text, n);
-    length_ += n;
-    line_[length_] = 0;
-}
-
-void TextFormatter::appendChars(char c, std::size_t n) {
-    const std::size_t room = kLineCapacity - length_;
-    if (n > room)
-        n = room;
-    std::memset(line_ + length_, c, n);
-    length_ += n;
-    line_[length_] = 0;
-}
-
 std::uint32_t TextFormatter::endLine(LayoutArea *area) {
     // Only an area that drops blank lines asks whether the line is blank.
     bool blank = area->style->drop_blank_lines != 0;
     for (std::size_t i = 0; i < length_ && blank; ++i)
         blank = line_[i] == ' ' || line_[i] == '\t' || line_[i] == '"';
-    std::uint32_t rc = UX_OK;
     if (!blank) {
         // The line end goes into the buffer's two spare characters.
         line_[length_] = '\r';
         line_[length_ + 1] = '\n';
-        rc = writeBytes(line_, length_ + 2);
+        finished_.append(line_, length_ + 2);
     }
     clearLine();
+    return finished_.size() >= kOutputBlock ? writeFinishedLines() : UX_OK;
+}
+
+std::uint32_t TextFormatter::writeFinishedLines() {
+    const std::size_t n = finished_.size();
+    finished_.clear();
+    return n != 0 ? writeBytes(finished_.data(), n) : UX_OK;
+}
+
+std::uint32_t TextFormatter::failed(std::uint32_t rc) {
+    // The engine may give the job up after a failed call: the lines finished
+    // before it reach the engine now, as they would have without the
+    // gathering. The failure stays the call's result.
+    if (job_)
+        writeFinishedLines();
     return rc;
+}
+
+std::uint32_t TextFormatter::startJob(JobContext *context) {
+    // Lines of a job given up after a failure are not this job's.
+    finished_.clear();
+    const std::uint32_t rc = structuredStart(context);
+    return rc != UX_OK ? failed(rc) : UX_OK;
+}
+
+std::uint32_t TextFormatter::processRecord(std::uint16_t endingLevels, std::uint32_t) {
+    const std::uint32_t rc = structuredRecord(endingLevels);
+    return rc != UX_OK ? failed(rc) : UX_OK;
+}
+
+std::uint32_t TextFormatter::endJob() {
+    JobContext *const context = job_;
+    const std::uint32_t rc = structuredEnd();
+    if (!context) {
+        finished_.clear();
+        return rc;
+    }
+    // The rest of the output, through the job's context (which
+    // structuredEnd has let go of); a failure of the closing areas is the
+    // result.
+    job_ = context;
+    const std::uint32_t written = writeFinishedLines();
+    job_ = nullptr;
+    return rc != UX_OK ? rc : written;
 }
 
 // Each line and grid row starts with an empty buffer: a line left half built
@@ -135,15 +157,24 @@ UX_HOT_INLINE std::uint32_t TextFormatter::settleValuelessField(FieldItem *item,
 
 std::uint32_t TextFormatter::exportFieldItem(FieldItem *item) {
     bool settled = false;
+    std::string_view text;
+    if (std::uint32_t rc = fieldText(item, text, settled); rc || settled)
+        return rc;
+    return writeValue(item, text, item->position, item->width);
+}
+
+UX_HOT_INLINE std::uint32_t TextFormatter::fieldText(FieldItem *item, std::string_view &text,
+                                                     bool &settled) {
     if (std::uint32_t rc = settleValuelessField(item, settled); rc || settled)
         return rc;
     bool suppressed = false;
-    std::string_view text;
     if (std::uint32_t rc = fetchValueView(item, text_, text, suppressed))
         return rc;
-    if (suppressed)
+    if (suppressed) {
+        settled = true;
         return writeEmptyValue();
-    return writeValue(item, text, item->position, item->width);
+    }
+    return UX_OK;
 }
 
 std::uint32_t TextFormatter::exportGridCell(GridCell *cell) {
@@ -216,7 +247,7 @@ std::uint32_t TabSeparatedFormatter::writeValue(FieldItem *item, std::string_vie
 
 std::uint32_t TabSeparatedFormatter::writeEmptyValue() {
     appendText(separator_, std::strlen(separator_));
-    appendText("\"\"", 2);
+    appendChars('"', 2); // the empty text between its quotes
     separator_ = "\t";
     return UX_OK;
 }
@@ -280,9 +311,15 @@ std::uint32_t TextStyleFormatter::writeValue(FieldItem *item, std::string_view t
                                              std::int16_t position, std::uint16_t width) {
     advanceToColumn(position);
     const int avg = characterWidth(item->font);
+    // The characters the font fits in the width (the last answer kept: a
+    // line's fields are mostly of one width and font).
+    if (width != lastWidth_ || avg != lastAverage_) {
+        lastWidth_ = width;
+        lastAverage_ = avg;
+        lastFits_ = static_cast<std::size_t>(width / avg);
+    }
     const std::size_t fieldColumns = width / kUnitsPerColumn;
-    const std::size_t n =
-        std::min({static_cast<std::size_t>(width / avg), text.size(), fieldColumns});
+    const std::size_t n = std::min({lastFits_, text.size(), fieldColumns});
     std::uint16_t alignment = item->style->alignment;
     if (alignment == UX_ALIGN_DEFAULT) {
         const std::uint16_t kind = item->descriptor->kind;
@@ -321,7 +358,13 @@ UX_HOT_INLINE bool TextStyleFormatter::isGrowing(const FieldItem *item) {
 std::uint32_t TextStyleFormatter::exportFieldItem(FieldItem *item) {
     if (isGrowing(item))
         return growingField(item, true);
-    return TextFormatter::exportFieldItem(item);
+    // TextFormatter::exportFieldItem, with this class's value writing
+    // called directly (inlined).
+    bool settled = false;
+    std::string_view text;
+    if (std::uint32_t rc = fieldText(item, text, settled); rc || settled)
+        return rc;
+    return TextStyleFormatter::writeValue(item, text, item->position, item->width);
 }
 
 std::uint32_t TextStyleFormatter::exportGridRow(LayoutArea *area, GridRow *row,
@@ -349,6 +392,9 @@ std::uint32_t TextStyleFormatter::exportLine(LayoutArea *area, LayoutLine *line)
         column_ = 0;
         lineWritten_ = false;
         lineDone_ = true; // each growing field with text left clears it again
+        // The noted position is the engine's: every finished line written.
+        if (std::uint32_t rc = writeFinishedLines())
+            return rc;
         if (std::uint32_t rc = notePosition(mark_))
             return rc;
         for (std::uint16_t f = 0; f < line->field_count; ++f) {
@@ -364,6 +410,8 @@ std::uint32_t TextStyleFormatter::exportLine(LayoutArea *area, LayoutLine *line)
             continue;
         }
         clearLine();
+        if (std::uint32_t rc = writeFinishedLines())
+            return rc;
         if (std::uint32_t rc = returnToPosition(mark_))
             return rc;
         lineDone_ = true;

@@ -11,12 +11,16 @@
 //   them doubled so that the file reads back as written.
 //
 // Both run the structured walk, ask the engine for values as the report shows
-// them (GetReportValue) and end every line with CR LF.
+// them (GetReportValue) and end every line with CR LF. Finished lines are
+// gathered and written in blocks of about 32 KB: before the output position
+// is asked for or moved (continuation lines), at the job's end, and when a
+// call fails (the lines finished before the failure reach the engine first).
 #ifndef FMTPLAIN_TEXT_FORMATTER_H
 #define FMTPLAIN_TEXT_FORMATTER_H
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -26,6 +30,8 @@ namespace fmtplain {
 
 // Characters one line may hold; longer lines are cut to their first 511.
 inline constexpr std::size_t kLineCapacity = 511;
+// Finished lines are gathered and written in blocks of about this size.
+inline constexpr std::size_t kOutputBlock = 32768;
 
 class TextFormatter : public ux::Formatter {
 public:
@@ -36,11 +42,9 @@ public:
     std::uint32_t applyOptions(const void *) override { return UX_OK; }
     std::uint32_t encodeOptions(const void **blob, std::uint16_t *size) override;
     std::uint32_t decodeOptions(void **blob) override;
-    std::uint32_t startJob(JobContext *context) override { return structuredStart(context); }
-    std::uint32_t processRecord(std::uint16_t endingLevels, std::uint32_t) override {
-        return structuredRecord(endingLevels);
-    }
-    std::uint32_t endJob() override { return structuredEnd(); }
+    std::uint32_t startJob(JobContext *context) override;
+    std::uint32_t processRecord(std::uint16_t endingLevels, std::uint32_t) override;
+    std::uint32_t endJob() override;
 
     // The line being built (for tests of the formatter on its own).
     const char *lineText() const { return line_; }
@@ -68,21 +72,68 @@ protected:
     // fields that show no value (hidden: nothing; zero: an empty value).
     // `settled` tells the caller whether anything is left to do.
     std::uint32_t settleValuelessField(FieldItem *item, bool &settled);
+    // settleValuelessField, then the value's text (a suppressed repeat
+    // settles the field as an empty value).
+    std::uint32_t fieldText(FieldItem *item, std::string_view &text, bool &settled);
 
     // The line buffer.
     void clearLine() {
         length_ = 0;
         line_[0] = 0;
     }
-    void appendText(const char *text, std::size_t n);
-    void appendChars(char c, std::size_t n);
-    // Writes the line and CR LF unless it is blank and the area drops blank
-    // lines (a line of spaces, tabs and double quotes only is blank); then
-    // empties the buffer.
+    // (Inline: they run several times for every value. A short piece is
+    // copied four characters at a time in place rather than through a
+    // library call.)
+    UX_HOT_INLINE void appendText(const char *text, std::size_t n) {
+        if (n == 0)
+            return; // (an empty value's text may be a null pointer)
+        const std::size_t room = kLineCapacity - length_;
+        if (n > room)
+            n = room;
+        char *const out = line_ + length_;
+        if (n <= kShortPiece) {
+            ux::copyShort(out, text, n);
+        } else {
+            std::memcpy(out, text, n);
+        }
+        length_ += n;
+        line_[length_] = 0;
+    }
+    UX_HOT_INLINE void appendChars(char c, std::size_t n) {
+        const std::size_t room = kLineCapacity - length_;
+        if (n > room)
+            n = room;
+        char *const out = line_ + length_;
+        if (n <= kShortPiece) {
+            // Whole words: up to three characters past the run, into the
+            // line's spare room (the NUL below ends the line before them).
+            const std::uint32_t word = static_cast<unsigned char>(c) * 0x01010101u;
+            for (std::size_t i = 0; i < n; i += 4)
+                std::memcpy(out + i, &word, 4);
+        } else {
+            std::memset(out, c, n);
+        }
+        length_ += n;
+        line_[length_] = 0;
+    }
+    // Adds the line and CR LF to the finished lines unless it is blank and
+    // the area drops blank lines (a line of spaces, tabs and double quotes
+    // only is blank); then empties the buffer. The finished lines are
+    // written when they fill a block.
     std::uint32_t endLine(LayoutArea *area);
+    // Writes the finished lines (before the output position is used).
+    std::uint32_t writeFinishedLines();
 
 private:
-    char line_[kLineCapacity + 2] = {}; // the line, then its NUL or CR LF
+    // A call's failure `rc`, after writing the lines finished before it.
+    std::uint32_t failed(std::uint32_t rc);
+
+    ux::OutputBuffer finished_; // finished lines not yet written
+    // Pieces up to this length are copied in place (see appendText).
+    static constexpr std::size_t kShortPiece = 16;
+    // The line, then its NUL or CR LF, then room for the last word of a
+    // run of characters (appendChars).
+    char line_[kLineCapacity + 2 + 4] = {};
     std::size_t length_ = 0;
     ux::OutputBuffer text_; // a value of several pieces, joined
 };
@@ -140,6 +191,11 @@ private:
     // measured.
     int characterWidth(FontMetrics *font);
 
+    // The last field width worked out: width, average character width and
+    // the characters they fit.
+    std::uint16_t lastWidth_ = 0;
+    int lastAverage_ = 0;
+    std::size_t lastFits_ = 0;
     int column_ = 0;         // characters placed on the line so far
     std::uint32_t mark_ = 0; // output position before a continuation pass
     bool lineWritten_ = false;

@@ -419,7 +419,13 @@ const void *Engine::rawOf(const FieldItem *item, int column, const Value *v) {
             slot.none = false;
         } else {
             slot.text = nullptr;
-            slot.bytes = rawBytes(kind, v->source);
+            // The bytes depend on the kind and the source only: a column
+            // whose value reads as the previous record's keeps its bytes.
+            if (kind != slot.kind || v->source != slot.source) {
+                slot.bytes = rawBytes(kind, v->source);
+                slot.kind = kind;
+                slot.source = v->source;
+            }
             slot.none = slot.bytes.empty();
         }
         slot.record = current_;

@@ -201,6 +201,9 @@ private:
         const char *text = nullptr;
         std::string bytes;
         bool none = false;
+        // The kind and source the bytes were read from (kind 0xFFFF: none).
+        std::uint16_t kind = 0xFFFF;
+        std::string source;
     };
     std::vector<RawSlot> raw_;
     struct ColumnCacheEntry {

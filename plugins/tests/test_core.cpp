@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/formatter.h"
+#include "core/line_breaks.h"
 #include "core/plugin_exports.h"
 #include "core/startup.h"
 #include "host/engine.h"
@@ -431,6 +432,31 @@ TEST(Values, ValueTextJoinsPiecesInOffsetOrder) {
 
 // Plug-ins with options format numbers and dates with their own records while
 // the same-formats options are off; everything else comes from the report.
+// Every length up to three words, with CR or LF (or neither) at every place,
+// one or two of them: the copy has each break as a space, every other
+// character as it is, and touches nothing past its end.
+TEST(Values, CopyWithoutBreaksMakesEveryBreakASpace) {
+    for (std::size_t n = 0; n <= 12; ++n)
+        for (std::size_t at = 0; at <= n; ++at)
+            for (std::size_t second = at; second <= n; ++second)
+                for (char brk : {'\r', '\n'}) {
+                    std::string text;
+                    for (std::size_t i = 0; i < n; ++i)
+                        text += static_cast<char>('a' + i);
+                    if (at < n)
+                        text[at] = brk;
+                    if (second < n)
+                        text[second] = '\n';
+                    std::string expected = text;
+                    for (char &c : expected)
+                        if (c == '\r' || c == '\n')
+                            c = ' ';
+                    std::string out(n + 4, '#');
+                    ux::copyWithoutBreaks(out.data(), text.data(), n);
+                    EXPECT_EQ(out, expected + "####") << n << " " << at << " " << second;
+                }
+}
+
 TEST(Values, FormattingChoiceFollowsTheOptions) {
     LayoutSpec spec = simpleLayout({LineSpec{
         {},

@@ -211,4 +211,50 @@ TEST_F(Columns, LanguageLibraryTexts) {
     ASSERT_EQ(plugin_->initialize(0), 0u); // for TearDown
 }
 
+// Report values that fail from call number gFailAt on (0: never).
+std::size_t gValueCalls = 0, gFailAt = 0;
+UXGetReportValueFn gForwardValue = nullptr;
+
+std::uint32_t failingValue(void *engine, FieldItem *item, ValueText **value,
+                           std::uint32_t *repeated) {
+    if (gFailAt != 0 && ++gValueCalls >= gFailAt)
+        return 77;
+    return gForwardValue(engine, item, value, repeated);
+}
+
+// Kept lines reach the engine in large blocks; a failed write shows
+// "writeBlanks" once and is the result of the call that writes; the lines
+// kept before a failed record are written when it fails (the engine may
+// give the job up then), and the next job starts without them.
+TEST_F(Columns, LinesReachTheEngineInBlocks) {
+    const LayoutSpec spec = row({field(0, 600)});
+    std::vector<Record> data(5000, Record{"abcd"});
+    data[1] = Record{" "}; // a blank line is dropped inside a block too
+    std::string lines;
+    for (std::size_t i = 0; i + 1 < data.size(); ++i)
+        lines += "abcd  \r\n"; // 600 / 100
+
+    FormatOutcome o = records(spec, data);
+    ASSERT_EQ(o.result, 0u);
+    EXPECT_TRUE(o.output == lines);
+    EXPECT_LE(o.writes, 3u);
+    EXPECT_TRUE(host_.boxes().empty());
+
+    FormatOutcome shortWrite =
+        records(spec, data, [](Engine &e) { e.output().acceptAtMost = 100; });
+    EXPECT_EQ(shortWrite.result, 3u);
+    EXPECT_EQ(shortWrite.openAreas, 0u);
+    EXPECT_EQ(host_.boxes().size(), 1u);
+
+    gValueCalls = 0;
+    gFailAt = 4; // the fourth record's value
+    FormatOutcome failing = records(spec, data, [](Engine &e) {
+        gForwardValue = e.context()->get_report_value;
+        e.context()->get_report_value = &failingValue;
+    });
+    gFailAt = 0;
+    EXPECT_EQ(failing.result, 77u);
+    EXPECT_EQ(failing.output, "abcd  \r\nabcd  \r\n");
+}
+
 } // namespace

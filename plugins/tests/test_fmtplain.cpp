@@ -498,6 +498,68 @@ TEST_F(Plain, AFailedLineLeavesNothingForTheNextJob) {
     }
 }
 
+// Report values that fail from call number gFailAt on (0: never).
+std::size_t gValueCalls = 0, gFailAt = 0;
+UXGetReportValueFn gForwardValue = nullptr;
+
+std::uint32_t failingValue(void *engine, FieldItem *item, ValueText **value,
+                           std::uint32_t *repeated) {
+    if (gFailAt != 0 && ++gValueCalls >= gFailAt)
+        return 77;
+    return gForwardValue(engine, item, value, repeated);
+}
+
+// Lines reach the engine in large blocks; a failed write is the result of
+// the call that writes; the lines finished before a failed record are
+// written when it fails (the engine may give the job up then); a
+// continuation pass after many lines notes and goes back to the position
+// after all of them.
+TEST_F(Plain, LinesReachTheEngineInBlocks) {
+    LayoutSpec spec = simpleLayout({LineSpec{{text(0, "abc")}, {field(500, 500, 0)}}});
+    const std::vector<Record> data(5000, Record{"v"});
+    for (std::uint32_t index : {kText, kTab}) {
+        const std::string line = index == kText ? "abc  v\r\n" : "\"abc\"\t\"v\"\r\n";
+        std::string all;
+        for (std::size_t i = 0; i < data.size(); ++i)
+            all += line;
+        FormatOutcome o = run(spec, data, index);
+        ASSERT_EQ(o.result, 0u);
+        EXPECT_TRUE(o.output == all);
+        EXPECT_LE(o.writes, 5u);
+
+        FormatOutcome shortWrite =
+            run(spec, data, index, [](Engine &e) { e.output().acceptAtMost = 100; });
+        EXPECT_EQ(shortWrite.result, 3u);
+        EXPECT_EQ(shortWrite.openAreas, 0u);
+
+        gValueCalls = 0;
+        gFailAt = 4; // the fourth record's value
+        FormatOutcome failing = run(spec, data, index, [](Engine &e) {
+            gForwardValue = e.context()->get_report_value;
+            e.context()->get_report_value = &failingValue;
+        });
+        gFailAt = 0;
+        EXPECT_EQ(failing.result, 77u);
+        EXPECT_EQ(failing.output, line + line + line);
+    }
+
+    FieldSpec dup = field(0, 600, 0);
+    dup.growOrZero = true;
+    dup.suppressDuplicates = true;
+    LayoutSpec growing = simpleLayout({LineSpec{{}, {dup}}});
+    Value first("alpha beta");
+    first.repeat = false;
+    std::vector<Record> records(3000, Record{first});
+    records.push_back(Record{Value("omega")});
+    FormatOutcome back =
+        run(growing, records, kText, [](Engine &e) { e.repeatAfterFirstCall = true; });
+    std::string expected;
+    for (std::size_t i = 0; i + 1 < records.size(); ++i)
+        expected += "alpha \r\n";
+    expected += "omega \r\n";
+    EXPECT_TRUE(back.output == expected);
+}
+
 // --- Grid mode and repeated details --------------------------------------------------------
 
 TEST_F(Plain, GridRowsBecomeLines) {
