@@ -5,6 +5,7 @@
 #include "base/numbers.h"
 #include "base/textfiles.h"
 #include "base/usererror.h"
+#include "cropfiles/layouts.h"
 #include "cropmodel/editors.h"
 #include "cropmodel/inputfiles.h"
 #include "cropmodel/modeloutput.h"
@@ -94,14 +95,6 @@ void applyLevel(Treatment &t, SeasonFactor factor, const QString &text,
 QString readFirstLine(const QString &dir, const QString &name, const QString &what) {
     const QStringList lines = readLines(dir, name, what);
     return lines.isEmpty() ? QString() : lines.first();
-}
-
-// Replaces characters `start` (1-based) .. start + text.size() - 1 of `line`.
-QString withColumns(QString line, int start, const QString &text) {
-    if (line.size() < start - 1 + text.size())
-        line = line.leftJustified(start - 1 + text.size(), u' ');
-    line.replace(start - 1, text.size(), text);
-    return line;
 }
 
 // A file of a season's scratch directory: written plainly (no temporary file
@@ -304,7 +297,9 @@ SeasonSetup ReadSeasonSetup(const QString &ceresDir, const QString &programDir) 
                           .arg(ceresDir + cropmodel::kExperimentFile));
     s.experiment = experiments.back();
     const QString code = s.experiment.code();
-    const QString yearDigits = code.mid(4, 2);
+    namespace x = cropfiles::experiment;
+    const QString yearDigits =
+        code.mid(cropfiles::start(x::kLine1, x::Year) - 1, x::kLine1[x::Year].width);
     bool ok = false;
     const int yy = yearDigits.toInt(&ok);
     if (!ok || yearDigits.size() != 2)
@@ -387,21 +382,21 @@ void PrepareSeason(const SeasonSetup &setup, const Treatment &treatment,
     }
     writeScratchFile(scratchDir + checkedPlainName(e.file1(), kExperimentFile), joinLines(lines));
 
-    // Management: sowing day, start day, density and irrigation in their columns.
+    // Management: sowing day, start day, density and irrigation in their fields.
+    namespace cm = cropfiles::cropman;
     QStringList management = setup.managementLines;
     const std::optional<CropManagementValues> values = CropManagementFromLines(management);
     QString line2 = management[1];
     if (treatment.sowingDay && values) {
         const int distance = std::max(0, static_cast<int>(values->plantingDay - values->startDay));
         const int start = std::max(1, *treatment.sowingDay - distance);
-        line2 = withColumns(line2, 2, FormatNumber(start, QStringLiteral("000")));
-        line2 = withColumns(line2, 6, FormatNumber(*treatment.sowingDay, QStringLiteral("000")));
+        line2 = WithCropManagementValue(line2, cm::StartDay, start);
+        line2 = WithCropManagementValue(line2, cm::PlantingDay, *treatment.sowingDay);
     }
     if (treatment.density)
-        line2 = withColumns(line2, 10, FormatNumber(*treatment.density, QStringLiteral("000.00")));
+        line2 = WithCropManagementValue(line2, cm::Density, *treatment.density);
     if (treatment.irrigated)
-        line2 = withColumns(line2, 30,
-                            *treatment.irrigated ? QStringLiteral("03") : QStringLiteral("01"));
+        line2 = WithCropManagementValue(line2, cm::IrrigationOption, *treatment.irrigated ? 3 : 1);
     management[1] = line2;
     writeScratchFile(scratchDir + checkedPlainName(e.file2(), kExperimentFile),
                      joinLines(management));
