@@ -198,6 +198,15 @@ protected:
     // The formatting choice: GetRawValue + FormatRawValue with the plug-in's own
     // format record when the options say so, else GetReportValue.
     // (Inline: it runs for every value; the raw path is fetchRawValue.)
+    // The engine's text of a grid cell's raw value, in the cell's own style
+    // (its FormatRawValue); UX_EINVALID when the engine offers no
+    // FormatRawValue. During a job only.
+    std::uint32_t formatCell(FieldItem *item, const void *raw, ValueText **value) {
+        if (!job_->format_raw_value)
+            return UX_EINVALID;
+        return job_->format_raw_value(job_->engine, item, item->style, 0, raw, value);
+    }
+
     std::uint32_t fetchValue(FieldItem *item, ValueText **value, std::uint32_t *repeated) {
         *value = nullptr;
         *repeated = 0;

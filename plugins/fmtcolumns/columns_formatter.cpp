@@ -218,11 +218,8 @@ std::uint32_t ColumnsFormatter::exportGridRow(LayoutArea *, GridRow *row, std::u
             return rc;
         if (item->hidden || item->descriptor->field_class == 3)
             continue;
-        if (!job_->format_raw_value)
-            return UX_EINVALID;
         ValueText *value = nullptr;
-        if (std::uint32_t rc =
-                job_->format_raw_value(job_->engine, item, item->style, 0, cell->raw, &value))
+        if (std::uint32_t rc = formatCell(item, cell->raw, &value))
             return rc;
         ux::ValuePieces text;
         valuePieces(value, item->descriptor->kind, text);

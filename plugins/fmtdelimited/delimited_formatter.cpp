@@ -323,11 +323,8 @@ std::uint32_t FormatState::exportGridCell(GridCell *cell) {
     if (item->hidden)
         return UX_OK;
     lineHasData_ = true;
-    if (!job_->format_raw_value)
-        return UX_EINVALID;
     ValueText *value = nullptr;
-    if (std::uint32_t rc =
-            job_->format_raw_value(job_->engine, item, item->style, 0, cell->raw, &value))
+    if (std::uint32_t rc = formatCell(item, cell->raw, &value))
         return rc;
     appendValue(item->descriptor->kind, value);
     return UX_OK;

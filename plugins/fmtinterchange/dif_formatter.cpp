@@ -330,11 +330,8 @@ std::uint32_t DifFormatter::exportGridRow(LayoutArea *, GridRow *row, std::uint1
             booleanCell(cell->raw);
             continue;
         }
-        if (!job_->format_raw_value)
-            return UX_EINVALID;
         ValueText *value = nullptr;
-        if (std::uint32_t rc =
-                job_->format_raw_value(job_->engine, item, item->style, 0, cell->raw, &value))
+        if (std::uint32_t rc = formatCell(item, cell->raw, &value))
             return rc;
         if (ux::isTextKind(kind) || kind == UX_KIND_DATE) {
             stringCell(value && value->text ? value->text : "");

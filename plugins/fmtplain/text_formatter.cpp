@@ -187,11 +187,8 @@ std::uint32_t TextFormatter::exportGridCell(GridCell *cell) {
     if (ux::isNumberKind(kind) && item->style->suppress_zero_or_grow != 0 &&
         rawIsZero(kind, cell->raw))
         return writeEmptyValue();
-    if (!job_->format_raw_value)
-        return UX_EINVALID;
     ValueText *value = nullptr;
-    if (std::uint32_t rc =
-            job_->format_raw_value(job_->engine, item, item->style, 0, cell->raw, &value))
+    if (std::uint32_t rc = formatCell(item, cell->raw, &value))
         return rc;
     std::string text;
     valueText(value, kind, text);

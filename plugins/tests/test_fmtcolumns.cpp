@@ -211,17 +211,6 @@ TEST_F(Columns, LanguageLibraryTexts) {
     ASSERT_EQ(plugin_->initialize(0), 0u); // for TearDown
 }
 
-// Report values that fail from call number gFailAt on (0: never).
-std::size_t gValueCalls = 0, gFailAt = 0;
-UXGetReportValueFn gForwardValue = nullptr;
-
-std::uint32_t failingValue(void *engine, FieldItem *item, ValueText **value,
-                           std::uint32_t *repeated) {
-    if (gFailAt != 0 && ++gValueCalls >= gFailAt)
-        return 77;
-    return gForwardValue(engine, item, value, repeated);
-}
-
 // Kept lines reach the engine in large blocks; a failed write shows
 // "writeBlanks" once and is the result of the call that writes; the lines
 // kept before a failed record are written when it fails (the engine may
@@ -246,13 +235,8 @@ TEST_F(Columns, LinesReachTheEngineInBlocks) {
     EXPECT_EQ(shortWrite.openAreas, 0u);
     EXPECT_EQ(host_.boxes().size(), 1u);
 
-    gValueCalls = 0;
-    gFailAt = 4; // the fourth record's value
-    FormatOutcome failing = records(spec, data, [](Engine &e) {
-        gForwardValue = e.context()->get_report_value;
-        e.context()->get_report_value = &failingValue;
-    });
-    gFailAt = 0;
+    const std::size_t failAt = 4; // the fourth record's value
+    FormatOutcome failing = records(spec, data, uxtest::failValuesFrom(failAt));
     EXPECT_EQ(failing.result, 77u);
     EXPECT_EQ(failing.output, "abcd  \r\nabcd  \r\n");
 }

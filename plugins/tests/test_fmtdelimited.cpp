@@ -660,17 +660,6 @@ TEST_F(Delimited, QuotingKeepsEveryValueWhole) {
     }
 }
 
-// Report values that fail from call number gFailAt on (0: never).
-std::size_t gValueCalls = 0, gFailAt = 0;
-UXGetReportValueFn gForwardValue = nullptr;
-
-std::uint32_t failingValue(void *engine, FieldItem *item, ValueText **value,
-                           std::uint32_t *repeated) {
-    if (gFailAt != 0 && ++gValueCalls >= gFailAt)
-        return 77;
-    return gForwardValue(engine, item, value, repeated);
-}
-
 // Finished lines reach the engine in large blocks, not one write per record;
 // a short write is the result of the call that writes, and the lines
 // finished before a failed record are written when it fails (the engine may
@@ -693,16 +682,8 @@ TEST_F(Delimited, LinesReachTheEngineInBlocks) {
     EXPECT_EQ(shortWrite.result, 3u);
     EXPECT_EQ(shortWrite.openAreas, 0u);
 
-    gValueCalls = 0;
-    gFailAt = 2 * 3 + 2; // the second value of the fourth record
-    FormatOutcome failing = run(
-        spec, records, kCsv,
-        [](Engine &e) {
-            gForwardValue = e.context()->get_report_value;
-            e.context()->get_report_value = &failingValue;
-        },
-        &options);
-    gFailAt = 0;
+    const std::size_t failAt = 2 * 3 + 2; // the second value of the fourth record
+    FormatOutcome failing = run(spec, records, kCsv, uxtest::failValuesFrom(failAt), &options);
     EXPECT_EQ(failing.result, 77u);
     EXPECT_EQ(failing.output, lines.substr(0, 3 * 10));
 }

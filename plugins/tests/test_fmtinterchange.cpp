@@ -196,17 +196,6 @@ TEST_F(Dif, LanguageLibraryTextsAndOwnDialog) {
     ASSERT_EQ(plugin_->initialize(0), 0u); // for TearDown
 }
 
-// Report values that fail from call number gFailAt on (0: never).
-std::size_t gValueCalls = 0, gFailAt = 0;
-UXGetReportValueFn gForwardValue = nullptr;
-
-std::uint32_t failingValue(void *engine, FieldItem *item, ValueText **value,
-                           std::uint32_t *repeated) {
-    if (gFailAt != 0 && ++gValueCalls >= gFailAt)
-        return 77;
-    return gForwardValue(engine, item, value, repeated);
-}
-
 // Tuples reach the engine in large blocks, the counts still land in the
 // header; a short write is the result of the call that writes; the tuples
 // finished before a failed record are written when it fails (the engine may
@@ -228,16 +217,8 @@ TEST_F(Dif, TuplesReachTheEngineInBlocks) {
     EXPECT_EQ(shortWrite.result, 3u);
     EXPECT_EQ(shortWrite.openAreas, 0u);
 
-    gValueCalls = 0;
-    gFailAt = 4; // the fourth record's value
-    FormatOutcome failing = run(
-        spec, records, 0,
-        [](Engine &e) {
-            gForwardValue = e.context()->get_report_value;
-            e.context()->get_report_value = &failingValue;
-        },
-        &kAsInReport);
-    gFailAt = 0;
+    const std::size_t failAt = 4; // the fourth record's value
+    FormatOutcome failing = run(spec, records, 0, uxtest::failValuesFrom(failAt), &kAsInReport);
     EXPECT_EQ(failing.result, 77u);
     const std::string three = str("abcdef") + kBot + str("abcdef") + kBot + str("abcdef") + kBot;
     EXPECT_EQ(failing.output.substr(failing.output.size() - three.size() - kBot.size()),

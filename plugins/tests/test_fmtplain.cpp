@@ -498,17 +498,6 @@ TEST_F(Plain, AFailedLineLeavesNothingForTheNextJob) {
     }
 }
 
-// Report values that fail from call number gFailAt on (0: never).
-std::size_t gValueCalls = 0, gFailAt = 0;
-UXGetReportValueFn gForwardValue = nullptr;
-
-std::uint32_t failingValue(void *engine, FieldItem *item, ValueText **value,
-                           std::uint32_t *repeated) {
-    if (gFailAt != 0 && ++gValueCalls >= gFailAt)
-        return 77;
-    return gForwardValue(engine, item, value, repeated);
-}
-
 // Lines reach the engine in large blocks; a failed write is the result of
 // the call that writes; the lines finished before a failed record are
 // written when it fails (the engine may give the job up then); a
@@ -532,13 +521,8 @@ TEST_F(Plain, LinesReachTheEngineInBlocks) {
         EXPECT_EQ(shortWrite.result, 3u);
         EXPECT_EQ(shortWrite.openAreas, 0u);
 
-        gValueCalls = 0;
-        gFailAt = 4; // the fourth record's value
-        FormatOutcome failing = run(spec, data, index, [](Engine &e) {
-            gForwardValue = e.context()->get_report_value;
-            e.context()->get_report_value = &failingValue;
-        });
-        gFailAt = 0;
+        const std::size_t failAt = 4; // the fourth record's value
+        FormatOutcome failing = run(spec, data, index, uxtest::failValuesFrom(failAt));
         EXPECT_EQ(failing.result, 77u);
         EXPECT_EQ(failing.output, line + line + line);
     }

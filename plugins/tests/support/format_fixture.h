@@ -31,6 +31,29 @@ template <class T> T packed(T value) {
     return value;
 }
 
+namespace detail {
+inline std::size_t gValueCalls = 0, gFailAt = 0;
+inline UXGetReportValueFn gForwardValue = nullptr;
+
+inline std::uint32_t failingValue(void *engine, FieldItem *item, ValueText **value,
+                                  std::uint32_t *repeated) {
+    if (++gValueCalls >= gFailAt)
+        return 77;
+    return gForwardValue(engine, item, value, repeated);
+}
+} // namespace detail
+
+// An engine set-up (for run() or records()) whose report values fail with 77
+// from value call number `failAt` of the job on. One job at a time.
+inline std::function<void(uxhost::Engine &)> failValuesFrom(std::size_t failAt) {
+    return [failAt](uxhost::Engine &e) {
+        detail::gValueCalls = 0;
+        detail::gFailAt = failAt;
+        detail::gForwardValue = e.context()->get_report_value;
+        e.context()->get_report_value = &detail::failingValue;
+    };
+}
+
 template <class Plugin> class FormatFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { plugin_ = new uxhost::FormatPlugin(Plugin::name); }
