@@ -394,16 +394,11 @@ void Formatter::joinPieces(const ValueText *value, std::string &out) {
 
 std::uint32_t Formatter::fetchValueText(FieldItem *item, std::string &text, bool &suppressed) {
     text.clear();
-    suppressed = false;
     ValueText *value = nullptr;
-    std::uint32_t repeated = 0;
-    if (std::uint32_t rc = fetchValue(item, &value, &repeated))
+    if (std::uint32_t rc = fetchShownValue(item, &value, suppressed))
         return rc;
-    if (suppressedRepeat(item, repeated)) {
-        suppressed = true;
-        return UX_OK;
-    }
-    valueText(value, item->descriptor->kind, text);
+    if (!suppressed)
+        valueText(value, item->descriptor->kind, text);
     return UX_OK;
 }
 

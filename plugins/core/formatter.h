@@ -155,6 +155,23 @@ protected:
     std::uint32_t flatStart(JobContext *context);
     std::uint32_t flatRecord(std::uint16_t endingLevels, std::uint32_t lastRecord);
     std::uint32_t flatEnd();
+    // flatEnd(), then what the formatter still keeps written by `writeKept`
+    // through the job's context (which flatEnd lets go of); without a job,
+    // `dropKept` discards it instead. A failure of the closing areas is the
+    // result, else that of writeKept.
+    template <class WriteKept, class DropKept>
+    std::uint32_t flatEndThenWrite(WriteKept writeKept, DropKept dropKept) {
+        JobContext *const context = job_;
+        const std::uint32_t rc = flatEnd();
+        if (!context) {
+            dropKept();
+            return rc;
+        }
+        job_ = context;
+        const std::uint32_t written = writeKept();
+        job_ = nullptr;
+        return rc != UX_OK ? rc : written;
+    }
     virtual std::uint32_t readLocale() { return UX_OK; }
     virtual std::uint32_t endRow() { return UX_OK; }
 
@@ -277,21 +294,29 @@ protected:
     // The value of a checked, shown item as text, honouring repeat suppression:
     // fetchValue, then `suppressed` when the engine reports a repeat the item
     // suppresses (`text` is then empty), else valueText.
+    // The value of item as the report shows it: `suppressed` when it repeats
+    // the last one and the item suppresses repeats (*value is then not to be
+    // written).
+    UX_HOT_INLINE std::uint32_t fetchShownValue(FieldItem *item, ValueText **value,
+                                                bool &suppressed) {
+        suppressed = false;
+        std::uint32_t repeated = 0;
+        if (std::uint32_t rc = fetchValue(item, value, &repeated))
+            return rc;
+        suppressed = suppressedRepeat(item, repeated);
+        return UX_OK;
+    }
     std::uint32_t fetchValueText(FieldItem *item, std::string &text, bool &suppressed);
     // The same without a copy where it can: `text` views the value's one
     // piece, or its pieces joined in `scratch` (valid until the next call).
     UX_HOT_INLINE std::uint32_t fetchValueView(FieldItem *item, OutputBuffer &scratch,
                                                std::string_view &text, bool &suppressed) {
         text = {};
-        suppressed = false;
         ValueText *value = nullptr;
-        std::uint32_t repeated = 0;
-        if (std::uint32_t rc = fetchValue(item, &value, &repeated))
+        if (std::uint32_t rc = fetchShownValue(item, &value, suppressed))
             return rc;
-        if (suppressedRepeat(item, repeated)) {
-            suppressed = true;
+        if (suppressed)
             return UX_OK;
-        }
         ValuePieces pieces;
         valuePieces(value, item->descriptor->kind, pieces);
         if (pieces.count == 1) {

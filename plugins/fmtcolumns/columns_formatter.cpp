@@ -43,19 +43,12 @@ std::uint32_t ColumnsFormatter::processRecord(std::uint16_t endingLevels,
 }
 
 std::uint32_t ColumnsFormatter::endJob() {
-    JobContext *const context = job_;
-    const std::uint32_t rc = flatEnd();
-    if (!context) {
-        line_.clear();
-        lineAt_ = 0;
-        return rc;
-    }
-    // The rest of the kept lines, through the job's context (which flatEnd
-    // has let go of); a failure of the closing areas is the result.
-    job_ = context;
-    const std::uint32_t written = writeKeptLines();
-    job_ = nullptr;
-    return rc != UX_OK ? rc : written;
+    // The closing areas, then the rest of the kept lines.
+    return flatEndThenWrite([this] { return writeKeptLines(); },
+                            [this] {
+                                line_.clear();
+                                lineAt_ = 0;
+                            });
 }
 
 std::uint32_t ColumnsFormatter::writeKeptLines() {

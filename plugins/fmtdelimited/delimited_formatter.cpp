@@ -129,20 +129,13 @@ std::uint32_t FormatState::processRecord(std::uint16_t endingLevels, std::uint32
 
 std::uint32_t FormatState::endJob() {
     startLine();
-    // In grid mode the closing areas are exported here, on a line of their own.
-    JobContext *const context = job_;
-    const std::uint32_t rc = flatEnd();
-    // The rest of the output, through the job's context (which flatEnd has
-    // let go of); a failure of the closing areas is the result.
-    if (!context) {
-        line_.clear();
-        lineAt_ = 0;
-        return rc;
-    }
-    job_ = context;
-    const std::uint32_t written = writeFinishedLines();
-    job_ = nullptr;
-    return rc != UX_OK ? rc : written;
+    // In grid mode the closing areas are exported here, on a line of their
+    // own; then the rest of the output.
+    return flatEndThenWrite([this] { return writeFinishedLines(); },
+                            [this] {
+                                line_.clear();
+                                lineAt_ = 0;
+                            });
 }
 
 // The value writing runs for every value: its steps are inlined into the
