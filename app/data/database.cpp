@@ -1224,14 +1224,14 @@ Database openReferenceDatabase() {
     return Database::open(referenceDatabase());
 }
 
-std::vector<FieldSpec> Database::fieldSpecs(const QString &table) const {
-    std::vector<FieldSpec> specs;
+std::vector<FieldInfo> Database::fieldInfos(const QString &table) const {
+    std::vector<FieldInfo> infos;
     for (const Column &c : m_conn->columns(m_conn->requireTable(table)))
-        specs.push_back({c.name, c.kind, c.width});
-    return specs;
+        infos.push_back({c.name, c.kind, c.width});
+    return infos;
 }
 
-QVariant readStored(const FieldSpec &field, const QVariant &stored) {
+QVariant readStored(const FieldInfo &field, const QVariant &stored) {
     Column c;
     c.name = field.name;
     c.kind = field.kind;

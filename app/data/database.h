@@ -71,7 +71,7 @@ enum class FieldKind { Text, Number, Integer, YesNo };
 
 // A field as every reader reads it: its stored name, its kind (from the
 // declared type) and, for text, its width.
-struct FieldSpec {
+struct FieldInfo {
     QString name;
     FieldKind kind = FieldKind::Text;
     int width = 0; // text width; 0 for other kinds
@@ -84,7 +84,7 @@ struct FieldSpec {
 // value so read as text (yes/no "True"/"False"), number (yes/no -1/0; a text
 // that is no number 0), integer and yes/no (a number other than 0, or
 // "True"/"Yes"/"On"). Null reads as "", 0 and no.
-QVariant readStored(const FieldSpec &field, const QVariant &stored);
+QVariant readStored(const FieldInfo &field, const QVariant &stored);
 QString valueText(const QVariant &value);
 double valueNumber(const QVariant &value);
 qint64 valueInteger(const QVariant &value);
@@ -119,7 +119,7 @@ public:
     // listed (and chosen) by the part after the dot.
     QStringList indexNames(const QString &table) const;
     // How each field of table is read, in table order (UserError if no such table).
-    std::vector<FieldSpec> fieldSpecs(const QString &table) const;
+    std::vector<FieldInfo> fieldInfos(const QString &table) const;
 
     // The Qt SQL connection, for a bound data source (QSqlTableModel) in a
     // window. Every model and query made on it must be destroyed before the

@@ -25,7 +25,7 @@ std::pair<QString, QString> storedNames(const Database &db, const QString &table
             storedTable = t;
     if (storedTable.isEmpty())
         fail(QStringLiteral("The table %1 does not exist in %2").arg(table, db.path()));
-    for (const FieldSpec &f : db.fieldSpecs(storedTable))
+    for (const FieldInfo &f : db.fieldInfos(storedTable))
         if (f.name.compare(field, Qt::CaseInsensitive) == 0)
             return {storedTable, f.name};
     fail(QStringLiteral("The field %1 does not exist in table %2 of %3")
@@ -45,7 +45,7 @@ std::vector<Record> select(const Database &db, const QString &table, const QStri
         fail(QStringLiteral("The table %1 of %2 cannot be read: %3")
                  .arg(t, db.path(), sqlErrorText(q.lastError())));
     std::vector<Record> rows;
-    const auto fields = std::make_shared<const std::vector<FieldSpec>>(db.fieldSpecs(t));
+    const auto fields = std::make_shared<const std::vector<FieldInfo>>(db.fieldInfos(t));
     while (q.next())
         rows.emplace_back(q.record(), t, db.path(), fields);
     return rows;
@@ -144,7 +144,7 @@ void ensureLookupIndexes(const Database &db) {
 }
 
 Record::Record(QSqlRecord record, QString table, QString path,
-               std::shared_ptr<const std::vector<FieldSpec>> fields)
+               std::shared_ptr<const std::vector<FieldInfo>> fields)
     : m_record(std::move(record)), m_fields(std::move(fields)), m_table(std::move(table)),
       m_path(std::move(path)) {
     const int i = m_record.indexOf(QStringLiteral("zarn_rowid"));
@@ -167,7 +167,7 @@ QVariant Record::value(const QString &field) const {
     // The fields after zarn_rowid are the table's, in its order.
     if (m_fields && size_t(i) < m_fields->size())
         return readStored((*m_fields)[size_t(i)], raw);
-    return readStored(FieldSpec{field, FieldKind::Text, kLongestText}, raw);
+    return readStored(FieldInfo{field, FieldKind::Text, kLongestText}, raw);
 }
 
 QString Record::text(const QString &field) const {
@@ -215,7 +215,7 @@ std::vector<Record> firstRecords(const Database &db, const QString &table, int c
         fail(QStringLiteral("The table %1 of %2 cannot be read: %3")
                  .arg(stored, db.path(), sqlErrorText(q.lastError())));
     std::vector<Record> rows;
-    const auto fields = std::make_shared<const std::vector<FieldSpec>>(db.fieldSpecs(stored));
+    const auto fields = std::make_shared<const std::vector<FieldInfo>>(db.fieldInfos(stored));
     while (q.next())
         rows.emplace_back(q.record(), stored, db.path(), fields);
     return rows;

@@ -34,7 +34,7 @@ public:
     // fields are read by `fields` (the table's, in table order), by the same
     // rule as a cursor's.
     Record(QSqlRecord record, QString table, QString path,
-           std::shared_ptr<const std::vector<FieldSpec>> fields);
+           std::shared_ptr<const std::vector<FieldInfo>> fields);
 
     bool hasField(const QString &field) const;
     QVariant value(const QString &field) const; // UserError when there is no such field
@@ -47,7 +47,7 @@ public:
 
 private:
     QSqlRecord m_record;
-    std::shared_ptr<const std::vector<FieldSpec>> m_fields;
+    std::shared_ptr<const std::vector<FieldInfo>> m_fields;
     QString m_table;
     QString m_path;
     qint64 m_rowid = 0;

@@ -6,18 +6,18 @@
 
 namespace zarn {
 
-BoundWindow::BoundWindow(const BoundWindowSpec &spec) : m_hasTable(spec.table != nullptr) {
-    spec.layout(this);
+BoundWindow::BoundWindow(const BoundWindowEntry &entry) : m_hasTable(entry.table != nullptr) {
+    entry.layout(this);
     RecordBar *bar = nullptr;
-    if (spec.recordBar) {
-        bar = findChild<RecordBar *>(QString::fromLatin1(spec.recordBar));
+    if (entry.recordBar) {
+        bar = findChild<RecordBar *>(QString::fromLatin1(entry.recordBar));
         if (!bar)
             qCritical().noquote() << objectName() << "has no record bar named"
-                                  << QString::fromLatin1(spec.recordBar);
+                                  << QString::fromLatin1(entry.recordBar);
     }
     if (m_hasTable)
-        bind(QString::fromLatin1(spec.table), bar, spec.fields);
-    for (const ButtonAction &b : spec.buttons)
+        bind(QString::fromLatin1(entry.table), bar, entry.fields);
+    for (const ButtonAction &b : entry.buttons)
         onActivated(this, b.control, [this, action = b.action] { run(action); });
 }
 

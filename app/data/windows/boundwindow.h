@@ -44,7 +44,7 @@ struct ButtonAction {
     BoundAction action;
 };
 
-struct BoundWindowSpec {
+struct BoundWindowEntry {
     const char *window;                     // the layout's top-level name; the registry's name
     void (*layout)(QWidget *);              // layoutOf<Ui::Window>
     const char *table = nullptr;            // nullptr: a window without fields (buttons only)
@@ -62,8 +62,8 @@ template <class Form> void layoutOf(QWidget *window) {
 class BoundWindow : public BoundForm {
     Q_OBJECT
 public:
-    // The spec is only read here; the window keeps nothing of it.
-    explicit BoundWindow(const BoundWindowSpec &spec);
+    // The entry is only read here; the window keeps nothing of it.
+    explicit BoundWindow(const BoundWindowEntry &entry);
     void load() override;
 
 private:
@@ -74,6 +74,6 @@ private:
 
 // The bound windows declared in boundwindows.cpp, each registered with the
 // WindowRegistry under its name.
-std::span<const BoundWindowSpec> boundWindows();
+std::span<const BoundWindowEntry> boundWindows();
 
 } // namespace zarn

@@ -19,7 +19,7 @@ namespace {
 
 using enum BoundAction;
 
-const BoundWindowSpec kBoundWindows[] = {
+const BoundWindowEntry kBoundWindows[] = {
     // "Harvest Database": harvest methods. "Edit" puts the focus on the first field.
     {.window = "Harv",
      .layout = layoutOf<Ui::Harv>,
@@ -227,15 +227,15 @@ const BoundWindowSpec kBoundWindows[] = {
 };
 
 [[maybe_unused]] const bool registered = [] {
-    for (const BoundWindowSpec &spec : kBoundWindows)
-        WindowRegistry::registerWindow(QString::fromLatin1(spec.window),
-                                       [&spec] { return new BoundWindow(spec); });
+    for (const BoundWindowEntry &entry : kBoundWindows)
+        WindowRegistry::registerWindow(QString::fromLatin1(entry.window),
+                                       [&entry] { return new BoundWindow(entry); });
     return true;
 }();
 
 } // namespace
 
-std::span<const BoundWindowSpec> boundWindows() {
+std::span<const BoundWindowEntry> boundWindows() {
     return kBoundWindows;
 }
 

@@ -36,12 +36,12 @@ private:
     QStringList m_lines;
 };
 
-const BoundWindowSpec &declared(const char *window) {
-    for (const BoundWindowSpec &spec : boundWindows())
-        if (qstrcmp(spec.window, window) == 0)
-            return spec;
+const BoundWindowEntry &declared(const char *window) {
+    for (const BoundWindowEntry &entry : boundWindows())
+        if (qstrcmp(entry.window, window) == 0)
+            return entry;
     ADD_FAILURE() << window << " is not declared";
-    static const BoundWindowSpec none{};
+    static const BoundWindowEntry none{};
     return none;
 }
 
@@ -49,33 +49,33 @@ class DeclaredWindowTest : public DataWindowTest {};
 
 TEST_F(DeclaredWindowTest, EveryEntryOpensOnTheBundledDataWithEveryControlItNames) {
     ASSERT_GE(boundWindows().size(), 10u);
-    for (const BoundWindowSpec &spec : boundWindows()) {
-        SCOPED_TRACE(spec.window);
+    for (const BoundWindowEntry &entry : boundWindows()) {
+        SCOPED_TRACE(entry.window);
         ErrorOutput errors;
-        QWidget *w = open(QString::fromLatin1(spec.window));
+        QWidget *w = open(QString::fromLatin1(entry.window));
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(messages->shown().empty()) << messages->shown()[0].text.toStdString();
         EXPECT_TRUE(errors.lines().isEmpty()) << errors.lines().join('\n').toStdString();
         auto *form = qobject_cast<BoundForm *>(w);
         ASSERT_NE(form, nullptr);
-        EXPECT_EQ(form->model().isOpen(), spec.table != nullptr);
-        if (spec.recordBar) {
+        EXPECT_EQ(form->model().isOpen(), entry.table != nullptr);
+        if (entry.recordBar) {
             ASSERT_NE(form->recordBar(), nullptr);
-            EXPECT_EQ(form->recordBar()->objectName(), spec.recordBar);
+            EXPECT_EQ(form->recordBar()->objectName(), entry.recordBar);
         }
-        for (const ButtonAction &b : spec.buttons)
+        for (const ButtonAction &b : entry.buttons)
             EXPECT_NE(w->findChild<QAbstractButton *>(b.control), nullptr) << b.control;
         w->close();
         flush();
-        EXPECT_FALSE(isOpen(QString::fromLatin1(spec.window)));
+        EXPECT_FALSE(isOpen(QString::fromLatin1(entry.window)));
     }
 }
 
 TEST_F(DeclaredWindowTest, AMisnamedButtonOrRecordBarIsReportedAndTheWindowStillWorks) {
-    BoundWindowSpec spec = declared("ResLoad");
-    spec.recordBar = "ResLoadNoSuchBar";
-    spec.buttons.push_back({"ResLoadNoSuchButton", BoundAction::Close});
-    WindowRegistry::registerWindow("MisnamedLoad", [spec] { return new BoundWindow(spec); });
+    BoundWindowEntry entry = declared("ResLoad");
+    entry.recordBar = "ResLoadNoSuchBar";
+    entry.buttons.push_back({"ResLoadNoSuchButton", BoundAction::Close});
+    WindowRegistry::registerWindow("MisnamedLoad", [entry] { return new BoundWindow(entry); });
 
     ErrorOutput errors;
     QWidget *w = open("MisnamedLoad");
@@ -95,9 +95,9 @@ TEST_F(DeclaredWindowTest, AMisnamedButtonOrRecordBarIsReportedAndTheWindowStill
 }
 
 TEST_F(DeclaredWindowTest, AMisnamedBoundControlIsReportedAndTheWindowDoesNotOpen) {
-    BoundWindowSpec spec = declared("ResLoad");
-    spec.fields.push_back({"ResLoadNoSuchField", "Description"});
-    WindowRegistry::registerWindow("MisboundLoad", [spec] { return new BoundWindow(spec); });
+    BoundWindowEntry entry = declared("ResLoad");
+    entry.fields.push_back({"ResLoadNoSuchField", "Description"});
+    WindowRegistry::registerWindow("MisboundLoad", [entry] { return new BoundWindow(entry); });
 
     const QStringList before = records("Load", {"Description", "FuelUse"});
     open("MisboundLoad");
