@@ -102,6 +102,14 @@ void zarnRunsForm::reload() {
         selectRun(number);
 }
 
+const cropmodel::RunRecord *zarnRunsForm::chosenRun() const {
+    const cropmodel::RunRecord *run = currentRun();
+    if (!run)
+        showMessage(QStringLiteral("Choose a run in the table first."), kTitle,
+                    MsgIcon::Information);
+    return run;
+}
+
 const cropmodel::RunRecord *zarnRunsForm::currentRun() const {
     const QModelIndexList rows = ui.zarnRunsTable->selectionModel()
                                      ? ui.zarnRunsTable->selectionModel()->selectedRows()
@@ -161,12 +169,9 @@ void zarnRunsForm::drawChart() {
 }
 
 void zarnRunsForm::on_zarnRunsRenameButton_clicked() {
-    const cropmodel::RunRecord *run = currentRun();
-    if (!run) {
-        showMessage(QStringLiteral("Choose a run in the table first."), kTitle,
-                    MsgIcon::Information);
+    const cropmodel::RunRecord *run = chosenRun();
+    if (!run)
         return;
-    }
     // The label is edited in its cell; Enter saves it.
     const QModelIndex cell = m_model.index(m_model.rowOf(run->number), 0);
     ui.zarnRunsTable->setCurrentIndex(cell);
@@ -174,12 +179,9 @@ void zarnRunsForm::on_zarnRunsRenameButton_clicked() {
 }
 
 void zarnRunsForm::on_zarnRunsDeleteButton_clicked() {
-    const cropmodel::RunRecord *run = currentRun();
-    if (!run) {
-        showMessage(QStringLiteral("Choose a run in the table first."), kTitle,
-                    MsgIcon::Information);
+    const cropmodel::RunRecord *run = chosenRun();
+    if (!run)
         return;
-    }
     const cropmodel::RunRecord chosen = *run;
     const MsgResult answer =
         showMessage(QStringLiteral("Delete %1 (run %2) and its folder %3?")
@@ -194,12 +196,9 @@ void zarnRunsForm::on_zarnRunsDeleteButton_clicked() {
 }
 
 void zarnRunsForm::on_zarnRunsRestoreButton_clicked() {
-    const cropmodel::RunRecord *run = currentRun();
-    if (!run) {
-        showMessage(QStringLiteral("Choose a run in the table first."), kTitle,
-                    MsgIcon::Information);
+    const cropmodel::RunRecord *run = chosenRun();
+    if (!run)
         return;
-    }
     const cropmodel::RunRecord chosen = *run;
     const bool done = guarded([&] { cropmodel::RestoreRunOutputs(shared().gCeresPath, chosen); });
     if (done)

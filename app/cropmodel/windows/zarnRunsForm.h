@@ -19,6 +19,8 @@ public:
 
     // The run of the selected row, or nullptr.
     const cropmodel::RunRecord *currentRun() const;
+    // The current run; none (after saying to choose one) when no row is current.
+    const cropmodel::RunRecord *chosenRun() const;
     void selectRun(int number);
 
     // What the bar chart shows: one bar per ticked run.
