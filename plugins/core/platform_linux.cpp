@@ -3,6 +3,7 @@
 // with message boxes, the Save dialog and font measurement, files and
 // lower-casing. The dialog manager is in platform_dialogs.cpp.
 #include "core/platform.h"
+#include "core/platform_common.h"
 
 #include <dlfcn.h>
 #include <strings.h>
@@ -20,30 +21,6 @@ namespace ux::platform {
 
 namespace {
 
-// Copies `text` into `buffer` (cut to size - 1); returns the characters copied.
-std::size_t copyCut(const char *text, char *buffer, std::size_t size) {
-    if (buffer == nullptr || size == 0)
-        return 0;
-    std::size_t length = text == nullptr ? 0 : std::strlen(text);
-    if (length > size - 1)
-        length = size - 1;
-    if (length != 0)
-        std::memcpy(buffer, text, length);
-    buffer[length] = '\0';
-    return length;
-}
-
-// Copies `text` only when it fits whole; returns its length, else 0.
-std::size_t copyWhole(const std::string &text, char *buffer, std::size_t size) {
-    if (buffer == nullptr || size == 0)
-        return 0;
-    buffer[0] = '\0';
-    if (text.empty() || text.size() >= size)
-        return 0;
-    std::memcpy(buffer, text.c_str(), text.size() + 1);
-    return text.size();
-}
-
 std::string trim(const std::string &text) {
     const char *blanks = " \t\r\n";
     std::size_t first = text.find_first_not_of(blanks);
@@ -52,6 +29,8 @@ std::string trim(const std::string &text) {
     std::size_t last = text.find_last_not_of(blanks);
     return text.substr(first, last - first + 1);
 }
+
+} // namespace
 
 // Looks `key` of `section` up in the profile file; true when found.
 bool lookUpProfile(const char *section, const char *key, std::string &value) {
@@ -91,11 +70,6 @@ bool lookUpProfile(const char *section, const char *key, std::string &value) {
     }
     return false;
 }
-
-bool gHostInstalled = false;
-UXHostInterface gHost{};
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // Modules and libraries
@@ -183,46 +157,8 @@ std::size_t profilePath(char *buffer, std::size_t size) {
     return 0;
 }
 
-std::size_t profileString(const char *section, const char *key, const char *fallback, char *buffer,
-                          std::size_t size) {
-    std::string value;
-    if (lookUpProfile(section, key, value))
-        return copyCut(value.c_str(), buffer, size);
-    return copyCut(fallback, buffer, size);
-}
-
-int profileInt(const char *section, const char *key, int fallback) {
-    std::string value;
-    if (!lookUpProfile(section, key, value))
-        return fallback;
-    const char *text = value.c_str();
-    char *end = nullptr;
-    errno = 0;
-    long number = std::strtol(text, &end, 10);
-    if (end == text || errno == ERANGE || number < INT_MIN || number > INT_MAX)
-        return fallback;
-    return static_cast<int>(number);
-}
-
 // ---------------------------------------------------------------------------
 // Host interface
-
-std::uint32_t setHostInterface(const UXHostInterface *host) {
-    if (host == nullptr) {
-        gHostInstalled = false;
-        gHost = UXHostInterface{};
-        return 0;
-    }
-    if (host->size != sizeof(UXHostInterface) || host->version != UXHOST_VERSION)
-        return 5;
-    gHost = *host;
-    gHostInstalled = true;
-    return 0;
-}
-
-const UXHostInterface *hostInterface() {
-    return gHostInstalled ? &gHost : nullptr;
-}
 
 int messageBox(void *owner, const char *text, const char *caption, std::uint32_t type) {
     const UXHostInterface *host = hostInterface();

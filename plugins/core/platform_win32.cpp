@@ -14,6 +14,7 @@
 // controls and procedure - is presented to run_dialog, which sets the
 // controls and names the button pressed, until the procedure ends it.
 #include "core/platform.h"
+#include "core/platform_common.h"
 
 // After platform.h: <windows.h> defines the message names as macros.
 #ifndef NOMINMAX
@@ -35,30 +36,6 @@ namespace ux::platform {
 
 namespace {
 
-// Copies `text` into `buffer` (cut to size - 1); returns the characters copied.
-std::size_t copyCut(const char *text, char *buffer, std::size_t size) {
-    if (buffer == nullptr || size == 0)
-        return 0;
-    std::size_t length = text == nullptr ? 0 : std::strlen(text);
-    if (length > size - 1)
-        length = size - 1;
-    if (length != 0)
-        std::memcpy(buffer, text, length);
-    buffer[length] = '\0';
-    return length;
-}
-
-// Copies `text` only when it fits whole; returns its length, else 0.
-std::size_t copyWhole(const std::string &text, char *buffer, std::size_t size) {
-    if (buffer == nullptr || size == 0)
-        return 0;
-    buffer[0] = '\0';
-    if (text.empty() || text.size() >= size)
-        return 0;
-    std::memcpy(buffer, text.c_str(), text.size() + 1);
-    return text.size();
-}
-
 int bufferSize(std::size_t size) {
     return static_cast<int>(std::min<std::size_t>(size, INT_MAX));
 }
@@ -78,6 +55,8 @@ HWND ownerWindow(void *owner) {
     HWND window = static_cast<HWND>(owner);
     return window != nullptr && IsWindow(window) ? window : nullptr;
 }
+
+} // namespace
 
 // Looks `key` of `section` up in the profile (win.ini, or the registry keys
 // Windows maps its sections to); true when found.
@@ -111,11 +90,6 @@ bool lookUpProfile(const char *section, const char *key, std::string &value) {
         value = value.substr(1, value.size() - 2);
     return true;
 }
-
-bool gHostInstalled = false;
-UXHostInterface gHost{};
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // Resources
@@ -211,48 +185,8 @@ std::size_t profilePath(char *buffer, std::size_t size) {
     return copyWhole(std::string(directory, length) + "\\win.ini", buffer, size);
 }
 
-std::size_t profileString(const char *section, const char *key, const char *fallback, char *buffer,
-                          std::size_t size) {
-    std::string value;
-    if (lookUpProfile(section, key, value))
-        return copyCut(value.c_str(), buffer, size);
-    return copyCut(fallback, buffer, size);
-}
-
-// GetProfileIntA answers 0 for a value that is no number and wraps numbers
-// out of range; the plug-ins want the fallback then, as on every platform.
-int profileInt(const char *section, const char *key, int fallback) {
-    std::string value;
-    if (!lookUpProfile(section, key, value))
-        return fallback;
-    const char *text = value.c_str();
-    char *end = nullptr;
-    errno = 0;
-    long number = std::strtol(text, &end, 10);
-    if (end == text || errno == ERANGE || number < INT_MIN || number > INT_MAX)
-        return fallback;
-    return static_cast<int>(number);
-}
-
 // ---------------------------------------------------------------------------
 // Host interface
-
-std::uint32_t setHostInterface(const UXHostInterface *host) {
-    if (host == nullptr) {
-        gHostInstalled = false;
-        gHost = UXHostInterface{};
-        return 0;
-    }
-    if (host->size != sizeof(UXHostInterface) || host->version != UXHOST_VERSION)
-        return 5;
-    gHost = *host;
-    gHostInstalled = true;
-    return 0;
-}
-
-const UXHostInterface *hostInterface() {
-    return gHostInstalled ? &gHost : nullptr;
-}
 
 int messageBox(void *owner, const char *text, const char *caption, std::uint32_t type) {
     text = text != nullptr ? text : "";
