@@ -1,5 +1,6 @@
 #include "cropmodel/experiments.h"
 
+#include "base/filememo.h"
 #include "base/messages.h"
 #include "base/paths.h"
 #include "base/textfiles.h"
@@ -8,6 +9,7 @@
 #include "cropmodel/modelrun.h"
 #include "data/database.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,7 +20,6 @@
 #include <limits>
 #include <mutex>
 #include <optional>
-#include <sys/stat.h>
 
 namespace zarn::cropmodel {
 
@@ -66,9 +67,9 @@ QString lookUpCode(const db::Database &db, const QString &table, const QString &
 // The last experiment of an existing SGEXP.DIR, as ReadExperiments() would
 // give it, read from the end of the file: records are counted from the first
 // line, so the file's lines are counted, but only its last lines are decoded.
-std::optional<ExperimentRecord> lastExperiment(const QString &ceresDir) {
+std::optional<ExperimentRecord> countLastExperiment(const QString &ceresDir, const QString &path) {
     constexpr int kTail = 64;
-    const LineTail tail = readLineTailAt(findFile(ceresDir, kExperimentFile), kTail, kReading);
+    const LineTail tail = readLineTailAt(path, kTail, kReading);
     QStringList lines = tail.lines;
     qint64 count = tail.lineCount;
     while (!lines.isEmpty() && lines.back().trimmed().isEmpty()) {
@@ -91,27 +92,44 @@ std::optional<ExperimentRecord> lastExperiment(const QString &ceresDir) {
     return r;
 }
 
-// What the file system keeps of a file's content: any write changes its
-// change time (or its size or inode).
-struct FileStamp {
-    bool valid = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{}, changed{};
+// The name the last experiment of a SGEXP.DIR is remembered under between runs.
+const QString kLastExperimentMemo = QStringLiteral("last experiment");
 
-    bool operator==(const FileStamp &o) const {
-        return valid && o.valid && device == o.device && inode == o.inode && size == o.size &&
-               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
-               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
-    }
-};
+QByteArray encodeLastExperiment(const std::optional<ExperimentRecord> &record) {
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << record.has_value();
+    if (record)
+        out << record->line1 << record->line2 << record->line3;
+    return bytes;
+}
 
-FileStamp stampOf(const QString &path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return {};
-    return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+// The remembered last experiment; nothing when the memo does not decode.
+std::optional<std::optional<ExperimentRecord>> decodeLastExperiment(const QByteArray &bytes) {
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_6_0);
+    bool present = false;
+    in >> present;
+    ExperimentRecord r;
+    if (present)
+        in >> r.line1 >> r.line2 >> r.line3;
+    if (in.status() != QDataStream::Ok || !in.atEnd())
+        return std::nullopt;
+    return present ? std::optional(r) : std::nullopt;
+}
+
+std::optional<ExperimentRecord> lastExperiment(const QString &ceresDir) {
+    const QString path = findFile(ceresDir, kExperimentFile);
+    // A large SGEXP.DIR unchanged since an earlier run is not counted again:
+    // its last experiment was remembered under the file's stamp.
+    if (const auto memo = recallFileMemo(path, kLastExperimentMemo))
+        if (auto remembered = decodeLastExperiment(*memo))
+            return *remembered;
+    const FileStamp stamp = stampOf(path);
+    std::optional<ExperimentRecord> last = countLastExperiment(ceresDir, path);
+    rememberFileMemo(path, kLastExperimentMemo, stamp, encodeLastExperiment(last));
+    return last;
 }
 
 // The last experiment read ahead on a thread of its own, with the stamp of

@@ -8,6 +8,10 @@
 # initial-conditions file): the shipped one, the anchor, and one whose
 # SGEXP.DIR is grown to 50 MB with the shipped experiments last. hyperfine
 # prints each time as a ratio to the fastest.
+#
+# The last experiment of a large SGEXP.DIR is remembered between runs while
+# the file stands unchanged; "first start after a change" forgets it before
+# each run, so that figure includes counting the whole file.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 cmake --preset default >/dev/null
@@ -23,11 +27,16 @@ awk -v target=$((50 * 1024 * 1024)) '
   END { for (n = 0; n * length(record) + length(all) < target; n++) printf "%s", record
         printf "%s", all }' "$work/shipped/WINCERES/SGEXP.DIR" >"$work/large/WINCERES/SGEXP.DIR"
 echo "SGEXP.DIR: shipped $(stat -c %s "$work/shipped/WINCERES/SGEXP.DIR") bytes, large $(stat -c %s "$work/large/WINCERES/SGEXP.DIR") bytes"
+# Remembered results go to the work directory, not the user's cache.
+export ZARN_CACHE_DIR="$work/cache"
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
 run=(hyperfine -N --warmup 5 --runs 40
-  -n bare "$bin/bench_bare_window" -n text "$bin/bench_text_window"
-  -n "zarn shipped" "$bin/bench_zarn_startup $work/shipped"
-  -n "zarn 50 MB SGEXP.DIR" "$bin/bench_zarn_startup $work/large")
+  -p true -n bare "$bin/bench_bare_window"
+  -p true -n text "$bin/bench_text_window"
+  -p true -n "zarn shipped" "$bin/bench_zarn_startup $work/shipped"
+  -p true -n "zarn 50 MB SGEXP.DIR" "$bin/bench_zarn_startup $work/large"
+  -p "rm -rf $work/cache" -n "zarn 50 MB SGEXP.DIR, first start after a change"
+  "$bin/bench_zarn_startup $work/large")
 if [ "${1:-}" = "--x11" ]; then
   xvfb-run -a "${run[@]}"
 else

@@ -1,5 +1,6 @@
 // SGEXP.DIR: record layout, fitting of the window's fields, append, replace
 // and delete through sgexp.dat.
+#include "base/filememo.h"
 #include "base/textfiles.h"
 #include "base/usererror.h"
 #include "cropmodel/experiments.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -398,6 +400,29 @@ TEST(ExperimentDirectory, LastExperimentReadAheadOnlyWhileTheFileIsUnchanged) {
     ReadLastExperimentAhead(d.path());
     ASSERT_TRUE(QFile::remove(d.file()));
     EXPECT_THROW(InitialConditionsFileName(d.path()), UserError);
+}
+
+} // namespace
+
+namespace {
+
+// The last experiment of a SGEXP.DIR that has stood unchanged is remembered
+// between runs; the remembered answer is the counted one, and a changed file
+// is counted again.
+TEST(ExperimentDirectory, RememberedLastExperimentIsTheCountedOneUntilTheFileChanges) {
+    ExperimentFields other = sampleFields("02");
+    other.files[1] = "OTHER.SG5";
+    CeresDir d;
+    d.fill({"01", "03"});
+    QThread::msleep(2100); // settled: remembered from now on
+    EXPECT_EQ(InitialConditionsFileName(d.path()), "DADN9601.SG5");
+    EXPECT_TRUE(recallFileMemo(d.file(), "last experiment")) << "remembered";
+    EXPECT_EQ(InitialConditionsFileName(d.path()), "DADN9601.SG5");
+    EXPECT_EQ(WeatherFileName(d.path()), "DADN0306.W96");
+
+    AppendExperiment(d.path(), FitExperimentFieldsWithCodes(other, "da", "dn").record);
+    EXPECT_FALSE(recallFileMemo(d.file(), "last experiment"));
+    EXPECT_EQ(InitialConditionsFileName(d.path()), "OTHER.SG5");
 }
 
 } // namespace

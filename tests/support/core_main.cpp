@@ -2,10 +2,15 @@
 // widgets, no platform plug-in), so these tests prove the code under test
 // needs no window.
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    // Results remembered between runs go to a directory of this run's own,
+    // never to the user's cache.
+    QTemporaryDir memos;
+    qputenv("ZARN_CACHE_DIR", memos.path().toLocal8Bit());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
