@@ -12,8 +12,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstring>
 #ifdef __SSE2__
@@ -287,27 +285,13 @@ LineTail readLineTailAt(const QString &path, int count, const QString &action) {
         last = end[-1];
         offset += got;
     };
-    // The file is looked at through a moving window of mapped pages: no copy
-    // of its bytes is made and no more than one window is held at a time.
-    constexpr qint64 kWindow = qint64(8) << 20;
+    // Read in blocks, not mapped: a mapped file cut short by another
+    // program while it is read would stop the program.
     const qint64 size = f.size();
-    while (offset < size) {
-        const qint64 length = std::min(kWindow, size - offset);
-        // Pages of the window are mapped at once (MAP_POPULATE), not one fault
-        // at a time as the scan reaches them.
-        void *mapped = ::mmap(nullptr, size_t(length), PROT_READ, MAP_PRIVATE | MAP_POPULATE,
-                              f.handle(), off_t(offset));
-        if (mapped == MAP_FAILED)
-            break; // read the rest instead
-        scan(static_cast<const char *>(mapped), length);
-        ::munmap(mapped, size_t(length));
-    }
-    if (offset < size && !f.seek(offset))
-        fileError(describe(action, path) + QStringLiteral(" cannot be read: ") + f.errorString());
     QByteArray buffer;
     while (offset < size) {
         if (buffer.isEmpty())
-            buffer.resize(1 << 20);
+            buffer.resize(128 << 10); // stays in the processor cache while counted
         const qint64 got = f.read(buffer.data(), buffer.size());
         if (got < 0)
             fileError(describe(action, path) + QStringLiteral(" cannot be read: ") +

@@ -159,32 +159,6 @@ std::optional<std::optional<ExperimentRecord>> takeReadAhead(const QString &cere
     return read->record;
 }
 
-// The bytes of SGEXP.DIR as they are on disk: mapped into memory where the
-// file allows it (nothing is copied, only the pages read are touched), read
-// otherwise (which also names any failure).
-class MappedExperiments {
-public:
-    explicit MappedExperiments(const QString &path) : m_file(path) {
-        if (m_file.open(QIODevice::ReadOnly) && m_file.size() > 0)
-            if (const uchar *mapped = m_file.map(0, m_file.size())) {
-                m_data = reinterpret_cast<const char *>(mapped);
-                m_size = qsizetype(m_file.size());
-                return;
-            }
-        m_copy = readBytesAt(path, kReading);
-        m_data = m_copy.constData();
-        m_size = m_copy.size();
-    }
-    const char *data() const { return m_data; }
-    qsizetype size() const { return m_size; }
-
-private:
-    QFile m_file;
-    QByteArray m_copy;
-    const char *m_data = nullptr;
-    qsizetype m_size = 0;
-};
-
 // Calls line(index, start, stop) for every line of the bytes (stop without
 // CR LF), in order, as readLines() splits them.
 template <typename Line> void forEachLine(const char *data, qsizetype size, Line line) {
@@ -291,8 +265,10 @@ QStringList ReadExperimentList(const QString &ceresDir) {
     QStringList list;
     if (!fileExists(ceresDir, kExperimentFile))
         return list;
-    const MappedExperiments file(findFile(ceresDir, kExperimentFile));
-    const char *data = file.data();
+    // Read, not mapped: a mapped file cut short by another program while it
+    // is read would stop the program.
+    const QByteArray file = readBytesAt(findFile(ceresDir, kExperimentFile), kReading);
+    const char *data = file.constData();
     qsizetype kept = 0; // records up to the last line that is not blank
     // ExperimentListLine() in place: the code, a blank, the title, which
     // follows the code after one blank.
@@ -329,8 +305,10 @@ FoundExperiment ReadExperiment(const QString &ceresDir, const QString &code) {
         return result;
     // One pass over the mapped bytes: the last record whose line 1 starts
     // with the code, among the lines before the blank ones at the end.
-    const MappedExperiments file(findFile(ceresDir, kExperimentFile));
-    const char *data = file.data();
+    // Read, not mapped: a mapped file cut short by another program while it
+    // is read would stop the program.
+    const QByteArray file = readBytesAt(findFile(ceresDir, kExperimentFile), kReading);
+    const char *data = file.constData();
     struct Line {
         qsizetype index = -1, start = 0, stop = 0;
     };

@@ -48,8 +48,8 @@ struct ByteLine {
     qsizetype size;
 };
 
-// The bytes of a station file, mapped into memory where the file system
-// allows it (no copy), else read.
+// The bytes of a station file. They are read, not mapped: a mapped file cut
+// short by another program while it is read would stop the program.
 class StationBytes {
 public:
     explicit StationBytes(const QString &path) : m_file(path) {
@@ -58,24 +58,12 @@ public:
                           .arg(path, QFileInfo::exists(path)
                                          ? m_file.errorString()
                                          : QStringLiteral("it does not exist")));
-        const qint64 size = m_file.size();
-        if (size > 0)
-            m_map = m_file.map(0, size);
-        if (m_map) {
-            m_data = reinterpret_cast<const char *>(m_map);
-            m_size = qsizetype(size);
-        } else {
-            m_copy = m_file.readAll();
-            if (m_file.error() != QFileDevice::NoError)
-                fileError(QStringLiteral("The station file %1 cannot be read: %2")
-                              .arg(path, m_file.errorString()));
-            m_data = m_copy.constData();
-            m_size = m_copy.size();
-        }
-    }
-    ~StationBytes() {
-        if (m_map)
-            m_file.unmap(m_map);
+        m_copy = m_file.readAll();
+        if (m_file.error() != QFileDevice::NoError)
+            fileError(QStringLiteral("The station file %1 cannot be read: %2")
+                          .arg(path, m_file.errorString()));
+        m_data = m_copy.constData();
+        m_size = m_copy.size();
     }
     StationBytes(const StationBytes &) = delete;
     StationBytes &operator=(const StationBytes &) = delete;
@@ -97,7 +85,6 @@ public:
 
 private:
     QFile m_file;
-    uchar *m_map = nullptr;
     QByteArray m_copy;
     const char *m_data = nullptr;
     qsizetype m_size = 0;
