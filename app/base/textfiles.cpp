@@ -227,6 +227,63 @@ QStringList readLines(const QString &dir, const QString &name, const QString &ac
     return readLinesAt(findFile(dir, name), action);
 }
 
+LineReader::LineReader(const QString &path, const QString &action)
+    : m_path(path), m_action(action) {
+    openForReading(m_file, path, action);
+}
+
+bool LineReader::fill() {
+    if (m_atEnd)
+        return false;
+    // What is not yet taken moves to the front; a line longer than the
+    // buffer makes it grow.
+    constexpr qsizetype kBlock = qsizetype(128) << 10; // stays in the processor cache
+    if (m_begin > 0) {
+        std::memmove(m_buffer.data(), m_buffer.constData() + m_begin, size_t(m_end - m_begin));
+        m_end -= m_begin;
+        m_search -= m_begin;
+        m_begin = 0;
+    }
+    if (m_buffer.size() - m_end < kBlock / 2)
+        m_buffer.resize(std::max(kBlock, m_buffer.size() * 2));
+    const qint64 got = m_file.read(m_buffer.data() + m_end, m_buffer.size() - m_end);
+    if (got < 0)
+        fileError(describe(m_action, m_path) + QStringLiteral(" cannot be read: ") +
+                  m_file.errorString());
+    if (got == 0) {
+        m_atEnd = true;
+        return false;
+    }
+    m_end += got;
+    return true;
+}
+
+bool LineReader::next(QByteArrayView &line) {
+    for (;;) {
+        const char *data = m_buffer.constData();
+        const void *nl = m_search < m_end
+                             ? std::memchr(data + m_search, '\n', size_t(m_end - m_search))
+                             : nullptr;
+        if (nl) {
+            const qsizetype end = static_cast<const char *>(nl) - data;
+            const qsizetype stop = end > m_begin && data[end - 1] == '\r' ? end - 1 : end;
+            line = QByteArrayView(data + m_begin, stop - m_begin);
+            m_begin = m_search = end + 1;
+            return true;
+        }
+        m_search = m_end;
+        if (!fill()) {
+            if (m_begin == m_end)
+                return false;
+            // A last line without an end.
+            const qsizetype stop = m_buffer.constData()[m_end - 1] == '\r' ? m_end - 1 : m_end;
+            line = QByteArrayView(m_buffer.constData() + m_begin, stop - m_begin);
+            m_begin = m_search = m_end;
+            return true;
+        }
+    }
+}
+
 namespace {
 
 // The number of '\n' bytes in [p, p + n), sixteen bytes at a time.

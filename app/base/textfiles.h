@@ -20,6 +20,8 @@
 // text naming the file and the action.
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -57,6 +59,29 @@ QByteArray readBytesAt(const QString &path, const QString &action = QString());
 
 // All lines of `name` in `dir`, found case-insensitively.
 QStringList readLines(const QString &dir, const QString &name, const QString &action = QString());
+
+// The lines of the file at `path`, undecoded, one after another, split as
+// readLinesAt() splits (CR LF or LF; the end itself is not part of the line).
+// The file is read in blocks: memory stays small whatever the file's size,
+// and a file cut short by another program while it is read just ends
+// sooner. Opening and reading failures throw UserError as readLinesAt() does.
+class LineReader {
+public:
+    LineReader(const QString &path, const QString &action = QString());
+    // The next line; false after the last. The view holds until the next call.
+    bool next(QByteArrayView &line);
+
+private:
+    bool fill(); // reads more bytes behind those not yet taken; false at the end
+
+    QFile m_file;
+    QString m_path, m_action;
+    QByteArray m_buffer;
+    qsizetype m_begin = 0;  // first byte not yet taken
+    qsizetype m_end = 0;    // end of the bytes read
+    qsizetype m_search = 0; // where the next line end is looked for
+    bool m_atEnd = false;
+};
 
 // The last `count` lines of the file at `path` (all of them when it has
 // fewer), split as readLinesAt() splits, and how many lines the whole file

@@ -159,18 +159,6 @@ std::optional<std::optional<ExperimentRecord>> takeReadAhead(const QString &cere
     return read->record;
 }
 
-// Calls line(index, start, stop) for every line of the bytes (stop without
-// CR LF), in order, as readLines() splits them.
-template <typename Line> void forEachLine(const char *data, qsizetype size, Line line) {
-    qsizetype index = 0;
-    for (qsizetype start = 0; start < size; ++index) {
-        const void *nl = std::memchr(data + start, '\n', size_t(size - start));
-        const qsizetype end = nl ? static_cast<const char *>(nl) - data : size;
-        line(index, start, end > start && data[end - 1] == '\r' ? end - 1 : end);
-        start = end + 1;
-    }
-}
-
 // Whether a line reads as blank: nothing but white space once decoded.
 bool isBlankLine(const char *begin, const char *end) {
     for (const char *p = begin; p < end; ++p) {
@@ -259,34 +247,32 @@ std::vector<ExperimentRecord> ReadExperiments(const QString &ceresDir) {
 QStringList ReadExperimentList(const QString &ceresDir) {
     // The same lines as ExperimentListLine() of every record's line 1, made
     // from the bytes without decoding the lines a list shows nothing of: a
-    // large directory lists in one pass over its mapped bytes, keeping
+    // large directory lists in one pass over its lines, read in blocks, keeping
     // nothing but the list.
     requireDirectory(ceresDir);
     QStringList list;
     if (!fileExists(ceresDir, kExperimentFile))
         return list;
-    // Read, not mapped: a mapped file cut short by another program while it
-    // is read would stop the program.
-    const QByteArray file = readBytesAt(findFile(ceresDir, kExperimentFile), kReading);
-    const char *data = file.constData();
     qsizetype kept = 0; // records up to the last line that is not blank
     // ExperimentListLine() in place: the code, a blank, the title, which
     // follows the code after one blank.
     static_assert(x::kCodeStart == 1 && cropfiles::start(x::kLine1, x::Title) == x::kCodeWidth + 2);
     constexpr qsizetype kTitleEnd = cropfiles::end(x::kLine1, x::Title);
-    forEachLine(data, file.size(), [&](qsizetype line, qsizetype start, qsizetype stop) {
-        if (line % x::kRecordLines == 0) {
-            QString text = fromWindows1252(QByteArray::fromRawData(
-                data + start, std::min<qsizetype>(stop - start, kTitleEnd)));
+    LineReader reader(findFile(ceresDir, kExperimentFile), kReading);
+    QByteArrayView line;
+    for (qsizetype index = 0; reader.next(line); ++index) {
+        if (index % x::kRecordLines == 0) {
+            QString text = fromWindows1252(
+                QByteArray::fromRawData(line.data(), std::min<qsizetype>(line.size(), kTitleEnd)));
             if (text.size() > x::kCodeWidth)
                 text[x::kCodeWidth] = u' ';
             else
                 text += u' ';
             list << text;
         }
-        if (!isBlankLine(data + start, data + stop))
+        if (!isBlankLine(line.data(), line.data() + line.size()))
             kept = list.size();
-    });
+    }
     // Blank lines at the end are no records.
     list.resize(kept);
     return list;
@@ -303,38 +289,33 @@ FoundExperiment ReadExperiment(const QString &ceresDir, const QString &code) {
     const QByteArray bytes = toWindows1252(key);
     if (fromWindows1252(bytes) != key)
         return result;
-    // One pass over the mapped bytes: the last record whose line 1 starts
-    // with the code, among the lines before the blank ones at the end.
-    // Read, not mapped: a mapped file cut short by another program while it
-    // is read would stop the program.
-    const QByteArray file = readBytesAt(findFile(ceresDir, kExperimentFile), kReading);
-    const char *data = file.constData();
-    struct Line {
-        qsizetype index = -1, start = 0, stop = 0;
+    // One pass over the lines: the last record whose line 1 starts with the
+    // code, among the lines before the blank ones at the end.
+    struct Match {
+        qsizetype index = -1;
+        QByteArray lines[x::kRecordLines];
     };
-    Line lastMatch, match;
+    Match lastMatch, match;
     qsizetype count = 0; // lines up to the last one that is not blank
-    forEachLine(data, file.size(), [&](qsizetype line, qsizetype start, qsizetype stop) {
-        if (line % x::kRecordLines == 0 &&
-            QByteArrayView(data + start, std::min<qsizetype>(stop - start, x::kCodeWidth)) == bytes)
-            lastMatch = {line, start, stop};
-        if (!isBlankLine(data + start, data + stop)) {
-            count = line + 1;
+    LineReader reader(findFile(ceresDir, kExperimentFile), kReading);
+    QByteArrayView line;
+    for (qsizetype index = 0; reader.next(line); ++index) {
+        if (index % x::kRecordLines == 0 &&
+            line.first(std::min<qsizetype>(line.size(), x::kCodeWidth)) == bytes)
+            lastMatch = {index, {line.toByteArray()}};
+        else if (lastMatch.index >= 0 && index - lastMatch.index < x::kRecordLines)
+            lastMatch.lines[index - lastMatch.index] = line.toByteArray();
+        if (!isBlankLine(line.data(), line.data() + line.size())) {
+            count = index + 1;
             match = lastMatch;
         }
-    });
+    }
     if (match.index < 0)
         return result;
     result.found = true;
     QString *const lines[] = {&result.record.line1, &result.record.line2, &result.record.line3};
-    qsizetype start = match.start;
-    for (qsizetype k = 0; k < x::kRecordLines && match.index + k < count; ++k) {
-        const void *nl = std::memchr(data + start, '\n', size_t(file.size() - start));
-        const qsizetype end = nl ? static_cast<const char *>(nl) - data : file.size();
-        const qsizetype stop = end > start && data[end - 1] == '\r' ? end - 1 : end;
-        *lines[k] = fromWindows1252(QByteArray::fromRawData(data + start, stop - start));
-        start = end + 1;
-    }
+    for (qsizetype k = 0; k < x::kRecordLines && match.index + k < count; ++k)
+        *lines[k] = fromWindows1252(match.lines[k]);
     return result;
 }
 

@@ -49,6 +49,45 @@ TEST(TextFiles, LinesAcceptCrLfLfAndAMissingLastEnd) {
         EXPECT_EQ(splitLines(c.content), c.lines) << c.content.toStdString();
 }
 
+// Large files are read line by line in blocks (LineReader) or for their tail
+// only (readLineTailAt); both must split exactly as a whole-file read does,
+// also where a line end, a CR LF pair or a line longer than a block falls
+// across blocks.
+TEST(TextFiles, LinesReadInBlocksOrFromTheTailSplitAsTheWholeFile) {
+    QByteArray mixed;
+    for (int i = 0; mixed.size() < 600 * 1024; ++i)
+        mixed += QByteArray(i * 37 % 501, char('a' + i % 26)) + (i % 3 ? "\r\n" : "\n");
+    const QByteArray contents[] = {
+        "",
+        "\r\n",
+        "a\r\nb",
+        "x\r\r\n\r",
+        mixed,
+        mixed + "unended\r",
+        QByteArray(300 * 1024, 'L') + "\r\nshort\n" + QByteArray(140 * 1024, 'M'),
+        QByteArray(131071, 'c') + "\r\n\n" + QByteArray(131070, 'd') + "\r\n",
+    };
+    Dir d;
+    const QString path = d.path() + "lines.txt";
+    for (const QByteArray &content : contents) {
+        SCOPED_TRACE(content.size());
+        putBytes(path, content);
+        const QStringList whole = splitLines(content);
+        QStringList read;
+        LineReader reader(path);
+        for (QByteArrayView line; reader.next(line);)
+            read << fromWindows1252(line.toByteArray());
+        EXPECT_TRUE(read == whole) << read.size() << " lines read, " << whole.size() << " in all";
+        for (const int count : {1, 3, 64}) {
+            const LineTail tail = readLineTailAt(path, count);
+            EXPECT_EQ(tail.lineCount, whole.size());
+            EXPECT_TRUE(tail.lines == whole.mid(std::max<qsizetype>(0, whole.size() - count)))
+                << count;
+        }
+    }
+    EXPECT_THROW(LineReader(d.path() + "missing.txt"), UserError);
+}
+
 TEST(TextFiles, Windows1252BytesSurviveAReadAndAWrite) {
     QByteArray all;
     for (int b = 0; b < 256; ++b)
