@@ -193,6 +193,10 @@ std::optional<Times> measure(int records, bool first, int repeats) {
         keysCpu.push_back(c3 - c2);
         zarn::WindowRegistry::closeAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The events a window posts (layout, paint, deferred deletes) are
+        // handled between openings, as the program's event loop does; left
+        // queued, they pile up and every object deleted searches them.
+        QCoreApplication::processEvents();
     }
     zarn::setProgramDirectory(QString());
     return Times{median(loads),    *std::min_element(loads.begin(), loads.end()),
