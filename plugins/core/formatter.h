@@ -70,7 +70,7 @@ struct ValuePieces {
     std::size_t total = 0;
 
     void add(const char *p) {
-        const std::size_t n = std::strlen(p);
+        const std::size_t n = shortLength(p);
         piece[count] = p;
         length[count++] = n;
         total += n;
