@@ -22,23 +22,20 @@ public:
     explicit NumberReader(char thousands = 0, char decimal = '.') { prepare(thousands, decimal); }
 
     void prepare(char thousands, char decimal) {
-        for (int c = 0; c < 256; ++c) {
-            meaning_[c] = kOther;
-            written_[c] = static_cast<char>(c);
-        }
+        for (int c = 0; c < 256; ++c)
+            set(c, kOther, static_cast<char>(c));
         for (int c = '0'; c <= '9'; ++c)
-            meaning_[c] = kKept | kDigit;
-        meaning_['.'] = kKept | kPoint;
-        meaning_['-'] = meaning_['('] = meaning_[')'] = kKept | kSign;
+            set(c, kDigit, static_cast<char>(c));
+        set('.', kPoint, '.');
+        for (const char c : {'-', '(', ')'})
+            set(c, kSign, c);
         // In the order the reading gives them precedence: blanks and the
         // thousands separator go first, then the decimal separator.
-        if (decimal != 0) {
-            meaning_[static_cast<unsigned char>(decimal)] = kKept | kPoint;
-            written_[static_cast<unsigned char>(decimal)] = '.';
-        }
-        meaning_[' '] = kDropped;
+        if (decimal != 0)
+            set(static_cast<unsigned char>(decimal), kPoint, '.');
+        set(' ', 0, ' ');
         if (thousands != 0)
-            meaning_[static_cast<unsigned char>(thousands)] = kDropped;
+            set(static_cast<unsigned char>(thousands), 0, thousands);
     }
 
     // Reads the text made of `count` pieces (piece[k] of length[k]
@@ -52,17 +49,27 @@ public:
         // them.
         char *const start = buffer + 1;
         char *end = start;
-        unsigned other = 0, digits = 0, points = 0, signs = 0;
+        std::size_t other = 0, digits = 0, points = 0, signs = 0;
         for (std::size_t k = 0; k < count; ++k) {
             const auto *p = reinterpret_cast<const unsigned char *>(piece[k]);
-            for (const auto *stop = p + length[k]; p != stop; ++p) {
-                const unsigned m = meaning_[*p];
-                *end = written_[*p];
-                end += m & kKept;
-                other |= m & kOther;
-                digits += (m >> 1) & 1;
-                points += (m >> 2) & 1;
-                signs += (m >> 3) & 1;
+            std::size_t left = length[k];
+            while (left != 0) {
+                // The counts of a stretch short enough for none to overflow
+                // its field of the sum.
+                const std::size_t m = left < kStretch ? left : kStretch;
+                std::uint32_t sum = 0;
+                for (std::size_t i = 0; i < m; ++i) {
+                    const unsigned char c = p[i];
+                    *end = written_[c];
+                    end += kept_[c];
+                    sum += counts_[c];
+                }
+                p += m;
+                left -= m;
+                digits += sum & kField;
+                points += (sum >> kBits) & kField;
+                signs += (sum >> 2 * kBits) & kField;
+                other += sum >> 3 * kBits;
             }
         }
         if (other)
@@ -92,16 +99,26 @@ public:
     }
 
 private:
-    // A character's meaning: bits.
-    static constexpr std::uint8_t kKept = 1;  // written to the number
-    static constexpr std::uint8_t kDigit = 2; // (each of these with kKept)
-    static constexpr std::uint8_t kPoint = 4;
-    static constexpr std::uint8_t kSign = 8;
-    static constexpr std::uint8_t kOther = 16; // no plain number holds it
-    static constexpr std::uint8_t kDropped = 0;
+    // A character counts as a digit, a point, a sign's character or one no
+    // plain number holds, each in a field of 8 bits of one sum (0: it is
+    // dropped); a stretch of at most kStretch characters is summed at once.
+    static constexpr unsigned kBits = 8;
+    static constexpr std::uint32_t kField = (1u << kBits) - 1;
+    static constexpr std::size_t kStretch = kField;
+    static constexpr std::uint32_t kDigit = 1;
+    static constexpr std::uint32_t kPoint = 1u << kBits;
+    static constexpr std::uint32_t kSign = 1u << 2 * kBits;
+    static constexpr std::uint32_t kOther = 1u << 3 * kBits;
 
-    std::uint8_t meaning_[256];
-    char written_[256]; // what a kept character is written as
+    void set(int c, std::uint32_t count, char written) {
+        counts_[c] = count;
+        kept_[c] = count == kDigit || count == kPoint || count == kSign ? 1 : 0;
+        written_[c] = written;
+    }
+
+    std::uint32_t counts_[256];
+    std::uint8_t kept_[256]; // 1: written to the number
+    char written_[256];      // what a kept character is written as
 };
 
 // The same for a text in one piece, into `number`.
