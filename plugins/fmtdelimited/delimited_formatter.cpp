@@ -196,44 +196,14 @@ UX_HOT_INLINE void FormatState::appendValue(std::uint16_t kind, const ValueText 
 
 UX_HOT_INLINE void FormatState::appendScanned(const char *const pieces[], std::size_t count,
                                               bool quoted) {
-    // Each piece is scanned once, for its length and through the table of
-    // stop characters at the same time; then it is copied in one block. Only
-    // a value that holds the quote is copied character by character, doubling
-    // the quote.
+    // Each piece is scanned once, for its length and its stop characters at
+    // the same time; then it is copied in one block. Only a value that holds
+    // the quote is copied character by character, doubling the quote.
     std::size_t lengths[5];
     std::size_t total = 0;
     unsigned found = quoted ? kStopOther : 0;
     for (std::size_t k = 0; k < count; ++k) {
-        const auto *const first = reinterpret_cast<const unsigned char *>(pieces[k]);
-        const unsigned char *p = first;
-        // The table stops the scan at the end too: most characters cost a
-        // load, a look-up and a test, four to a step (a character is read
-        // only after the one before it was found not to be the end).
-        for (;;) {
-            std::uint8_t stop;
-            for (;;) {
-                if ((stop = stopKinds_[p[0]]) != 0)
-                    break;
-                if ((stop = stopKinds_[p[1]]) != 0) {
-                    p += 1;
-                    break;
-                }
-                if ((stop = stopKinds_[p[2]]) != 0) {
-                    p += 2;
-                    break;
-                }
-                if ((stop = stopKinds_[p[3]]) != 0) {
-                    p += 3;
-                    break;
-                }
-                p += 4;
-            }
-            if (stop & kStopEnd)
-                break;
-            found |= stop;
-            ++p;
-        }
-        lengths[k] = static_cast<std::size_t>(p - first);
+        lengths[k] = scanner_.scan(pieces[k], found);
         total += lengths[k];
     }
     const char quote = quote_[0];
@@ -253,14 +223,15 @@ UX_HOT_INLINE void FormatState::appendScanned(const char *const pieces[], std::s
         return;
     }
     const std::size_t quotes = found ? 1 : 0;
-    char *const start = line_.reserve(total + 2 * quotes);
+    // (16 more: a short piece is copied as a block of 16.)
+    char *const start = line_.reserve(total + 2 * quotes + 16);
     char *o = start;
     if (quotes)
         *o++ = quote;
     for (std::size_t k = 0; k < count; ++k) {
-        // Pieces are short: four bytes at a time in place, rather than a
-        // call to the library's copy.
-        ux::copyShort(o, pieces[k], lengths[k]);
+        // Pieces are short: a block of 16, or four bytes at a time in place,
+        // rather than a call to the library's copy.
+        scanner_.copy(o, pieces[k], lengths[k]);
         o += lengths[k];
     }
     if (quotes)
@@ -332,14 +303,9 @@ void FormatState::prepareValueWriting() {
     if (!separator_.empty())
         stops_[static_cast<unsigned char>(separator_[0])] = true;
     singleCharacters_ = quote_.size() <= 1 && separator_.size() <= 1;
-    std::memset(stopKinds_, 0, sizeof stopKinds_);
-    stopKinds_[0] = kStopEnd; // (a separator or quote "" adds nothing to it)
-    stopKinds_[static_cast<unsigned char>('\r')] |= kStopOther;
-    stopKinds_[static_cast<unsigned char>('\n')] |= kStopOther;
-    if (!separator_.empty())
-        stopKinds_[static_cast<unsigned char>(separator_[0])] |= kStopOther;
-    if (!quote_.empty())
-        stopKinds_[static_cast<unsigned char>(quote_[0])] |= kStopQuote;
+    // (A separator or quote "" adds nothing to look for.)
+    scanner_.prepare(quote_.empty() ? 0 : quote_[0], '\r', '\n',
+                     separator_.empty() ? 0 : separator_[0]);
 }
 
 void FormatState::appendJoinedValue(const char *const pieces[], std::size_t count) {

@@ -37,6 +37,7 @@
 
 #include "core/number_date.h"
 #include "core/output_buffer.h"
+#include "core/text_scan.h"
 
 namespace fmtdelimited {
 
@@ -136,10 +137,9 @@ private:
     bool stops_[256] = {};
     // The same for a separator and quote of one character each, telling the
     // quote (which is doubled inside a value) from the others.
-    static constexpr std::uint8_t kStopOther = 1;
-    static constexpr std::uint8_t kStopQuote = 2;
-    static constexpr std::uint8_t kStopEnd = 4; // the terminating zero
-    std::uint8_t stopKinds_[256] = {};
+    static constexpr unsigned kStopOther = ux::TextScanner::kOther;
+    static constexpr unsigned kStopQuote = ux::TextScanner::kSingle;
+    ux::TextScanner scanner_;
     // Separator and quote of at most one character each: a value's pieces
     // can be scanned and quoted one by one.
     bool singleCharacters_ = true;
