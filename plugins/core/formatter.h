@@ -32,6 +32,7 @@
 #include <string_view>
 
 #include "core/output_buffer.h"
+#include "core/text_scan.h"
 #include "core/uxf_abi.h"
 
 // A step that runs for every value, inlined into the loop that calls it
@@ -70,7 +71,7 @@ struct ValuePieces {
     std::size_t total = 0;
 
     void add(const char *p) {
-        const std::size_t n = shortLength(p);
+        const std::size_t n = textLength(p);
         piece[count] = p;
         length[count++] = n;
         total += n;

@@ -14,6 +14,10 @@
 
 namespace ux {
 
+namespace detail {
+bool gBlocks = hasSse2();
+} // namespace detail
+
 bool hasSse2() {
 #if UX_SCAN_BLOCKS
     static const bool has = [] {
@@ -90,6 +94,18 @@ namespace {
     found |= ((singles & before) ? kSingle : 0) | ((others & before) ? kOther : 0);
     return length;
 }
+[[gnu::target("sse2")]] std::size_t detail::lengthByBlocks(const char *p) {
+    const auto a = reinterpret_cast<std::uintptr_t>(p);
+    const unsigned offset = a & 15;
+    const auto *block = reinterpret_cast<const __m128i *>(a - offset);
+    const __m128i zero = _mm_setzero_si128();
+    const std::uint32_t ends = blockBits(_mm_cmpeq_epi8(_mm_load_si128(block), zero),
+                                         _mm_cmpeq_epi8(_mm_load_si128(block + 1), zero), offset);
+    if (ends == 0)
+        return 32 - offset + shortLength(p + 32 - offset);
+    return static_cast<std::size_t>(__builtin_ctz(ends));
+}
+
 [[gnu::target("sse2")]] void TextScanner::copyBlock(char *out, const char *p) {
     _mm_storeu_si128(reinterpret_cast<__m128i *>(out),
                      _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
@@ -101,6 +117,10 @@ void TextScanner::copyBlock(char *out, const char *p) {
 
 std::size_t TextScanner::scanBlocks(const char *p, unsigned &found) const {
     return scanTable(p, found);
+}
+
+std::size_t detail::lengthByBlocks(const char *p) {
+    return shortLength(p);
 }
 #endif
 

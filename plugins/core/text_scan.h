@@ -27,6 +27,20 @@ namespace ux {
 // report the bytes a block reads past a text).
 bool hasSse2();
 
+namespace detail {
+extern bool gBlocks; // hasSse2(), kept for textLength
+std::size_t lengthByBlocks(const char *p);
+} // namespace detail
+
+// The length of the zero-terminated text at `p`: as two blocks where the
+// processor has SSE2 and they lie in the text's page, else in place.
+[[gnu::always_inline]] inline std::size_t textLength(const char *p) {
+    const auto a = reinterpret_cast<std::uintptr_t>(p);
+    if (detail::gBlocks && (a & 0xFF0u) != 0xFF0u)
+        return detail::lengthByBlocks(p);
+    return shortLength(p);
+}
+
 class TextScanner {
 public:
     // What a scan found among the text's characters.

@@ -260,7 +260,7 @@ UX_HOT_INLINE std::uint32_t DifFormatter::exportFieldItem(FieldItem *item) {
         tupleBlank_ = false;
     } else if (kind == UX_KIND_DATE || ux::isTextKind(kind)) {
         const char *text = value && value->text ? value->text : "";
-        const std::size_t n = ux::shortLength(text);
+        const std::size_t n = ux::textLength(text);
         stringCell(text, n);
         // Once the tuple holds a value that is not blank, no later value
         // changes that: only until then is a value looked at for blanks.

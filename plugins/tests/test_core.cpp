@@ -491,6 +491,7 @@ TEST(Values, TextScanFindsTheEndAndTheStopsWhereverTheTextLies) {
                                               : c == '"' ? ux::TextScanner::kSingle
                                                          : ux::TextScanner::kOther;
                     ASSERT_EQ(length, n) << at << " " << stop;
+                    ASSERT_EQ(ux::textLength(page + at), n) << at << " " << stop;
                     ASSERT_EQ(found, expected) << at << " " << n << " " << stop;
                     std::string out(n + 16, '#');
                     scanner.copy(out.data(), page + at, n);
