@@ -323,9 +323,15 @@ protected:
         if (pieces.count == 1) {
             text = std::string_view(pieces.piece[0], pieces.length[0]);
         } else if (pieces.count > 1) {
+            // Short pieces: copied in place, not through the library's copy.
             scratch.clear();
-            for (std::size_t k = 0; k < pieces.count; ++k)
-                scratch.append(pieces.piece[k], pieces.length[k]);
+            char *const out = scratch.reserve(pieces.total);
+            std::size_t at = 0;
+            for (std::size_t k = 0; k < pieces.count; ++k) {
+                copyShort(out + at, pieces.piece[k], pieces.length[k]);
+                at += pieces.length[k];
+            }
+            scratch.commit(at);
             text = std::string_view(scratch.data(), scratch.size());
         }
         return UX_OK;
