@@ -106,6 +106,13 @@ namespace {
     return static_cast<std::size_t>(__builtin_ctz(ends));
 }
 
+[[gnu::target("sse2"), gnu::flatten]] std::size_t TextScanner::scanCopy(const char *p, char *out,
+                                                                        unsigned &found) const {
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
+    return scanBlocks(p, found);
+}
+
 [[gnu::target("sse2")]] void TextScanner::copyBlock(char *out, const char *p) {
     _mm_storeu_si128(reinterpret_cast<__m128i *>(out),
                      _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
@@ -117,6 +124,12 @@ void TextScanner::copyBlock(char *out, const char *p) {
 
 std::size_t TextScanner::scanBlocks(const char *p, unsigned &found) const {
     return scanTable(p, found);
+}
+
+std::size_t TextScanner::scanCopy(const char *p, char *out, unsigned &found) const {
+    const std::size_t n = scanTable(p, found);
+    copyShort(out, p, n < 16 ? n : 16);
+    return n;
 }
 
 std::size_t detail::lengthByBlocks(const char *p) {

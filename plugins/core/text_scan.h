@@ -63,6 +63,16 @@ public:
         copyBytes(out, p, n);
     }
 
+    // Whether the text at `p` can be scanned as blocks (scanCopy).
+    [[gnu::always_inline]] bool byBlocks(const char *p) const {
+        return sse2_ && (reinterpret_cast<std::uintptr_t>(p) & 0xFF0u) != 0xFF0u;
+    }
+    // scan() of a text that byBlocks() allows, which also copies its first
+    // 16 characters to `out` (room for 16; what lands past the text is
+    // room): a text of up to 16 characters is then in place; of a longer
+    // one the caller copies the rest.
+    std::size_t scanCopy(const char *p, char *out, unsigned &found) const;
+
     // The length of the zero-terminated text at `p`; the kOther and kSingle
     // bits of what it holds are added to `found`.
     [[gnu::always_inline]] std::size_t scan(const char *p, unsigned &found) const {

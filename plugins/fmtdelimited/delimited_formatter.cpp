@@ -152,16 +152,63 @@ UX_HOT_INLINE void FormatState::appendPrefix() {
     }
 }
 
+UX_HOT_INLINE void FormatState::appendSingleScanned(const char *piece, bool quoted) {
+    // The value is scanned and copied in one step, behind the prefix and
+    // room for a quote when it is a text (which is always quoted), else in
+    // the quote's place; the prefix and the room for the value's first 16
+    // characters are reserved first (the prefix committed with the value).
+    const std::size_t prefixLength = atLineStart_ ? lineStartLength_ : separatorLength_;
+    char *const start = line_.reserve(prefixLength + 2 + 16);
+    char *const value = start + prefixLength + (quoted ? 1 : 0);
+    unsigned found = quoted ? kStopOther : 0;
+    const std::size_t n = scanner_.scanCopy(piece, value, found);
+    if ((found & kStopQuote) || n > 16) {
+        // The quote doubled, or a long value: the general way (nothing is
+        // committed yet).
+        appendPrefix();
+        appendScanned(&piece, 1, quoted);
+        return;
+    }
+    if (atLineStart_) {
+        if (prefixLength != 0)
+            std::memcpy(start, lineStart_, prefixLength);
+        atLineStart_ = false;
+    } else if (prefixLength != 0) {
+        *start = separatorChar_;
+    }
+    char *const opening = start + prefixLength;
+    if (!found) {
+        line_.commit(prefixLength + n);
+        return;
+    }
+    if (!quoted) {
+        // Quoted after all (it holds a stop character): one character on.
+        std::uint32_t w0, w1, w2, w3;
+        std::memcpy(&w0, opening, 4);
+        std::memcpy(&w1, opening + 4, 4);
+        std::memcpy(&w2, opening + 8, 4);
+        std::memcpy(&w3, opening + 12, 4);
+        std::memcpy(opening + 1, &w0, 4);
+        std::memcpy(opening + 5, &w1, 4);
+        std::memcpy(opening + 9, &w2, 4);
+        std::memcpy(opening + 13, &w3, 4);
+    }
+    *opening = quoteChar_;
+    opening[n + 1] = quoteChar_;
+    line_.commit(prefixLength + n + 2);
+}
+
 UX_HOT_INLINE void FormatState::appendValue(std::uint16_t kind, const ValueText *value) {
-    appendPrefix();
     const char *pieces[5];
     std::size_t count = 0;
     const bool text = ux::isTextKind(kind);
     if (text) {
         pieces[count++] = value && value->text ? value->text : "";
     } else {
-        if (!value)
+        if (!value) {
+            appendPrefix();
             return;
+        }
         // The pieces in offset order (the record is packed: read by name).
         const char *prefix = value->prefix, *lead = value->lead, *body = value->text,
                    *trail = value->trail, *suffix = value->suffix;
@@ -176,6 +223,11 @@ UX_HOT_INLINE void FormatState::appendValue(std::uint16_t kind, const ValueText 
         if (suffix)
             pieces[count++] = suffix;
     }
+    if (singleCharacters_ && !quote_.empty() && count == 1 && scanner_.byBlocks(pieces[0])) {
+        appendSingleScanned(pieces[0], text);
+        return;
+    }
+    appendPrefix();
     if (quote_.empty()) {
         for (std::size_t k = 0; k < count; ++k)
             line_.append(pieces[k], std::strlen(pieces[k]));
@@ -303,6 +355,9 @@ void FormatState::prepareValueWriting() {
     if (!separator_.empty())
         stops_[static_cast<unsigned char>(separator_[0])] = true;
     singleCharacters_ = quote_.size() <= 1 && separator_.size() <= 1;
+    quoteChar_ = quote_.empty() ? 0 : quote_[0];
+    separatorChar_ = separator_.empty() ? 0 : separator_[0];
+    separatorLength_ = separator_.size();
     // (A separator or quote "" adds nothing to look for.)
     scanner_.prepare(quote_.empty() ? 0 : quote_[0], '\r', '\n',
                      separator_.empty() ? 0 : separator_[0]);

@@ -496,6 +496,15 @@ TEST(Values, TextScanFindsTheEndAndTheStopsWhereverTheTextLies) {
                     std::string out(n + 16, '#');
                     scanner.copy(out.data(), page + at, n);
                     ASSERT_EQ(out.substr(0, n), std::string(page + at, n)) << at << " " << n;
+                    if (scanner.byBlocks(page + at)) {
+                        // Scanned and copied at once: the first 16 copied.
+                        std::string head(16, '#');
+                        found = 0;
+                        ASSERT_EQ(scanner.scanCopy(page + at, head.data(), found), n) << at;
+                        ASSERT_EQ(found, expected) << at << " " << n << " " << stop;
+                        const std::size_t copied = n < 16 ? n : 16;
+                        ASSERT_EQ(head.substr(0, copied), std::string(page + at, copied)) << at;
+                    }
                 }
 }
 
