@@ -32,6 +32,7 @@
 #include <string_view>
 
 #include "core/output_buffer.h"
+#include "core/text_scan.h"
 #include "core/uxf_abi.h"
 
 // A step that runs for every value, inlined into the loop that calls it
@@ -70,7 +71,7 @@ struct ValuePieces {
     std::size_t total = 0;
 
     void add(const char *p) {
-        const std::size_t n = std::strlen(p);
+        const std::size_t n = textLength(p);
         piece[count] = p;
         length[count++] = n;
         total += n;
@@ -322,9 +323,15 @@ protected:
         if (pieces.count == 1) {
             text = std::string_view(pieces.piece[0], pieces.length[0]);
         } else if (pieces.count > 1) {
+            // Short pieces: copied in place, not through the library's copy.
             scratch.clear();
-            for (std::size_t k = 0; k < pieces.count; ++k)
-                scratch.append(pieces.piece[k], pieces.length[k]);
+            char *const out = scratch.reserve(pieces.total);
+            std::size_t at = 0;
+            for (std::size_t k = 0; k < pieces.count; ++k) {
+                copyShort(out + at, pieces.piece[k], pieces.length[k]);
+                at += pieces.length[k];
+            }
+            scratch.commit(at);
             text = std::string_view(scratch.data(), scratch.size());
         }
         return UX_OK;

@@ -23,6 +23,23 @@ namespace ux {
     std::memcpy(out + n - 4, p + n - 4, 4);
 }
 
+// The length of the zero-terminated text at `p`, in place: a value's pieces
+// are short, and for them the loop costs less than the library's call.
+[[gnu::always_inline]] inline std::size_t shortLength(const char *p) {
+    const char *q = p;
+    for (;;) {
+        if (q[0] == 0)
+            return static_cast<std::size_t>(q - p);
+        if (q[1] == 0)
+            return static_cast<std::size_t>(q + 1 - p);
+        if (q[2] == 0)
+            return static_cast<std::size_t>(q + 2 - p);
+        if (q[3] == 0)
+            return static_cast<std::size_t>(q + 3 - p);
+        q += 4;
+    }
+}
+
 // A growing byte buffer that keeps its memory from use to use, so that
 // appending costs no allocation once the largest content has been seen.
 // Writers ask for room (reserve), write straight into it and count what

@@ -152,16 +152,63 @@ UX_HOT_INLINE void FormatState::appendPrefix() {
     }
 }
 
+UX_HOT_INLINE void FormatState::appendSingleScanned(const char *piece, bool quoted) {
+    // The value is scanned and copied in one step, behind the prefix and
+    // room for a quote when it is a text (which is always quoted), else in
+    // the quote's place; the prefix and the room for the value's first 16
+    // characters are reserved first (the prefix committed with the value).
+    const std::size_t prefixLength = atLineStart_ ? lineStartLength_ : separatorLength_;
+    char *const start = line_.reserve(prefixLength + 2 + 16);
+    char *const value = start + prefixLength + (quoted ? 1 : 0);
+    unsigned found = quoted ? kStopOther : 0;
+    const std::size_t n = scanner_.scanCopy(piece, value, found);
+    if ((found & kStopQuote) || n > 16) {
+        // The quote doubled, or a long value: the general way (nothing is
+        // committed yet).
+        appendPrefix();
+        appendScanned(&piece, 1, quoted);
+        return;
+    }
+    if (atLineStart_) {
+        if (prefixLength != 0)
+            std::memcpy(start, lineStart_, prefixLength);
+        atLineStart_ = false;
+    } else if (prefixLength != 0) {
+        *start = separatorChar_;
+    }
+    char *const opening = start + prefixLength;
+    if (!found) {
+        line_.commit(prefixLength + n);
+        return;
+    }
+    if (!quoted) {
+        // Quoted after all (it holds a stop character): one character on.
+        std::uint32_t w0, w1, w2, w3;
+        std::memcpy(&w0, opening, 4);
+        std::memcpy(&w1, opening + 4, 4);
+        std::memcpy(&w2, opening + 8, 4);
+        std::memcpy(&w3, opening + 12, 4);
+        std::memcpy(opening + 1, &w0, 4);
+        std::memcpy(opening + 5, &w1, 4);
+        std::memcpy(opening + 9, &w2, 4);
+        std::memcpy(opening + 13, &w3, 4);
+    }
+    *opening = quoteChar_;
+    opening[n + 1] = quoteChar_;
+    line_.commit(prefixLength + n + 2);
+}
+
 UX_HOT_INLINE void FormatState::appendValue(std::uint16_t kind, const ValueText *value) {
-    appendPrefix();
     const char *pieces[5];
     std::size_t count = 0;
     const bool text = ux::isTextKind(kind);
     if (text) {
         pieces[count++] = value && value->text ? value->text : "";
     } else {
-        if (!value)
+        if (!value) {
+            appendPrefix();
             return;
+        }
         // The pieces in offset order (the record is packed: read by name).
         const char *prefix = value->prefix, *lead = value->lead, *body = value->text,
                    *trail = value->trail, *suffix = value->suffix;
@@ -176,6 +223,11 @@ UX_HOT_INLINE void FormatState::appendValue(std::uint16_t kind, const ValueText 
         if (suffix)
             pieces[count++] = suffix;
     }
+    if (singleCharacters_ && !quote_.empty() && count == 1 && scanner_.byBlocks(pieces[0])) {
+        appendSingleScanned(pieces[0], text);
+        return;
+    }
+    appendPrefix();
     if (quote_.empty()) {
         for (std::size_t k = 0; k < count; ++k)
             line_.append(pieces[k], std::strlen(pieces[k]));
@@ -196,44 +248,14 @@ UX_HOT_INLINE void FormatState::appendValue(std::uint16_t kind, const ValueText 
 
 UX_HOT_INLINE void FormatState::appendScanned(const char *const pieces[], std::size_t count,
                                               bool quoted) {
-    // Each piece is scanned once, for its length and through the table of
-    // stop characters at the same time; then it is copied in one block. Only
-    // a value that holds the quote is copied character by character, doubling
-    // the quote.
+    // Each piece is scanned once, for its length and its stop characters at
+    // the same time; then it is copied in one block. Only a value that holds
+    // the quote is copied character by character, doubling the quote.
     std::size_t lengths[5];
     std::size_t total = 0;
     unsigned found = quoted ? kStopOther : 0;
     for (std::size_t k = 0; k < count; ++k) {
-        const auto *const first = reinterpret_cast<const unsigned char *>(pieces[k]);
-        const unsigned char *p = first;
-        // The table stops the scan at the end too: most characters cost a
-        // load, a look-up and a test, four to a step (a character is read
-        // only after the one before it was found not to be the end).
-        for (;;) {
-            std::uint8_t stop;
-            for (;;) {
-                if ((stop = stopKinds_[p[0]]) != 0)
-                    break;
-                if ((stop = stopKinds_[p[1]]) != 0) {
-                    p += 1;
-                    break;
-                }
-                if ((stop = stopKinds_[p[2]]) != 0) {
-                    p += 2;
-                    break;
-                }
-                if ((stop = stopKinds_[p[3]]) != 0) {
-                    p += 3;
-                    break;
-                }
-                p += 4;
-            }
-            if (stop & kStopEnd)
-                break;
-            found |= stop;
-            ++p;
-        }
-        lengths[k] = static_cast<std::size_t>(p - first);
+        lengths[k] = scanner_.scan(pieces[k], found);
         total += lengths[k];
     }
     const char quote = quote_[0];
@@ -253,14 +275,15 @@ UX_HOT_INLINE void FormatState::appendScanned(const char *const pieces[], std::s
         return;
     }
     const std::size_t quotes = found ? 1 : 0;
-    char *const start = line_.reserve(total + 2 * quotes);
+    // (16 more: a short piece is copied as a block of 16.)
+    char *const start = line_.reserve(total + 2 * quotes + 16);
     char *o = start;
     if (quotes)
         *o++ = quote;
     for (std::size_t k = 0; k < count; ++k) {
-        // Pieces are short: four bytes at a time in place, rather than a
-        // call to the library's copy.
-        ux::copyShort(o, pieces[k], lengths[k]);
+        // Pieces are short: a block of 16, or four bytes at a time in place,
+        // rather than a call to the library's copy.
+        scanner_.copy(o, pieces[k], lengths[k]);
         o += lengths[k];
     }
     if (quotes)
@@ -332,14 +355,12 @@ void FormatState::prepareValueWriting() {
     if (!separator_.empty())
         stops_[static_cast<unsigned char>(separator_[0])] = true;
     singleCharacters_ = quote_.size() <= 1 && separator_.size() <= 1;
-    std::memset(stopKinds_, 0, sizeof stopKinds_);
-    stopKinds_[0] = kStopEnd; // (a separator or quote "" adds nothing to it)
-    stopKinds_[static_cast<unsigned char>('\r')] |= kStopOther;
-    stopKinds_[static_cast<unsigned char>('\n')] |= kStopOther;
-    if (!separator_.empty())
-        stopKinds_[static_cast<unsigned char>(separator_[0])] |= kStopOther;
-    if (!quote_.empty())
-        stopKinds_[static_cast<unsigned char>(quote_[0])] |= kStopQuote;
+    quoteChar_ = quote_.empty() ? 0 : quote_[0];
+    separatorChar_ = separator_.empty() ? 0 : separator_[0];
+    separatorLength_ = separator_.size();
+    // (A separator or quote "" adds nothing to look for.)
+    scanner_.prepare(quote_.empty() ? 0 : quote_[0], '\r', '\n',
+                     separator_.empty() ? 0 : separator_[0]);
 }
 
 void FormatState::appendJoinedValue(const char *const pieces[], std::size_t count) {

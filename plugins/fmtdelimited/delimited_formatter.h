@@ -37,6 +37,7 @@
 
 #include "core/number_date.h"
 #include "core/output_buffer.h"
+#include "core/text_scan.h"
 
 namespace fmtdelimited {
 
@@ -107,6 +108,10 @@ private:
     // quotes when `quoted` or when they hold a stop character (the quote
     // doubled inside).
     void appendScanned(const char *const pieces[], std::size_t count, bool quoted);
+    // A value of one piece that the scanner takes as blocks: the pending
+    // prefix and the piece, scanned and copied at once (separator and quote
+    // of one character each).
+    void appendSingleScanned(const char *piece, bool quoted);
     // A value of more than one piece, with a separator or quote of more than
     // one character (which a joint of two pieces may hold).
     void appendJoinedValue(const char *const pieces[], std::size_t count);
@@ -136,13 +141,16 @@ private:
     bool stops_[256] = {};
     // The same for a separator and quote of one character each, telling the
     // quote (which is doubled inside a value) from the others.
-    static constexpr std::uint8_t kStopOther = 1;
-    static constexpr std::uint8_t kStopQuote = 2;
-    static constexpr std::uint8_t kStopEnd = 4; // the terminating zero
-    std::uint8_t stopKinds_[256] = {};
+    static constexpr unsigned kStopOther = ux::TextScanner::kOther;
+    static constexpr unsigned kStopQuote = ux::TextScanner::kSingle;
+    ux::TextScanner scanner_;
     // Separator and quote of at most one character each: a value's pieces
     // can be scanned and quoted one by one.
     bool singleCharacters_ = true;
+    // Then the quote and the separator (0: none; its length, 0 or 1).
+    char quoteChar_ = 0;
+    char separatorChar_ = 0;
+    std::size_t separatorLength_ = 0;
     std::string joined_; // a value joined for the scan (appendJoinedValue)
     bool atLineStart_ = true;
     bool lineHasData_ = false;

@@ -37,6 +37,8 @@ std::uint32_t DifFormatter::applyOptions(const void *blob) {
 std::uint32_t DifFormatter::startJob(JobContext *context) {
     if (std::uint32_t rc = readLocale())
         return rc;
+    const NumberFormatRecord &locale = ux::localeFormats().number;
+    localeNumbers_.prepare(locale.thousands_separator, locale.decimal_separator);
     job_ = context;
     currentLevel_ = 0;
     records_ = 0;
@@ -243,9 +245,8 @@ UX_HOT_INLINE std::uint32_t DifFormatter::exportFieldItem(FieldItem *item) {
     ValueText *value = nullptr;
     const void *raw = nullptr;
     std::uint32_t repeated = 0;
-    const std::uint32_t rc = kind == UX_KIND_BOOLEAN
-                                 ? fetchFormattedRaw(item, nullptr, &raw, &value, &repeated)
-                                 : fetchValue(item, &value, &repeated);
+    const std::uint32_t rc = kind == UX_KIND_BOOLEAN ? fetchBooleanRaw(item, &raw, &repeated)
+                                                     : fetchValue(item, &value, &repeated);
     if (rc)
         return rc;
     if (suppressedRepeat(item, repeated)) {
@@ -259,26 +260,17 @@ UX_HOT_INLINE std::uint32_t DifFormatter::exportFieldItem(FieldItem *item) {
         tupleBlank_ = false;
     } else if (kind == UX_KIND_DATE || ux::isTextKind(kind)) {
         const char *text = value && value->text ? value->text : "";
-        stringCell(text);
+        const std::size_t n = ux::textLength(text);
+        stringCell(text, n);
         // Once the tuple holds a value that is not blank, no later value
         // changes that: only until then is a value looked at for blanks.
-        if (tupleBlank_ && !isBlank(text))
+        if (tupleBlank_ && !isBlank(text, n))
             tupleBlank_ = false;
     } else {
-        // The value's text: its one piece as it is, else the pieces joined.
+        // The value's pieces, read where they are (not joined first).
         ux::ValuePieces pieces;
         valuePieces(value, kind, pieces);
-        const char *text = pieces.count == 1 ? pieces.piece[0] : "";
-        if (pieces.count > 1) {
-            text_.clear();
-            for (std::size_t k = 0; k < pieces.count; ++k)
-                text_.append(pieces.piece[k], pieces.length[k]);
-            text_.append("", 1); // a terminating zero for isBlank
-            text = text_.data();
-        }
-        numberCell(text, pieces.total, kind);
-        if (tupleBlank_ && !isBlank(text))
-            tupleBlank_ = false;
+        numberCell(pieces, kind);
     }
     ++column_;
     return UX_OK;
@@ -388,6 +380,16 @@ UX_HOT_INLINE void DifFormatter::stringCell(const char *text, std::size_t n) {
 }
 
 void DifFormatter::numberCell(const char *text, std::size_t n, std::uint16_t kind) {
+    ux::ValuePieces pieces;
+    pieces.piece[0] = text;
+    pieces.length[0] = n;
+    pieces.count = 1;
+    pieces.total = n;
+    numberCell(pieces, kind);
+}
+
+UX_HOT_INLINE void DifFormatter::numberCell(const ux::ValuePieces &pieces, std::uint16_t kind) {
+    const std::size_t n = pieces.total;
     if (n == 0) {
         emptyCell(); // keeps the column of every later cell
         return;
@@ -395,19 +397,26 @@ void DifFormatter::numberCell(const char *text, std::size_t n, std::uint16_t kin
     // The locale's separators say how to read a text made with the locale
     // record; a text in the report's own form is taken only when it already
     // is a plain number (its separators are the report's business).
-    char thousands = 0, decimal = '.';
-    if (formatsRawValue(kind)) {
-        const NumberFormatRecord &locale = ux::localeFormats().number;
-        thousands = locale.thousands_separator;
-        decimal = locale.decimal_separator;
-    }
-    // The number is built straight into the cell, behind "0,".
+    const NumberReader &reader = formatsRawValue(kind) ? localeNumbers_ : reportNumbers_;
+    // The number is built straight into the cell, behind "0,"; the room is
+    // that of the string cell too (n + 9).
     char *const start = cells_.reserve(n + 2 + 2 + 5);
     std::string_view number;
-    if (kind > UX_KIND_TEXT_B || !plainNumber(text, n, thousands, decimal, start + 2, number)) {
-        stringCell(text, n);
+    if (kind > UX_KIND_TEXT_B ||
+        !reader.read(pieces.piece, pieces.length, pieces.count, start + 2, number)) {
+        std::memcpy(start, "1,0\r\n\"", 6);
+        char *o = start + 6;
+        for (std::size_t k = 0; k < pieces.count; ++k) {
+            ux::copyWithoutBreaks(o, pieces.piece[k], pieces.length[k]);
+            o += pieces.length[k];
+        }
+        std::memcpy(o, "\"\r\n", 3);
+        cells_.commit(n + 9);
+        if (tupleBlank_ && !pieces.blank())
+            tupleBlank_ = false;
         return;
     }
+    tupleBlank_ = false; // a number holds a digit
     char *o = start;
     *o++ = '0';
     *o++ = ',';
@@ -434,13 +443,24 @@ void DifFormatter::booleanCell(const void *raw) {
         cells_.append("0,0\r\nFALSE\r\n", 12);
 }
 
-bool DifFormatter::isBlank(const char *text) {
-    for (; *text; ++text) {
-        const unsigned char c = static_cast<unsigned char>(*text);
+bool DifFormatter::isBlank(const char *text, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c != ' ' && c >= 32 && c != 127)
             return false;
     }
     return true;
+}
+
+UX_HOT_INLINE std::uint32_t DifFormatter::fetchBooleanRaw(FieldItem *item, const void **raw,
+                                                          std::uint32_t *repeated) {
+    // The cell is written from the raw value alone: the engine is not asked
+    // for a shown text no one reads.
+    *raw = nullptr;
+    *repeated = 0;
+    if (!job_->get_raw_value || !job_->format_raw_value)
+        return UX_EINVALID;
+    return job_->get_raw_value(job_->engine, item, raw, repeated);
 }
 
 } // namespace fmtinterchange

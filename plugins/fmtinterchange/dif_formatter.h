@@ -97,14 +97,20 @@ private:
     // A number cell, or a string cell when the text is no plain number; an
     // empty text is an empty cell.
     void numberCell(const char *text, std::size_t n, std::uint16_t kind);
+    void numberCell(const ux::ValuePieces &pieces, std::uint16_t kind);
     void booleanCell(const void *raw);
-    static bool isBlank(const char *text);
+    // GetRawValue of a boolean (5 when the engine lacks it or FormatRawValue).
+    std::uint32_t fetchBooleanRaw(FieldItem *item, const void **raw, std::uint32_t *repeated);
+    static bool isBlank(const char *text, std::size_t n);
 
     // The finished output not yet written (up to lineAt_), then the cells of
     // the line being built.
     ux::OutputBuffer cells_;
     std::size_t lineAt_ = 0;
-    ux::OutputBuffer text_; // a value of several pieces, joined
+    // Number cells' readings: of a text made with the locale's record, and
+    // of one in the report's own form (no thousands separator, ".").
+    NumberReader localeNumbers_;
+    NumberReader reportNumbers_;
     std::uint32_t tuples_ = 0;
     std::uint32_t vectorsAt_ = 0;
     std::uint32_t tuplesAt_ = 0;

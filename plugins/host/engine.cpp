@@ -315,10 +315,16 @@ void Engine::prepareReadyValues() {
             if (!v.pieces)
                 continue;
             readyWidth_ = std::max(readyWidth_, r.size());
-            if (index.emplace(v.pieces.get(), static_cast<std::uint32_t>(distinct.size())).second) {
+            const auto [at, added] =
+                index.emplace(v.pieces.get(), static_cast<std::uint32_t>(distinct.size()));
+            if (added) {
                 distinct.push_back(v.pieces.get());
                 for (const auto &piece : *v.pieces)
                     characters += piece ? piece->size() + 1 : 0;
+                readyRaw_.push_back(ReadyRaw{&v.source});
+            } else if (ReadyRaw &raw = readyRaw_[at->second];
+                       !raw.mixed && *raw.source != v.source) {
+                raw.mixed = true;
             }
         }
     }
@@ -548,6 +554,26 @@ std::uint32_t Engine::getRawValue(void *engine, FieldItem *item, const void **ra
     Engine *e = self(engine);
     ++e->rawValueCalls;
     const int column = e->columnOf(item);
+    // A ready value with its repeat flag fixed and one source: its raw value
+    // from the table too (read from the source once per kind), not from the
+    // record.
+    const std::uint32_t ready = e->readyEntry(column);
+    const std::uint32_t fixed = ready & (kRepeatTrue | kRepeatFalse);
+    const std::uint16_t kind = item->descriptor->kind;
+    if (fixed && kind < UX_KIND_TEXT_A) {
+        ReadyRaw &r = e->readyRaw_[(ready & ~(kRepeatTrue | kRepeatFalse)) - 1];
+        if (!r.mixed) {
+            if (r.kind != kind) {
+                const std::string bytes = rawBytes(kind, *r.source);
+                r.none = bytes.empty();
+                std::memcpy(r.bytes, bytes.data(), std::min(bytes.size(), sizeof r.bytes));
+                r.kind = kind;
+            }
+            *repeated = fixed == kRepeatTrue ? 1 : 0;
+            *raw = r.none ? nullptr : r.bytes;
+            return 0;
+        }
+    }
     const Value *v = e->valueOf(column, e->current_);
     *repeated = e->repeats(column, v) ? 1 : 0;
     *raw = e->rawOf(item, column, v);

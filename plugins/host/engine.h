@@ -212,6 +212,18 @@ private:
     };
     std::array<ColumnCacheEntry, 64> columnCache_{};
     std::vector<ValueText> readyTexts_;
+    // Per entry of readyTexts_: the source of its first record and whether
+    // another record with the same pieces has another source (then the raw
+    // value is read from the record), and the raw value of the last kind
+    // asked for (kind 0xFFFF: none yet).
+    struct ReadyRaw {
+        const std::string *source = nullptr;
+        bool mixed = false;
+        bool none = false;
+        std::uint16_t kind = 0xFFFF;
+        unsigned char bytes[8] = {};
+    };
+    std::vector<ReadyRaw> readyRaw_;
     std::unique_ptr<char[]> readyCharacters_;
     std::vector<std::uint32_t> readyIndex_;   // 1 + index into readyTexts_ (and
                                               // the repeat bits), 0: none

@@ -12,6 +12,7 @@
 #include "core/line_breaks.h"
 #include "core/plugin_exports.h"
 #include "core/startup.h"
+#include "core/text_scan.h"
 #include "host/engine.h"
 #include "host/layout.h"
 
@@ -454,6 +455,56 @@ TEST(Values, CopyWithoutBreaksMakesEveryBreakASpace) {
                     std::string out(n + 4, '#');
                     ux::copyWithoutBreaks(out.data(), text.data(), n);
                     EXPECT_EQ(out, expected + "####") << n << " " << at << " " << second;
+                }
+}
+
+// A text is scanned as the blocks its start lies in, also at the end of a
+// page: its length and what it holds must not depend on where it lies, and
+// nothing past its end (a stop character, another text's zero) may count.
+TEST(Values, TextScanFindsTheEndAndTheStopsWhereverTheTextLies) {
+    ux::TextScanner scanner;
+    scanner.prepare('"', '\r', '\n', ',');
+    // Two pages, the text placed at every offset of the first page's start
+    // and end, with stop characters behind its zero.
+    constexpr std::size_t kPage = 4096;
+    std::vector<char> memory(3 * kPage);
+    char *const page =
+        memory.data() + (kPage - reinterpret_cast<std::uintptr_t>(memory.data()) % kPage);
+    std::vector<std::size_t> offsets;
+    for (std::size_t at = 0; at < 48; ++at) {
+        offsets.push_back(at);
+        offsets.push_back(kPage - 48 + at);
+    }
+    for (const std::size_t at : offsets)
+        for (std::size_t n = 0; n <= 40 && at + n < 2 * kPage; ++n)
+            for (int stop = -1; stop<static_cast<int>(n); stop += n> 8 ? 7 : 1)
+                for (const char c : {'"', ','}) {
+                    std::memset(page, '"', 2 * kPage);
+                    for (std::size_t i = 0; i < n; ++i)
+                        page[at + i] = static_cast<char>('a' + i % 26);
+                    if (stop >= 0)
+                        page[at + static_cast<std::size_t>(stop)] = c;
+                    page[at + n] = 0;
+                    unsigned found = 0;
+                    const std::size_t length = scanner.scan(page + at, found);
+                    const unsigned expected = stop < 0   ? 0
+                                              : c == '"' ? ux::TextScanner::kSingle
+                                                         : ux::TextScanner::kOther;
+                    ASSERT_EQ(length, n) << at << " " << stop;
+                    ASSERT_EQ(ux::textLength(page + at), n) << at << " " << stop;
+                    ASSERT_EQ(found, expected) << at << " " << n << " " << stop;
+                    std::string out(n + 16, '#');
+                    scanner.copy(out.data(), page + at, n);
+                    ASSERT_EQ(out.substr(0, n), std::string(page + at, n)) << at << " " << n;
+                    if (scanner.byBlocks(page + at)) {
+                        // Scanned and copied at once: the first 16 copied.
+                        std::string head(16, '#');
+                        found = 0;
+                        ASSERT_EQ(scanner.scanCopy(page + at, head.data(), found), n) << at;
+                        ASSERT_EQ(found, expected) << at << " " << n << " " << stop;
+                        const std::size_t copied = n < 16 ? n : 16;
+                        ASSERT_EQ(head.substr(0, copied), std::string(page + at, copied)) << at;
+                    }
                 }
 }
 

@@ -130,6 +130,14 @@ TEST_F(Dif, NumberCellsCarryPlainNumbers) {
             EXPECT_EQ(number, c.number) << c.text;
         }
     }
+    // Long texts are read in stretches: what is counted carries across them.
+    const std::string digits(600, '7');
+    std::string number;
+    EXPECT_TRUE(fmtinterchange::plainNumber("(" + digits + "." + digits + ")", ',', '.', number));
+    EXPECT_EQ(number, "-" + digits + "." + digits);
+    for (const std::string &text : {std::string(256, 'x') + "1", digits + std::string(256, '.'),
+                                    "1" + std::string(512, '-'), std::string(1024, 'x')})
+        EXPECT_FALSE(fmtinterchange::plainNumber(text, ',', '.', number)) << text.size();
 
     // Through the plug-in with a locale: numbers plain, the report's currency
     // (with "$") a string cell.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -343,6 +344,47 @@ TEST(EngineState, OutputSeeksAndGroupEndings) {
     engine.output().acceptAtMost = 1;
     ASSERT_EQ(c->write_output(c->engine, 0, 3, &written, "123"), 0u);
     EXPECT_EQ(written, 1);
+}
+
+// Records that come with their shown pieces have their raw values kept in
+// the engine's table: each record still gets its own source's raw value and
+// its fixed repeat flag, also where records share their pieces.
+TEST(EngineState, RawValuesOfReadyRecordsFollowEachRecordsSource) {
+    FieldSpec boolean;
+    boolean.kind = UX_KIND_BOOLEAN;
+    LineSpec line;
+    line.fields = {boolean};
+    BuiltLayout layout(simpleLayout({line}));
+    const auto shared = std::make_shared<const Pieces>(Pieces{{{}, {}, "Yes", {}, {}}});
+    const auto own = std::make_shared<const Pieces>(Pieces{{{}, {}, "No", {}, {}}});
+    const char *sources[] = {"true", "true", "false", "false", ""};
+    std::vector<Record> records;
+    for (int i = 0; i < 5; ++i) {
+        Value v(sources[i]);
+        v.pieces = i < 3 ? shared : own;
+        v.repeat = i == 1 || i == 3;
+        records.push_back({v});
+    }
+    Engine engine(layout, records);
+    FieldItem *item = layout.field(1, 0, 0);
+    JobContext *c = engine.context();
+    for (int pass = 0; pass < 2; ++pass) // (the second from the table)
+        for (std::size_t r = 0; r < records.size(); ++r) {
+            SCOPED_TRACE(r);
+            engine.setRecord(r);
+            const void *raw = nullptr;
+            std::uint32_t repeated = 7;
+            ASSERT_EQ(c->get_raw_value(c->engine, item, &raw, &repeated), 0u);
+            EXPECT_EQ(repeated, r == 1 || r == 3 ? 1u : 0u);
+            if (r == 4) {
+                EXPECT_EQ(raw, nullptr); // an empty source: no value
+                continue;
+            }
+            ASSERT_NE(raw, nullptr);
+            std::uint32_t value = 0;
+            std::memcpy(&value, raw, sizeof value);
+            EXPECT_EQ(value, sources[r][0] == 't' ? 1u : 0u);
+        }
 }
 
 // --- A whole export -------------------------------------------------------------------
