@@ -245,8 +245,12 @@ UX_HOT_INLINE std::uint32_t DifFormatter::exportFieldItem(FieldItem *item) {
     ValueText *value = nullptr;
     const void *raw = nullptr;
     std::uint32_t repeated = 0;
-    const std::uint32_t rc = kind == UX_KIND_BOOLEAN ? fetchBooleanRaw(item, &raw, &repeated)
-                                                     : fetchValue(item, &value, &repeated);
+    // A boolean is asked for as raw value and formatted by the engine with no
+    // format record, as the engine expects; the cell is written from the raw
+    // value, and an error of either call ends the job.
+    const std::uint32_t rc = kind == UX_KIND_BOOLEAN
+                                 ? fetchFormattedRaw(item, nullptr, &raw, &value, &repeated)
+                                 : fetchValue(item, &value, &repeated);
     if (rc)
         return rc;
     if (suppressedRepeat(item, repeated)) {
@@ -450,17 +454,6 @@ bool DifFormatter::isBlank(const char *text, std::size_t n) {
             return false;
     }
     return true;
-}
-
-UX_HOT_INLINE std::uint32_t DifFormatter::fetchBooleanRaw(FieldItem *item, const void **raw,
-                                                          std::uint32_t *repeated) {
-    // The cell is written from the raw value alone: the engine is not asked
-    // for a shown text no one reads.
-    *raw = nullptr;
-    *repeated = 0;
-    if (!job_->get_raw_value || !job_->format_raw_value)
-        return UX_EINVALID;
-    return job_->get_raw_value(job_->engine, item, raw, repeated);
 }
 
 } // namespace fmtinterchange

@@ -99,8 +99,6 @@ private:
     void numberCell(const char *text, std::size_t n, std::uint16_t kind);
     void numberCell(const ux::ValuePieces &pieces, std::uint16_t kind);
     void booleanCell(const void *raw);
-    // GetRawValue of a boolean (5 when the engine lacks it or FormatRawValue).
-    std::uint32_t fetchBooleanRaw(FieldItem *item, const void **raw, std::uint32_t *repeated);
     static bool isBlank(const char *text, std::size_t n);
 
     // The finished output not yet written (up to lineAt_), then the cells of

@@ -2,6 +2,7 @@
 // Format (DIF)".
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,48 @@ TEST_F(Dif, BooleansFromTheRawValue) {
         EXPECT_EQ(out.output, header("1", "5") + kBot + "0,1\r\nTRUE\r\n" + kBot +
                                   "0,0\r\nFALSE\r\n" + kBot + kEmpty + kBot + kBot + kEod);
     }
+}
+
+// The engine formats every boolean (no format record) before the cell is
+// written from the raw value; an error of that call ends the job with it.
+struct BooleanFormatting {
+    static inline int calls = 0;
+    static inline const void *lastRecord = &calls;
+    static inline std::uint32_t failWith = 0;
+    static inline UXFormatRawValueFn forward = nullptr;
+    static std::uint32_t format(void *engine, FieldItem *item, const void *record,
+                                std::uint32_t zero, const void *raw, ValueText **value) {
+        ++calls;
+        lastRecord = record;
+        if (failWith)
+            return failWith;
+        return forward(engine, item, record, zero, raw, value);
+    }
+    static std::function<void(Engine &)> install(std::uint32_t fail) {
+        return [fail](Engine &e) {
+            calls = 0;
+            lastRecord = &calls;
+            failWith = fail;
+            forward = e.context()->format_raw_value;
+            e.context()->format_raw_value = &format;
+        };
+    }
+};
+
+TEST_F(Dif, BooleansAreFormattedByTheEngineWithoutARecord) {
+    const LayoutSpec spec = details({LineSpec{{}, {field(0, 0, UX_KIND_BOOLEAN)}}});
+    FormatOutcome out =
+        run(spec, {{"true"}, {"false"}}, 0, BooleanFormatting::install(0), &kAsInReport);
+    ASSERT_EQ(out.result, 0u);
+    EXPECT_EQ(BooleanFormatting::calls, 2);
+    EXPECT_EQ(BooleanFormatting::lastRecord, nullptr);
+    EXPECT_EQ(out.output, header("1", "4") + kBot + "0,1\r\nTRUE\r\n" + kBot + "0,0\r\nFALSE\r\n" +
+                              kBot + kBot + kEod);
+
+    FormatOutcome failing =
+        run(spec, {{"true"}, {"false"}}, 0, BooleanFormatting::install(66), &kAsInReport);
+    EXPECT_EQ(failing.result, 66u);
+    EXPECT_EQ(BooleanFormatting::calls, 1);
 }
 
 TEST_F(Dif, NumberCellsCarryPlainNumbers) {
