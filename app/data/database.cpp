@@ -696,6 +696,10 @@ bool Database::hasTable(const QString &table) const {
     return !m_conn->tableName(table).isEmpty();
 }
 
+QString Database::storedTableName(const QString &table) const {
+    return m_conn->tableName(table);
+}
+
 QStringList Database::tableNames() const {
     m_conn->requireOpen();
     QSqlQuery q(m_conn->db());

@@ -111,7 +111,9 @@ public:
 
     const QString &path() const;
     bool hasTable(const QString &table) const; // case-insensitive
-    QStringList tableNames() const;            // as stored
+    // The stored spelling of a table named case-insensitively; "" when none.
+    QString storedTableName(const QString &table) const;
+    QStringList tableNames() const; // as stored
     QStringList
     fieldNames(const QString &table) const; // in column order; UserError if no such table
     // Named indexes of the table, by the names the program uses. An index that

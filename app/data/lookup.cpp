@@ -16,38 +16,49 @@ QString quoted(const QString &identifier) {
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
-// The stored names of table and field (both looked up case-insensitively).
-std::pair<QString, QString> storedNames(const Database &db, const QString &table,
-                                        const QString &field) {
-    QString storedTable;
-    for (const QString &t : db.tableNames())
-        if (t.compare(table, Qt::CaseInsensitive) == 0)
-            storedTable = t;
-    if (storedTable.isEmpty())
+// A table's stored name, its fields and the stored name of one of them (all
+// looked up case-insensitively): what a lookup needs to know of the schema.
+struct StoredNames {
+    QString table, field;
+    std::shared_ptr<const std::vector<FieldInfo>> fields;
+};
+
+QString storedTable(const Database &db, const QString &table) {
+    const QString stored = db.storedTableName(table);
+    if (stored.isEmpty())
         fail(QStringLiteral("The table %1 does not exist in %2").arg(table, db.path()));
-    for (const FieldInfo &f : db.fieldInfos(storedTable))
-        if (f.name.compare(field, Qt::CaseInsensitive) == 0)
-            return {storedTable, f.name};
+    return stored;
+}
+
+StoredNames storedNames(const Database &db, const QString &table, const QString &field) {
+    StoredNames names;
+    names.table = storedTable(db, table);
+    names.fields = std::make_shared<const std::vector<FieldInfo>>(db.fieldInfos(names.table));
+    for (const FieldInfo &f : *names.fields)
+        if (f.name.compare(field, Qt::CaseInsensitive) == 0) {
+            names.field = f.name;
+            return names;
+        }
     fail(QStringLiteral("The field %1 does not exist in table %2 of %3")
-             .arg(field, storedTable, db.path()));
+             .arg(field, names.table, db.path()));
 }
 
 std::vector<Record> select(const Database &db, const QString &table, const QString &keyField,
                            const QVariant &key, bool lastOnly) {
-    const auto [t, f] = storedNames(db, table, keyField);
+    const StoredNames names = storedNames(db, table, keyField);
+    const QString &t = names.table;
     QSqlQuery q(db.connection());
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT rowid AS zarn_rowid, * FROM %1 WHERE %2 = ? ORDER BY rowid %3")
-                  .arg(quoted(t), quoted(f),
+                  .arg(quoted(t), quoted(names.field),
                        lastOnly ? QStringLiteral("DESC LIMIT 1") : QStringLiteral("ASC")));
     q.addBindValue(key);
     if (!q.exec())
         fail(QStringLiteral("The table %1 of %2 cannot be read: %3")
                  .arg(t, db.path(), sqlErrorText(q.lastError())));
     std::vector<Record> rows;
-    const auto fields = std::make_shared<const std::vector<FieldInfo>>(db.fieldInfos(t));
     while (q.next())
-        rows.emplace_back(q.record(), t, db.path(), fields);
+        rows.emplace_back(q.record(), t, db.path(), names.fields);
     return rows;
 }
 
@@ -200,12 +211,7 @@ std::vector<Record> allMatches(const Database &db, const QString &table, const Q
 }
 
 std::vector<Record> firstRecords(const Database &db, const QString &table, int count) {
-    QString stored;
-    for (const QString &t : db.tableNames())
-        if (t.compare(table, Qt::CaseInsensitive) == 0)
-            stored = t;
-    if (stored.isEmpty())
-        fail(QStringLiteral("The table %1 does not exist in %2").arg(table, db.path()));
+    const QString stored = storedTable(db, table);
     QSqlQuery q(db.connection());
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT rowid AS zarn_rowid, * FROM %1 ORDER BY rowid LIMIT ?")
