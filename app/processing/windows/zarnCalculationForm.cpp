@@ -18,8 +18,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTimer>
+
+#include <optional>
 
 namespace zarn {
 
@@ -139,6 +142,10 @@ void zarnCalculationForm::load() {
 void zarnCalculationForm::loadSteps() {
     SharedState &s = shared();
     db::Database db = db::Database::open(databasePath());
+    // The revenue steps of the load read their prices through this connection
+    // instead of opening one of their own.
+    m_loadDatabase = &db;
+    const auto forget = qScopeGuard([this] { m_loadDatabase = nullptr; });
 
     if (const auto c = processing::findCrushing(db, s.gCrushingMethod)) {
         s.gCrushRate = c->processRate;
@@ -190,7 +197,6 @@ void zarnCalculationForm::loadSteps() {
         setLandText(PlainDecimal(land->area));
         ui.zarnCalcAreaPlantedLabel->setText(QStringLiteral("Area: ") + land->name);
     }
-    db.close();
 
     ui.zarnCalcHeadType->setText(constraintText(s.gSystemConstraint));
     ui.zarnCalcManpower->setText(
@@ -254,7 +260,10 @@ void zarnCalculationForm::CalculateRevenue() {
     SharedState &s = shared();
     m_revenue = processing::Revenue{};
     {
-        const db::Database db = db::Database::open(databasePath());
+        std::optional<db::Database> own;
+        if (!m_loadDatabase)
+            own.emplace(db::Database::open(databasePath()));
+        const db::Database &db = m_loadDatabase ? *m_loadDatabase : *own;
         if (const auto price = processing::findEnergyCost(db, processing::kEthanolDescription))
             m_ethanolPrice = *price;
         if (const auto price = processing::findEnergyCost(db, processing::kElectricityDescription))

@@ -50,6 +50,8 @@ private:
     processing::HarvestValues m_harvest;
     double m_ethanolPrice = 0;
     double m_electricityPrice = 0;
+    // The reference database while the load runs (null otherwise).
+    const db::Database *m_loadDatabase = nullptr;
     processing::Revenue m_revenue;
 
     Ui::zarnCalculationForm ui;
