@@ -345,10 +345,8 @@ LineTail readLineTailAt(const QString &path, int count, const QString &action) {
     // Read in blocks, not mapped: a mapped file cut short by another
     // program while it is read would stop the program.
     const qint64 size = f.size();
-    QByteArray buffer;
+    QByteArray buffer(qsizetype(128) << 10, Qt::Uninitialized); // stays in the processor cache
     while (offset < size) {
-        if (buffer.isEmpty())
-            buffer.resize(128 << 10); // stays in the processor cache while counted
         const qint64 got = f.read(buffer.data(), buffer.size());
         if (got < 0)
             fileError(describe(action, path) + QStringLiteral(" cannot be read: ") +
