@@ -281,22 +281,42 @@ void monthAndDay(Date d, int &month, int &day) {
 }
 } // namespace
 
+// Two digits of 0-99, as "%02d" writes them.
+void twoDigits(char *at, int value) {
+    at[0] = static_cast<char>('0' + value / 10 % 10);
+    at[1] = static_cast<char>('0' + value % 10);
+}
+
 std::string dayMonth(Date d) {
     static const char *names[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                     "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
     int month = 0, day = 0;
     monthAndDay(d, month, day);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02d %s", day, names[month]);
-    return buf;
+    if (month > 11 || day < 0 || day > 99) { // a day of year beyond the year's end
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%02d %s", day, month > 11 ? "" : names[month]);
+        return buf;
+    }
+    std::string out = "00 ";
+    twoDigits(out.data(), day);
+    out += names[month];
+    return out;
 }
 
 std::string isoDate(Date d) {
     int month = 0, day = 0;
     monthAndDay(d, month, day);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, month + 1, day);
-    return buf;
+    if (d.year < 0 || d.year > 9999 || day < 0 || day > 99) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, month + 1, day);
+        return buf;
+    }
+    std::string out = "0000-00-00";
+    twoDigits(out.data(), d.year / 100);
+    twoDigits(out.data() + 2, d.year % 100);
+    twoDigits(out.data() + 5, month + 1);
+    twoDigits(out.data() + 8, day);
+    return out;
 }
 
 // ---- Files --------------------------------------------------------------------
@@ -831,23 +851,59 @@ std::vector<ScheduleEvent> readSchedule(const TextFile &file) {
 
 // ---- The inputs of a run -----------------------------------------------------------------
 
-ModelInputs readInputs(const std::string &dir) {
+bool DirectorySource::has(const std::string &name) const {
+    return !findFileNoCase(m_dir, name).empty();
+}
+
+TextFile DirectorySource::read(const std::string &name) const {
+    return readTextFile(m_dir, name);
+}
+
+void MemorySource::add(std::string name, std::string bytes) {
+    m_files.emplace_back(std::move(name), std::move(bytes));
+}
+
+const std::pair<std::string, std::string> *MemorySource::find(const std::string &name) const {
+    const std::pair<std::string, std::string> *best = nullptr;
+    const std::string wanted = lower(name);
+    for (const auto &f : m_files) {
+        if (f.first == name)
+            return &f;
+        if (lower(f.first) == wanted && (!best || f.first < best->first))
+            best = &f;
+    }
+    return best;
+}
+
+bool MemorySource::has(const std::string &name) const {
+    return find(name) != nullptr;
+}
+
+TextFile MemorySource::read(const std::string &name) const {
+    const auto *f = find(name);
+    if (!f)
+        throw InputError(name, 0, "file not found in the working directory");
+    TextFile t = textFromBytes(name, f->second);
+    t.path = f->first;
+    return t;
+}
+
+ModelInputs readInputs(const InputSource &source) {
     ModelInputs in;
     namespace cf = cropfiles;
-    in.experiment = readLastExperiment(readTextFile(dir, std::string(cf::experiment::kFile)));
+    in.experiment = readLastExperiment(source.read(std::string(cf::experiment::kFile)));
     const Experiment &e = in.experiment;
     // A file the experiment names is read under that name; one it leaves
     // unnamed under its usual name.
     const auto named = [](const std::string &name, std::string_view usual) {
         return name.empty() ? std::string(usual) : name;
     };
-    in.management =
-        readCropManagement(readTextFile(dir, named(e.managementFile, cf::cropman::kFile)));
-    in.genetics = readGenetics(readTextFile(dir, named(e.geneticsFile, cf::genetics::kFile)));
+    in.management = readCropManagement(source.read(named(e.managementFile, cf::cropman::kFile)));
+    in.genetics = readGenetics(source.read(named(e.geneticsFile, cf::genetics::kFile)));
 
-    if (!e.soilFile.empty() || !findFileNoCase(dir, std::string(cf::soil::kFile)).empty()) {
+    if (!e.soilFile.empty() || source.has(std::string(cf::soil::kFile))) {
         const std::string soilName = named(e.soilFile, cf::soil::kFile);
-        in.soil = readSoilProfile(readTextFile(dir, soilName));
+        in.soil = readSoilProfile(source.read(soilName));
         if (in.soil.surfaceDefaults)
             in.notes.push_back(soilName + ", line 2 gives no U and curve number: U 6 mm and "
                                           "curve number 75 are used");
@@ -855,8 +911,8 @@ ModelInputs readInputs(const std::string &dir) {
         in.soil = defaultSoilProfile();
         in.notes.push_back("no sprofile.sg2: the default soil profile is used");
     }
-    in.initial = readInitialConditions(readTextFile(dir, e.initialFile));
-    in.weather = readWeather(readTextFile(dir, e.weatherFile));
+    in.initial = readInitialConditions(source.read(e.initialFile));
+    in.weather = readWeather(source.read(e.weatherFile));
     if (!in.weather.hasLatitude)
         in.notes.push_back("the weather file gives no latitude: " +
                            std::to_string(static_cast<int>(kDefaultLatitude)) +
@@ -866,17 +922,21 @@ ModelInputs readInputs(const std::string &dir) {
     // them unused.
     if (in.management.irrigation == Irrigation::Schedule)
         in.irrigationEvents =
-            readSchedule(readTextFile(dir, named(e.irrigationFile, cf::schedule::kIrrigationFile)));
+            readSchedule(source.read(named(e.irrigationFile, cf::schedule::kIrrigationFile)));
     if (in.management.nitrogen == 1) {
         if (!e.nitrogenFile.empty())
-            readTextFile(dir, e.nitrogenFile); // must be there; its residues are not modelled
+            source.read(e.nitrogenFile); // must be there; its residues are not modelled
         const std::string fert = named(e.fertiliserFile, cf::schedule::kFertiliserFile);
-        if (!e.fertiliserFile.empty() || !findFileNoCase(dir, fert).empty())
-            in.fertiliserEvents = readSchedule(readTextFile(dir, fert));
+        if (!e.fertiliserFile.empty() || source.has(fert))
+            in.fertiliserEvents = readSchedule(source.read(fert));
         else
             in.notes.push_back("no fert.sg7: no fertiliser is applied");
     }
     return in;
+}
+
+ModelInputs readInputs(const std::string &dir) {
+    return readInputs(DirectorySource(dir));
 }
 
 } // namespace sorghumsim

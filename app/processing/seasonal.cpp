@@ -328,29 +328,9 @@ SeasonSetup ReadSeasonSetup(const QString &ceresDir, const QString &programDir) 
     return s;
 }
 
-void PrepareSeason(const SeasonSetup &setup, const Treatment &treatment,
-                   const SeasonWeather &weather, int sourceYear, const QString &scratchDir) {
+QByteArray SeasonWeatherFile(const SeasonSetup &setup, const SeasonWeather &weather,
+                             int sourceYear) {
     using namespace cropmodel;
-    const ExperimentRecord &e = setup.experiment;
-    // The experiment directory and every named file, as they are.
-    QStringList names{kExperimentFile, e.file1(), e.file2()};
-    for (int n = 4; n <= 9; ++n)
-        names << e.file(n);
-    names << e.fileA() << e.fileB();
-    for (const QString &raw : names) {
-        const QString name = raw.trimmed();
-        if (name.isEmpty() || !fileExists(setup.ceresDir, name))
-            continue;
-        const QString plain = checkedPlainName(name, kExperimentFile);
-        if (QFile::exists(scratchDir + plain))
-            continue; // named twice
-        QFile source(findFile(setup.ceresDir, plain));
-        if (!source.open(QIODevice::ReadOnly))
-            seasonalError(QStringLiteral("The file %1 cannot be read: %2")
-                              .arg(source.fileName(), source.errorString()));
-        writeScratchFile(scratchDir + plain, source.readAll());
-    }
-
     // Weather: the source year and the one after, under the experiment's year
     // and the one after.
     // The days are in date order: each is found by binary search.
@@ -380,7 +360,51 @@ void PrepareSeason(const SeasonSetup &setup, const Treatment &treatment,
             lines << WeatherFileLine(setup.weatherCode, day, *found);
         }
     }
-    writeScratchFile(scratchDir + checkedPlainName(e.file1(), kExperimentFile), joinLines(lines));
+    return joinLines(lines);
+}
+
+SeasonFiles ExperimentFiles(const SeasonSetup &setup) {
+    using namespace cropmodel;
+    const ExperimentRecord &e = setup.experiment;
+    SeasonFiles files;
+    // The experiment directory and every named file, as they are.
+    QStringList names{kExperimentFile, e.file1(), e.file2()};
+    for (int n = 4; n <= 9; ++n)
+        names << e.file(n);
+    names << e.fileA() << e.fileB();
+    for (const QString &raw : names) {
+        const QString name = raw.trimmed();
+        if (name.isEmpty() || !fileExists(setup.ceresDir, name))
+            continue;
+        const QString plain = checkedPlainName(name, kExperimentFile);
+        if (std::any_of(files.begin(), files.end(),
+                        [&](const SeasonFile &f) { return f.name == plain; }))
+            continue; // named twice
+        QFile source(findFile(setup.ceresDir, plain));
+        if (!source.open(QIODevice::ReadOnly))
+            seasonalError(QStringLiteral("The file %1 cannot be read: %2")
+                              .arg(source.fileName(), source.errorString()));
+        files.push_back({plain, source.readAll()});
+    }
+    return files;
+}
+
+SeasonFiles SeasonInputFiles(const SeasonSetup &setup, const Treatment &treatment,
+                             const SeasonWeather &weather, int sourceYear,
+                             const SeasonFiles *experimentFiles, const QByteArray *weatherBytes) {
+    using namespace cropmodel;
+    const ExperimentRecord &e = setup.experiment;
+    SeasonFiles files = experimentFiles ? *experimentFiles : ExperimentFiles(setup);
+    const auto put = [&files](const QString &name, QByteArray bytes) {
+        for (SeasonFile &f : files)
+            if (f.name == name) {
+                f.bytes = std::move(bytes);
+                return;
+            }
+        files.push_back({name, std::move(bytes)});
+    };
+    put(checkedPlainName(e.file1(), kExperimentFile),
+        weatherBytes ? *weatherBytes : SeasonWeatherFile(setup, weather, sourceYear));
 
     // Management: sowing day, start day, density and irrigation in their fields.
     namespace cm = cropfiles::cropman;
@@ -398,8 +422,7 @@ void PrepareSeason(const SeasonSetup &setup, const Treatment &treatment,
     if (treatment.irrigated)
         line2 = WithCropManagementValue(line2, cm::IrrigationOption, *treatment.irrigated ? 3 : 1);
     management[1] = line2;
-    writeScratchFile(scratchDir + checkedPlainName(e.file2(), kExperimentFile),
-                     joinLines(management));
+    put(checkedPlainName(e.file2(), kExperimentFile), joinLines(management));
 
     // Variety.
     if (treatment.variety) {
@@ -419,15 +442,30 @@ void PrepareSeason(const SeasonSetup &setup, const Treatment &treatment,
         v.degDaysMaturity = row->degDaysMaturity;
         v.correction1 = row->correction1;
         v.correction2 = row->correction2;
-        writeScratchFile(scratchDir + checkedPlainName(e.file(6), kExperimentFile),
-                         joinLines({VarietyLine(v)}));
+        put(checkedPlainName(e.file(6), kExperimentFile), joinLines({VarietyLine(v)}));
     }
+    return files;
+}
+
+void PrepareSeason(const SeasonSetup &setup, const Treatment &treatment,
+                   const SeasonWeather &weather, int sourceYear, const QString &scratchDir) {
+    for (const SeasonFile &f : SeasonInputFiles(setup, treatment, weather, sourceYear))
+        writeScratchFile(scratchDir + f.name, f.bytes);
 }
 
 // ---- the season's results ------------------------------------------------------------
 
 SeasonOutcome ReadSeasonOutcome(const QString &scratchDir, int sourceYear, int labelYear,
                                 int exitCode, bool crashed, const QString &errorOutput) {
+    Q_UNUSED(labelYear);
+    std::optional<QStringList> out1;
+    if (!crashed && exitCode == 0 && fileExists(scratchDir, QStringLiteral("OUT1.SG")))
+        out1 = readLines(scratchDir, QStringLiteral("OUT1.SG"), QStringLiteral("a season"));
+    return SeasonOutcomeOf(out1, sourceYear, exitCode, crashed, errorOutput);
+}
+
+SeasonOutcome SeasonOutcomeOf(const std::optional<QStringList> &out1, int sourceYear, int exitCode,
+                              bool crashed, const QString &errorOutput) {
     SeasonOutcome o;
     const QString said = errorOutput.trimmed().section(u'\n', -1).trimmed();
     if (crashed || exitCode != 0) {
@@ -438,12 +476,11 @@ SeasonOutcome ReadSeasonOutcome(const QString &scratchDir, int sourceYear, int l
                 : said;
         return o;
     }
-    if (!fileExists(scratchDir, QStringLiteral("OUT1.SG"))) {
+    if (!out1) {
         o.message = QStringLiteral("The model wrote no OUT1.SG.");
         return o;
     }
-    const QStringList lines =
-        readLines(scratchDir, QStringLiteral("OUT1.SG"), QStringLiteral("a season"));
+    const QStringList &lines = *out1;
     const cropmodel::ModelOutput scan = cropmodel::ScanModelOutputLines(lines);
     if (!scan.maturityFound) {
         o.message = QStringLiteral("The crop did not reach physiological maturity.");
@@ -467,7 +504,6 @@ SeasonOutcome ReadSeasonOutcome(const QString &scratchDir, int sourceYear, int l
         if (maturity.isValid())
             o.maturity = maturity;
     }
-    Q_UNUSED(labelYear);
     return o;
 }
 

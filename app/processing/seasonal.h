@@ -109,6 +109,33 @@ struct SeasonSetup {
     std::vector<cropmodel::VarietyRow> varieties; // table Variety
 };
 
+// One input file of a season: its name in the crop-model directory and its
+// bytes.
+struct SeasonFile {
+    QString name;
+    QByteArray bytes;
+};
+using SeasonFiles = std::vector<SeasonFile>;
+
+// The experiment directory and every file the last experiment names that
+// exists in the crop-model directory, as they are.
+SeasonFiles ExperimentFiles(const SeasonSetup &setup);
+
+// The files that make up a season's run, in memory: ExperimentFiles() with
+// the season's own weather, management and variety written in (as
+// PrepareSeason describes). `experimentFiles` and `weatherBytes`, when given,
+// are those read or made before for the same setup (and source year) and are
+// used as they are.
+SeasonFiles SeasonInputFiles(const SeasonSetup &setup, const Treatment &treatment,
+                             const SeasonWeather &weather, int sourceYear,
+                             const SeasonFiles *experimentFiles = nullptr,
+                             const QByteArray *weatherBytes = nullptr);
+
+// The weather file of a season sown in `sourceYear` (see PrepareSeason); the
+// same for every treatment.
+QByteArray SeasonWeatherFile(const SeasonSetup &setup, const SeasonWeather &weather,
+                             int sourceYear);
+
 // Reads the last experiment and the files a season rewrites. A missing
 // experiment directory, weather, management or variety file is a UserError
 // naming it.
@@ -143,6 +170,10 @@ struct SeasonOutcome {
 // the season not simulated, with the end of the model's error output.
 SeasonOutcome ReadSeasonOutcome(const QString &scratchDir, int sourceYear, int labelYear,
                                 int exitCode, bool crashed, const QString &errorOutput);
+// The same from what the model left: `out1` the lines of OUT1.SG (nullopt
+// when it wrote none).
+SeasonOutcome SeasonOutcomeOf(const std::optional<QStringList> &out1, int sourceYear, int exitCode,
+                              bool crashed, const QString &errorOutput);
 
 // The processing chain of the current calculation, for one variety: what the
 // season economics read once, and the area of the default land.
