@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -67,13 +68,17 @@ bool isBlank(char c) {
     return u == ' ' || (u >= '\t' && u <= '\r') || u == 0xA0;
 }
 
-std::string trim(const std::string &s) {
+std::string_view trimView(std::string_view s) {
     std::size_t first = 0, last = s.size();
     while (first < last && isBlank(s[first]))
         ++first;
     while (last > first && isBlank(s[last - 1]))
         --last;
     return s.substr(first, last - first);
+}
+
+std::string trim(std::string_view s) {
+    return std::string(trimView(s));
 }
 
 bool isBlankLine(const std::string &s) {
@@ -92,8 +97,10 @@ template <std::size_t N> std::string described(const cropfiles::Line<N> &table, 
            "-" + std::to_string(cropfiles::end(table, i)) + ")";
 }
 
-std::vector<std::string> tokens(const std::string &line) {
-    std::vector<std::string> out;
+// The blank-separated words of a line, as views into it: no copy of a field.
+std::vector<std::string_view> tokens(std::string_view line) {
+    std::vector<std::string_view> out;
+    out.reserve(12);
     std::size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && isBlank(line[i]))
@@ -109,7 +116,7 @@ std::vector<std::string> tokens(const std::string &line) {
 
 // Text from a file as a message shows it: bytes that are not printable as
 // \xNN, and a long text cut to its first 40 characters.
-std::string shown(const std::string &text) {
+std::string shown(std::string_view text) {
     constexpr std::size_t kLongest = 40;
     std::string out;
     for (std::size_t i = 0; i < text.size() && i < kLongest; ++i) {
@@ -133,8 +140,8 @@ enum class NumberText { Number, NotANumber, OutOfRange };
 // most one point ("0013." and ".5" count), optional exponent ("E-02"). One
 // pass over the text, then a conversion that reports a value beyond what a
 // double holds (1e999, 1e-400) instead of failing.
-NumberText parseNumber(const std::string &text, double &value) {
-    const std::string t = trim(text);
+NumberText parseNumber(std::string_view text, double &value) {
+    const std::string_view t = trimView(text);
     std::size_t i = 0;
     const std::size_t n = t.size();
     if (i < n && (t[i] == '+' || t[i] == '-'))
@@ -184,21 +191,22 @@ struct Reader {
         throw InputError(file.name, line, what);
     }
 
-    double number(const std::string &text, int line, const std::string &what) const {
+    double number(std::string_view text, int line, std::string_view what) const {
         double v = 0;
         switch (parseNumber(text, v)) {
         case NumberText::Number:
             return v;
         case NumberText::OutOfRange:
-            fail(line, what + " is \"" + shown(trim(text)) + "\", a number out of range");
+            fail(line, std::string(what) + " is \"" + shown(trimView(text)) +
+                           "\", a number out of range");
         case NumberText::NotANumber:
             break;
         }
-        fail(line, what + " is \"" + shown(trim(text)) + "\", not a number");
+        fail(line, std::string(what) + " is \"" + shown(trimView(text)) + "\", not a number");
     }
 
     // A number that must lie within lo..hi, checked before it is used.
-    double number(const std::string &text, int line, const std::string &what, double lo,
+    double number(std::string_view text, int line, std::string_view what, double lo,
                   double hi) const {
         const double v = number(text, line, what);
         range(v, lo, hi, line, what);
@@ -206,14 +214,15 @@ struct Reader {
     }
 
     // A whole number within lo..hi (both within int), checked before the conversion.
-    int integer(const std::string &text, int line, const std::string &what, int lo, int hi) const {
+    int integer(std::string_view text, int line, std::string_view what, int lo, int hi) const {
         const double v = number(text, line, what, lo, hi);
         if (v != std::floor(v))
-            fail(line, what + " is \"" + shown(trim(text)) + "\", not a whole number");
+            fail(line,
+                 std::string(what) + " is \"" + shown(trimView(text)) + "\", not a whole number");
         return static_cast<int>(v);
     }
 
-    void range(double v, double lo, double hi, int line, const std::string &what) const {
+    void range(double v, double lo, double hi, int line, std::string_view what) const {
         if (!(v >= lo && v <= hi)) {
             std::ostringstream s;
             s << what << " is " << v << ", outside " << lo << " to " << hi;
@@ -222,7 +231,7 @@ struct Reader {
     }
 };
 
-bool isEndLine(const std::vector<std::string> &t) {
+bool isEndLine(const std::vector<std::string_view> &t) {
     double v = 0;
     return !t.empty() && parseNumber(t[0], v) == NumberText::Number && v <= -1;
 }
@@ -780,10 +789,10 @@ Weather readWeather(const TextFile &file) {
         // the day of year written straight before it.
         constexpr std::size_t kRadiationDigits =
             cropfiles::integerDigits(wl::kDay[wl::Radiation].format);
-        std::string dayText, radText;
+        std::string_view dayText, radText;
         if (t.size() == wl::kDay.size() - 1) {
             // day of year and radiation are written without a blank between them
-            const std::string &glued = t[wl::Day];
+            const std::string_view glued = t[wl::Day];
             const auto point = glued.find('.');
             if (point == std::string::npos || point < kRadiationDigits + 1)
                 r.fail(lineNo,
@@ -799,7 +808,7 @@ Weather readWeather(const TextFile &file) {
                            "temperature, rain");
         }
         // from here on the day and the radiation are one value of `t`
-        const auto after = [&](std::size_t field) -> const std::string & { return t[field - 1]; };
+        const auto after = [&](std::size_t field) -> std::string_view { return t[field - 1]; };
         const int yearField = r.integer(t[wl::Year], lineNo, "year", 0, 9999);
         const Date d{fullYear(yearField), r.integer(dayText, lineNo, "day of year", 1, 366)};
         if (d.doy > daysInYear(d.year))

@@ -128,23 +128,6 @@ QSqlQuery run(const db::Database &database, const QString &sql, const QVariantLi
                         QStringLiteral("%1 in %2 failed").arg(what, database.path()));
 }
 
-void createTables(const db::Database &database) {
-    const QStringList statements = {
-        QStringLiteral("CREATE TABLE IF NOT EXISTS \"SeasonalAnalysis\" (\"AnalysisID\" INTEGER, "
-                       "\"Name\" TEXT, \"Created\" TEXT, \"Experiment\" TEXT, \"Weather\" TEXT, "
-                       "\"Seed\" INTEGER, \"Treatments\" TEXT)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS \"SeasonalRun\" (\"AnalysisID\" INTEGER, "
-                       "\"TreatmentNumber\" INTEGER, \"Treatment\" TEXT, \"Year\" INTEGER, "
-                       "\"Simulated\" INTEGER, \"Message\" TEXT, \"Biomass\" REAL, "
-                       "\"MaturityDate\" TEXT, \"DryYield\" REAL, \"Ethanol\" REAL, "
-                       "\"Electricity\" REAL, \"Revenue\" REAL, \"Costs\" REAL, \"Balance\" REAL)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS \"SeasonalRun.Analysis\" ON \"SeasonalRun\" "
-                       "(\"AnalysisID\")"),
-    };
-    for (const QString &sql : statements)
-        run(database, sql, {}, QStringLiteral("Creating the seasonal-analysis tables"));
-}
-
 // Treatments are stored as one line each: label, then the set values.
 QString treatmentText(const Treatment &t) {
     QStringList parts{t.label};
@@ -636,67 +619,103 @@ int SaveSeasonalAnalysis(const QString &databasePath, const SeasonalAnalysis &an
     db::Database database = db::Database::open(databasePath);
     int id = 0;
     {
-        const QSqlDatabase c = database.connection();
         db::Transaction transaction(database);
-        createTables(database);
-        {
-            QSqlQuery last = run(
-                database, QStringLiteral("SELECT MAX(\"AnalysisID\") FROM \"SeasonalAnalysis\""),
-                {}, QStringLiteral("Numbering the analysis"));
-            id = (last.next() ? last.value(0).toInt() : 0) + 1;
-        }
-        QStringList treatments;
-        for (const Treatment &t : analysis.treatments)
-            treatments << treatmentText(t);
-        run(database,
-            QStringLiteral("INSERT INTO \"SeasonalAnalysis\" (\"AnalysisID\", \"Name\", "
-                           "\"Created\", \"Experiment\", \"Weather\", \"Seed\", \"Treatments\") "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-            {id, analysis.name, analysis.created, analysis.experiment, analysis.weather,
-             static_cast<qlonglong>(analysis.seed), treatments.join(u'\n')},
-            QStringLiteral("Storing the analysis"));
-        QSqlQuery insert(c);
-        insert.prepare(QStringLiteral(
-            "INSERT INTO \"SeasonalRun\" (\"AnalysisID\", \"TreatmentNumber\", \"Treatment\", "
-            "\"Year\", \"Simulated\", \"Message\", \"Biomass\", \"MaturityDate\", \"DryYield\", "
-            "\"Ethanol\", \"Electricity\", \"Revenue\", \"Costs\", \"Balance\") VALUES "
-            "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        for (const SeasonRecord &r : analysis.seasons) {
-            const QVariantList values = {
-                id,
-                r.treatment,
-                analysis.treatments.value(r.treatment).label,
-                r.year,
-                r.outcome.simulated ? 1 : 0,
-                r.outcome.message,
-                r.outcome.biomass,
-                r.outcome.maturity ? r.outcome.maturity->toString(Qt::ISODate) : QString(),
-                r.products.dryYield,
-                r.products.ethanolLitres,
-                r.products.electricityMWh,
-                r.products.revenue,
-                r.products.costs,
-                r.products.balance,
-            };
-            for (int i = 0; i < values.size(); ++i)
-                insert.bindValue(i, values[i]);
-            if (!insert.exec())
-                db::fail(QStringLiteral("Storing a season in table SeasonalRun of %1 failed: %2")
-                             .arg(databasePath, db::sqlErrorText(insert.lastError())));
-        }
+        CreateSeasonalTables(database);
+        id = InsertSeasonalAnalysis(database, analysis);
+        InsertSeasons(database, id, analysis.treatments, analysis.seasons);
         transaction.commit();
     }
     database.close();
     return id;
 }
 
+int InsertSeasonalAnalysis(const db::Database &database, const SeasonalAnalysis &analysis) {
+    int id = 0;
+    {
+        QSqlQuery last =
+            run(database, QStringLiteral("SELECT MAX(\"AnalysisID\") FROM \"SeasonalAnalysis\""),
+                {}, QStringLiteral("Numbering the analysis"));
+        id = (last.next() ? last.value(0).toInt() : 0) + 1;
+    }
+    QStringList treatments;
+    for (const Treatment &t : analysis.treatments)
+        treatments << treatmentText(t);
+    run(database,
+        QStringLiteral("INSERT INTO \"SeasonalAnalysis\" (\"AnalysisID\", \"Name\", "
+                       "\"Created\", \"Experiment\", \"Weather\", \"Seed\", \"Treatments\") "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        {id, analysis.name, analysis.created, analysis.experiment, analysis.weather,
+         static_cast<qlonglong>(analysis.seed), treatments.join(u'\n')},
+        QStringLiteral("Storing the analysis"));
+    return id;
+}
+
+void InsertSeasons(const db::Database &database, int id, const QList<Treatment> &treatments,
+                   const QList<SeasonRecord> &records) {
+    QSqlQuery insert(database.connection());
+    insert.prepare(QStringLiteral(
+        "INSERT INTO \"SeasonalRun\" (\"AnalysisID\", \"TreatmentNumber\", \"Treatment\", "
+        "\"Year\", \"Simulated\", \"Message\", \"Biomass\", \"MaturityDate\", \"DryYield\", "
+        "\"Ethanol\", \"Electricity\", \"Revenue\", \"Costs\", \"Balance\") VALUES "
+        "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const SeasonRecord &r : records) {
+        const QVariantList values = {
+            id,
+            r.treatment,
+            treatments.value(r.treatment).label,
+            r.year,
+            r.outcome.simulated ? 1 : 0,
+            r.outcome.message,
+            r.outcome.biomass,
+            r.outcome.maturity ? r.outcome.maturity->toString(Qt::ISODate) : QString(),
+            r.products.dryYield,
+            r.products.ethanolLitres,
+            r.products.electricityMWh,
+            r.products.revenue,
+            r.products.costs,
+            r.products.balance,
+        };
+        for (int i = 0; i < values.size(); ++i)
+            insert.bindValue(i, values[i]);
+        if (!insert.exec())
+            db::fail(QStringLiteral("Storing a season in table SeasonalRun of %1 failed: %2")
+                         .arg(database.path(), db::sqlErrorText(insert.lastError())));
+    }
+}
+
+void CreateSeasonalTables(const db::Database &database) {
+    const QStringList statements = {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS \"SeasonalAnalysis\" (\"AnalysisID\" INTEGER, "
+                       "\"Name\" TEXT, \"Created\" TEXT, \"Experiment\" TEXT, \"Weather\" TEXT, "
+                       "\"Seed\" INTEGER, \"Treatments\" TEXT)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS \"SeasonalRun\" (\"AnalysisID\" INTEGER, "
+                       "\"TreatmentNumber\" INTEGER, \"Treatment\" TEXT, \"Year\" INTEGER, "
+                       "\"Simulated\" INTEGER, \"Message\" TEXT, \"Biomass\" REAL, "
+                       "\"MaturityDate\" TEXT, \"DryYield\" REAL, \"Ethanol\" REAL, "
+                       "\"Electricity\" REAL, \"Revenue\" REAL, \"Costs\" REAL, \"Balance\" REAL)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS \"SeasonalRun.Analysis\" ON \"SeasonalRun\" "
+                       "(\"AnalysisID\")"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS \"BatchRun\" (\"AnalysisID\" INTEGER, "
+                       "\"PlanFile\" TEXT, \"PlanDigest\" TEXT, \"Seasons\" INTEGER, "
+                       "\"Complete\" INTEGER)"),
+    };
+    for (const QString &sql : statements)
+        run(database, sql, {}, QStringLiteral("Creating the seasonal-analysis tables"));
+}
+
 QList<SavedAnalysis> ListSeasonalAnalyses(const QString &databasePath) {
     db::Database database = db::Database::open(databasePath);
     QList<SavedAnalysis> out;
     if (database.hasTable(kAnalysisTable)) {
+        const QString unfinished =
+            database.hasTable(QStringLiteral("BatchRun"))
+                ? QStringLiteral(" WHERE \"AnalysisID\" NOT IN (SELECT \"AnalysisID\" FROM "
+                                 "\"BatchRun\" WHERE \"Complete\" = 0)")
+                : QString();
         QSqlQuery q = run(database,
                           QStringLiteral("SELECT \"AnalysisID\", \"Name\", \"Created\" FROM "
-                                         "\"SeasonalAnalysis\" ORDER BY \"AnalysisID\" DESC"),
+                                         "\"SeasonalAnalysis\"") +
+                              unfinished + QStringLiteral(" ORDER BY \"AnalysisID\" DESC"),
                           {}, QStringLiteral("Listing the analyses"));
         while (q.next())
             out << SavedAnalysis{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
@@ -705,8 +724,7 @@ QList<SavedAnalysis> ListSeasonalAnalyses(const QString &databasePath) {
     return out;
 }
 
-SeasonalAnalysis LoadSeasonalAnalysis(const QString &databasePath, int id) {
-    db::Database database = db::Database::open(databasePath);
+SeasonalAnalysis LoadSeasonalAnalysisHead(const db::Database &database, int id) {
     SeasonalAnalysis a;
     bool found = false;
     if (database.hasTable(kAnalysisTable) && database.hasTable(kSeasonTable)) {
@@ -725,38 +743,61 @@ SeasonalAnalysis LoadSeasonalAnalysis(const QString &databasePath, int id) {
             a.seed = static_cast<std::uint64_t>(head.value(4).toLongLong());
             for (const QString &line : head.value(5).toString().split(u'\n', Qt::SkipEmptyParts))
                 a.treatments << treatmentOfText(line);
-            QSqlQuery rows = run(
-                database,
-                QStringLiteral("SELECT \"TreatmentNumber\", \"Year\", \"Simulated\", \"Message\", "
-                               "\"Biomass\", \"MaturityDate\", \"DryYield\", \"Ethanol\", "
-                               "\"Electricity\", \"Revenue\", \"Costs\", \"Balance\" FROM "
-                               "\"SeasonalRun\" WHERE \"AnalysisID\" = ? ORDER BY rowid"),
-                {id}, QStringLiteral("Reading the seasons"));
-            while (rows.next()) {
-                SeasonRecord r;
-                r.treatment = rows.value(0).toInt();
-                r.year = rows.value(1).toInt();
-                r.outcome.simulated = rows.value(2).toInt() != 0;
-                r.outcome.message = rows.value(3).toString();
-                r.outcome.biomass = rows.value(4).toDouble();
-                const QDate maturity = QDate::fromString(rows.value(5).toString(), Qt::ISODate);
-                if (maturity.isValid())
-                    r.outcome.maturity = maturity;
-                r.products.dryYield = rows.value(6).toDouble();
-                r.products.ethanolLitres = rows.value(7).toDouble();
-                r.products.electricityMWh = rows.value(8).toDouble();
-                r.products.revenue = rows.value(9).toDouble();
-                r.products.costs = rows.value(10).toDouble();
-                r.products.balance = rows.value(11).toDouble();
-                a.seasons << r;
-            }
         }
     }
-    database.close();
     if (!found)
         seasonalError(QStringLiteral("The seasonal analysis %1 is not stored in %2.")
                           .arg(id)
-                          .arg(databasePath));
+                          .arg(database.path()));
+    return a;
+}
+
+QSqlQuery QuerySeasons(const db::Database &database, int id) {
+    QSqlQuery rows(database.connection());
+    rows.setForwardOnly(true);
+    if (!rows.prepare(
+            QStringLiteral("SELECT \"TreatmentNumber\", \"Year\", \"Simulated\", \"Message\", "
+                           "\"Biomass\", \"MaturityDate\", \"DryYield\", \"Ethanol\", "
+                           "\"Electricity\", \"Revenue\", \"Costs\", \"Balance\" FROM "
+                           "\"SeasonalRun\" WHERE \"AnalysisID\" = ? ORDER BY "
+                           "\"TreatmentNumber\", \"Year\", rowid")))
+        db::fail(QStringLiteral("Reading the seasons in %1 failed: %2")
+                     .arg(database.path(), db::sqlErrorText(rows.lastError())));
+    rows.addBindValue(id);
+    if (!rows.exec())
+        db::fail(QStringLiteral("Reading the seasons in %1 failed: %2")
+                     .arg(database.path(), db::sqlErrorText(rows.lastError())));
+    return rows;
+}
+
+SeasonRecord SeasonRecordOfRow(const QSqlQuery &rows) {
+    SeasonRecord r;
+    r.treatment = rows.value(0).toInt();
+    r.year = rows.value(1).toInt();
+    r.outcome.simulated = rows.value(2).toInt() != 0;
+    r.outcome.message = rows.value(3).toString();
+    r.outcome.biomass = rows.value(4).toDouble();
+    const QDate maturity = QDate::fromString(rows.value(5).toString(), Qt::ISODate);
+    if (maturity.isValid())
+        r.outcome.maturity = maturity;
+    r.products.dryYield = rows.value(6).toDouble();
+    r.products.ethanolLitres = rows.value(7).toDouble();
+    r.products.electricityMWh = rows.value(8).toDouble();
+    r.products.revenue = rows.value(9).toDouble();
+    r.products.costs = rows.value(10).toDouble();
+    r.products.balance = rows.value(11).toDouble();
+    return r;
+}
+
+SeasonalAnalysis LoadSeasonalAnalysis(const QString &databasePath, int id) {
+    db::Database database = db::Database::open(databasePath);
+    SeasonalAnalysis a = LoadSeasonalAnalysisHead(database, id);
+    {
+        QSqlQuery rows = QuerySeasons(database, id);
+        while (rows.next())
+            a.seasons << SeasonRecordOfRow(rows);
+    }
+    database.close();
     return a;
 }
 

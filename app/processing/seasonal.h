@@ -31,6 +31,8 @@
 #include <array>
 #include <optional>
 
+class QSqlQuery;
+
 namespace zarn::db {
 class Database;
 }
@@ -257,15 +259,36 @@ struct SeasonalAnalysis {
 // tables when an older database lacks them. Returns the analysis id.
 int SaveSeasonalAnalysis(const QString &databasePath, const SeasonalAnalysis &analysis);
 
+// Creates SeasonalAnalysis, SeasonalRun and BatchRun (the analyses zarn-batch
+// runs: which plan, whether complete) when the database lacks them.
+void CreateSeasonalTables(const db::Database &database);
+
+// Appends the head row of `analysis` under a new number (returned), inside
+// the caller's transaction.
+int InsertSeasonalAnalysis(const db::Database &database, const SeasonalAnalysis &analysis);
+
+// Appends `records` to table SeasonalRun under analysis `id`, inside the
+// caller's transaction.
+void InsertSeasons(const db::Database &database, int id, const QList<Treatment> &treatments,
+                   const QList<SeasonRecord> &records);
+
 struct SavedAnalysis {
     int id = 0;
     QString name;
     QString created;
 };
-// Every stored analysis, newest first (none when the tables do not exist).
+// Every stored analysis, newest first (none when the tables do not exist); an
+// analysis zarn-batch has not finished is left out until it is complete.
 QList<SavedAnalysis> ListSeasonalAnalyses(const QString &databasePath);
-// One stored analysis with its seasons; an unknown id is a UserError.
+// One stored analysis with its seasons, treatment by treatment and year by
+// year; an unknown id is a UserError.
 SeasonalAnalysis LoadSeasonalAnalysis(const QString &databasePath, int id);
+// The same in parts, for readers that go through many seasons one at a time:
+// the analysis without its seasons (an unknown id is a UserError), the query
+// of its seasons in that order, and the season of the query's current row.
+SeasonalAnalysis LoadSeasonalAnalysisHead(const db::Database &database, int id);
+QSqlQuery QuerySeasons(const db::Database &database, int id);
+SeasonRecord SeasonRecordOfRow(const QSqlQuery &rows);
 
 // The rows of "Export CSV...": one per season, with a header row.
 QStringList SeasonCsvHeader();

@@ -2,7 +2,7 @@
 
 #include "base/textfiles.h"
 #include "base/usererror.h"
-#include "simulation.h"
+#include "sorghumsim/simulation.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -327,6 +327,7 @@ TEST(SeasonalAnalysis, RefusedHungAndCancelledSeasonsLeaveNothingBehind) {
         << records[1].outcome.message.toStdString();
 
     SeasonalPlan many = b.plan(Treatments({}, kVarieties), 40);
+    many.way = ModelWay::OutsideProcess; // scratch copies, as for a user's own model
     many.parallel = 2;
     many.scratchParent = scratchParent.path();
     QObject::connect(&runner, &SeasonalRunner::progressed, [&](int done, int) {
