@@ -93,7 +93,10 @@ int worker(const SeasonWork &work, bool inProcess, int threads) {
         MPI_Recv(chunk.data(), count, MPI_INT, 0, kWorkTag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
         if (chunk.empty())
             return BatchDone;
-        result = SeasonRecordBytes(runChunk(work, inProcess, chunk, workspaces));
+        QList<SeasonRecord> records = runChunk(work, inProcess, chunk, workspaces);
+        if (BatchInterruptFlag())
+            records.removeIf([](const SeasonRecord &r) { return !r.outcome.simulated; });
+        result = SeasonRecordBytes(records);
     }
 }
 
@@ -127,6 +130,8 @@ int coordinator(const BatchPlan &plan, const SeasonWork &work, bool inProcess, b
                     break;
                 for (int season : chunk) {
                     SeasonRecord r = RunSeason(work, inProcess, season, workspace, &interrupted);
+                    if (interrupted && !r.outcome.simulated)
+                        continue; // stopped part-way: run again on resume
                     const std::lock_guard lock(mutex);
                     local.push_back(std::move(r));
                 }

@@ -122,8 +122,10 @@ BatchStore::~BatchStore() {
 }
 
 void BatchStore::add(SeasonRecord record) {
+    if (m_pending.isEmpty())
+        m_sinceFlush.start();
     m_pending << std::move(record);
-    if (m_pending.size() >= m_plan.batchSize)
+    if (m_pending.size() >= m_plan.batchSize || m_sinceFlush.elapsed() >= 2000)
         flush();
 }
 

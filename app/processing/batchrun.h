@@ -59,7 +59,8 @@ public:
     std::vector<int> seasonsToDo() const { return m_toDo; }
     int alreadyStored() const { return m_work.count() - static_cast<int>(m_toDo.size()); }
 
-    // Keeps a season; stores the kept ones once there are a batch of them.
+    // Keeps a season; stores the kept ones once there are a batch of them
+    // or the oldest has waited two seconds.
     void add(SeasonRecord record);
     // Stores what is kept (one transaction).
     void flush();
@@ -74,6 +75,7 @@ private:
     bool m_resumed = false;
     std::vector<int> m_toDo;
     QList<SeasonRecord> m_pending;
+    QElapsedTimer m_sinceFlush;
 };
 
 // Progress on standard error: seasons done of all, rate, time left; at most

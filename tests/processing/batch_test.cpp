@@ -103,7 +103,7 @@ void expectSameSeasons(const QList<SeasonRecord> &a, const QList<SeasonRecord> &
     }
 }
 
-struct Run {
+struct Finished {
     int status = -1;
     QString errors;
 };
@@ -131,8 +131,8 @@ void startBatch(QProcess &p, const QStringList &args, int ranks = 0) {
     p.waitForStarted();
 }
 
-Run finish(QProcess &p) {
-    Run r;
+Finished finish(QProcess &p) {
+    Finished r;
     if (!p.waitForFinished(180000)) {
         p.kill();
         p.waitForFinished();
@@ -143,7 +143,7 @@ Run finish(QProcess &p) {
     return r;
 }
 
-Run runBatch(const QStringList &args, int ranks = 0) {
+Finished runBatch(const QStringList &args, int ranks = 0) {
     QProcess p;
     startBatch(p, args, ranks);
     return finish(p);
@@ -220,15 +220,16 @@ TEST(BatchPlan, BadPlansAreRefusedWithTheFileLineAndKey) {
             const QString text = e.text();
             EXPECT_TRUE(text.startsWith(path + QStringLiteral(", line %1").arg(c.line)))
                 << text.toStdString();
-            if (c.key)
+            if (c.key) {
                 EXPECT_TRUE(text.contains(QStringLiteral("key \"%1\"").arg(c.key)))
                     << text.toStdString();
+            }
             EXPECT_TRUE(text.contains(c.says)) << text.toStdString();
         }
     }
     // Nothing ran, nothing was stored; zarn-batch says so with its status.
     EXPECT_EQ(b.seasonRows(), 0);
-    const Run refused = runBatch({"run", b.plan(3, "  \"yeers\": 30,\n")});
+    const Finished refused = runBatch({"run", b.plan(3, "  \"yeers\": 30,\n")});
     EXPECT_EQ(refused.status, BatchPlanRefused);
     EXPECT_TRUE(refused.errors.contains("line 9, key \"yeers\"")) << refused.errors.toStdString();
     EXPECT_TRUE(b.analyses().isEmpty());
@@ -257,7 +258,7 @@ TEST(BatchRun, EveryWayOfRunningStoresTheSameSeasons) {
     expectSameSeasons(window, LoadSeasonalAnalysis(b.db, b.analyses()[0].id).seasons, "local pool");
 
     const QString csv = b.bundle.file("seasons.csv");
-    const Run alone = runBatch({"run", b.plan(5, "  \"csv\": \"seasons.csv\",\n")});
+    const Finished alone = runBatch({"run", b.plan(5, "  \"csv\": \"seasons.csv\",\n")});
     ASSERT_EQ(alone.status, BatchDone) << alone.errors.toStdString();
     ASSERT_EQ(b.analyses().size(), 2);
     expectSameSeasons(window, LoadSeasonalAnalysis(b.db, b.analyses()[0].id).seasons, "zarn-batch");
@@ -266,7 +267,7 @@ TEST(BatchRun, EveryWayOfRunningStoresTheSameSeasons) {
     if (!haveMpi())
         GTEST_SKIP() << "mpirun is not installed";
     for (int ranks : {2, 4}) {
-        const Run mpi = runBatch({"run", b.plan(5)}, ranks);
+        const Finished mpi = runBatch({"run", b.plan(5)}, ranks);
         ASSERT_EQ(mpi.status, BatchDone) << mpi.errors.toStdString();
         expectSameSeasons(window, LoadSeasonalAnalysis(b.db, b.analyses()[0].id).seasons,
                           ranks == 2 ? "mpirun -np 2" : "mpirun -np 4");
@@ -291,11 +292,12 @@ TEST(BatchRun, AResumedRunEqualsAnUninterruptedOne) {
         startBatch(p, {"run", plan});
         waitForRows(b, p, before + rows);
         ::kill(static_cast<pid_t>(p.processId()), signal);
-        const Run stopped = finish(p);
-        if (signal == SIGINT && stopped.status != BatchDone)
+        const Finished stopped = finish(p);
+        if (signal == SIGINT && stopped.status != BatchDone) {
             EXPECT_EQ(stopped.status, BatchInterrupted) << stopped.errors.toStdString();
+        }
         const int listed = static_cast<int>(b.analyses().size());
-        const Run resumed = runBatch({"run", plan, "--resume"});
+        const Finished resumed = runBatch({"run", plan, "--resume"});
         ASSERT_EQ(resumed.status, BatchDone) << resumed.errors.toStdString();
         const QList<SavedAnalysis> now = b.analyses();
         // the resumed analysis is listed once it is complete, not before
@@ -328,7 +330,7 @@ TEST(BatchRun, AKilledRankFailsCleanly) {
     }
     ASSERT_GT(rank1, 0);
     ::kill(rank1, SIGKILL);
-    const Run failed = finish(p);
+    const Finished failed = finish(p);
     EXPECT_NE(failed.status, BatchDone);
     EXPECT_TRUE(failed.errors.contains("rank 1")) << failed.errors.toStdString();
     EXPECT_TRUE(b.analyses().isEmpty()); // unfinished: not listed
@@ -340,7 +342,7 @@ TEST(BatchRun, AKilledRankFailsCleanly) {
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.value(0).toInt(), 0);
     }
-    const Run resumed = runBatch({"run", plan, "--resume"});
+    const Finished resumed = runBatch({"run", plan, "--resume"});
     ASSERT_EQ(resumed.status, BatchDone) << resumed.errors.toStdString();
     ASSERT_EQ(b.analyses().size(), 1);
     EXPECT_EQ(LoadSeasonalAnalysis(b.db, b.analyses()[0].id).seasons.size(), 600);
