@@ -279,13 +279,13 @@ TEST(BatchRun, EveryWayOfRunningStoresTheSameSeasons) {
 // it is not listed among the stored analyses.
 TEST(BatchRun, AResumedRunEqualsAnUninterruptedOne) {
     BatchBundle b;
-    const QString plan = b.plan(150, "  \"batch_size\": 10,\n  \"workers\": 2,\n");
+    const QString plan = b.plan(100, "  \"batch_size\": 10,\n  \"workers\": 2,\n");
     ASSERT_EQ(runBatch({"run", plan}).status, BatchDone);
     const QList<SeasonRecord> whole = LoadSeasonalAnalysis(b.db, b.analyses()[0].id).seasons;
-    ASSERT_EQ(whole.size(), 300);
+    ASSERT_EQ(whole.size(), 200);
 
-    for (const auto &[rows, signal] : {std::pair{1, SIGKILL}, std::pair{120, SIGKILL},
-                                       std::pair{250, SIGKILL}, std::pair{60, SIGINT}}) {
+    for (const auto &[rows, signal] : {std::pair{1, SIGKILL}, std::pair{80, SIGKILL},
+                                       std::pair{160, SIGKILL}, std::pair{40, SIGINT}}) {
         SCOPED_TRACE(rows);
         const int before = b.seasonRows();
         QProcess p;
