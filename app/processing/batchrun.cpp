@@ -77,7 +77,6 @@ BatchStore::BatchStore(const BatchPlan &plan, const SeasonWork &work, bool resum
             QHash<int, int> yearIndex;
             for (int i = 0; i < work.weather.years.size(); ++i)
                 yearIndex.insert(work.weather.years[i], i);
-            const int years = static_cast<int>(work.weather.years.size());
             QSqlQuery q = query(*m_db,
                                 QStringLiteral("SELECT \"TreatmentNumber\", \"Year\" FROM "
                                                "\"SeasonalRun\" WHERE \"AnalysisID\" = ?"),
@@ -86,7 +85,7 @@ BatchStore::BatchStore(const BatchPlan &plan, const SeasonWork &work, bool resum
                 const int t = q.value(0).toInt();
                 const auto y = yearIndex.constFind(q.value(1).toInt());
                 if (t >= 0 && t < work.treatments.size() && y != yearIndex.constEnd())
-                    stored[static_cast<std::size_t>(t * years + *y)] = 1;
+                    stored[static_cast<std::size_t>(work.seasonOf(t, *y))] = 1;
             }
         } else {
             SeasonalAnalysis head;

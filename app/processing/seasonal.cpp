@@ -22,7 +22,10 @@
 #include <QSqlRecord>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <map>
+#include <string_view>
 
 namespace zarn::processing {
 
@@ -311,6 +314,137 @@ SeasonSetup ReadSeasonSetup(const QString &ceresDir, const QString &programDir) 
     return s;
 }
 
+namespace {
+
+// A value as the weather file's patterns write it ("000.00", "000.0": every
+// place a '0'): the digits FormatNumber gives (15 significant digits, then
+// rounded half up at the last place), at least `intPlaces` before the point,
+// a '-' when the rounded value is not zero. Appended to `out`.
+bool appendPatternNumber(QByteArray &out, double value, int intPlaces, int fracPlaces) {
+    if (!std::isfinite(value))
+        value = 0;
+    const double a = std::fabs(value);
+    if (a >= 1e30 || fracPlaces > 20)
+        return false; // left to FormatNumber
+    char all[96] = {};
+    int size = 0; // digits in `all`
+    int pointPos = 0;
+    if (a == 0) {
+        pointPos = 0;
+    } else {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.14e", a);
+        const char *p = buf;
+        for (; *p && *p != 'e'; ++p)
+            if (*p != '.')
+                all[size++] = *p;
+        const int exp = std::atoi(p + 1);
+        pointPos = exp + 1;
+        if (pointPos < -40) {
+            // far below any place of the patterns: rounds to zero
+            size = 0;
+            pointPos = 0;
+        } else if (pointPos < 0) {
+            const int pad = -pointPos;
+            std::memmove(all + pad, all, static_cast<std::size_t>(size));
+            std::memset(all, '0', static_cast<std::size_t>(pad));
+            size += pad;
+            pointPos = 0;
+        }
+    }
+    const int keep = pointPos + fracPlaces;
+    while (size < keep + 1)
+        all[size++] = '0';
+    const bool roundUp = all[keep] >= '5';
+    size = keep;
+    int start = 0;
+    if (roundUp) {
+        int k = keep - 1;
+        while (k >= 0 && all[k] == '9')
+            all[k--] = '0';
+        if (k < 0) {
+            std::memmove(all + 1, all, static_cast<std::size_t>(size));
+            all[0] = '1';
+            ++size;
+            ++pointPos;
+        } else {
+            ++all[k];
+        }
+    }
+    while (start < pointPos && all[start] == '0')
+        ++start; // integer digits without leading zeros
+    const int intDigits = pointPos - start;
+    bool zero = intDigits == 0;
+    for (int k = pointPos; k < size && zero; ++k)
+        zero = all[k] == '0';
+    if (value < 0 && !zero)
+        out += '-';
+    for (int k = intDigits; k < intPlaces; ++k)
+        out += '0';
+    out.append(all + start, intDigits);
+    if (fracPlaces > 0) {
+        out += '.';
+        out.append(all + pointPos, size - pointPos);
+    }
+    return true;
+}
+
+// The places before and after the point of a pattern whose every place is a
+// '0' ("000.00": 3 and 2); false for any other pattern.
+bool zeroPattern(std::string_view pattern, int &intPlaces, int &fracPlaces) {
+    intPlaces = fracPlaces = 0;
+    bool afterPoint = false;
+    for (const char c : pattern) {
+        if (c == '.' && !afterPoint)
+            afterPoint = true;
+        else if (c == '0')
+            ++(afterPoint ? fracPlaces : intPlaces);
+        else
+            return false;
+    }
+    return true;
+}
+
+// WeatherFileLine() written straight into bytes, for weather codes of plain
+// ASCII and the layout's patterns of zeros; false when it cannot be.
+bool appendWeatherLine(QByteArray &out, const QByteArray &code, const QDate &labelled,
+                       const DailyWeather &day) {
+    namespace wl = cropfiles::weather;
+    struct Place {
+        int before, after;
+    };
+    static const auto places = [] {
+        std::array<Place, 4> p{};
+        bool ok = true;
+        const std::size_t fields[4] = {wl::Radiation, wl::Maximum, wl::Minimum, wl::Rain};
+        for (std::size_t i = 0; i < 4; ++i)
+            ok = ok && zeroPattern(wl::kDay[fields[i]].format, p[i].before, p[i].after);
+        return ok ? p : std::array<Place, 4>{};
+    }();
+    if (places[0].before == 0)
+        return false;
+    const auto before = [&out](std::size_t field) {
+        out.append(wl::kDay[field].before.data(),
+                   static_cast<qsizetype>(wl::kDay[field].before.size()));
+    };
+    before(wl::Code);
+    out += code;
+    before(wl::Year);
+    out += QByteArray::number(labelled.year() % 100);
+    before(wl::Day);
+    out += QByteArray::number(labelled.dayOfYear());
+    before(wl::Radiation);
+    bool ok = appendPatternNumber(out, day.radiation, places[0].before, places[0].after);
+    before(wl::Maximum);
+    ok = ok && appendPatternNumber(out, day.maximum, places[1].before, places[1].after);
+    before(wl::Minimum);
+    ok = ok && appendPatternNumber(out, day.minimum, places[2].before, places[2].after);
+    before(wl::Rain);
+    return ok && appendPatternNumber(out, day.rainfall, places[3].before, places[3].after);
+}
+
+} // namespace
+
 QByteArray SeasonWeatherFile(const SeasonSetup &setup, const SeasonWeather &weather,
                              int sourceYear) {
     using namespace cropmodel;
@@ -323,27 +457,50 @@ QByteArray SeasonWeatherFile(const SeasonSetup &setup, const SeasonWeather &weat
             [](const DailyWeather &d, const QDate &wanted) { return d.date < wanted; });
         return found != weather.days.end() && found->date == date ? &*found : nullptr;
     };
-    QStringList lines{setup.weatherHeader};
-    for (int offset = 0; offset < 2; ++offset) {
-        const int label = setup.experimentYear + offset;
-        const int source = sourceYear + offset;
-        for (QDate day(label, 1, 1); day.year() == label; day = day.addDays(1)) {
-            QDate from(source, day.month(), day.day());
-            if (!from.isValid()) // 29 February under a year that lacks it
-                from = QDate(source, 2, 28);
-            const DailyWeather *found = dayOf(from);
-            if (!found) {
-                if (offset == 0)
-                    seasonalError(QStringLiteral("The weather of %1 is not stored for the whole "
-                                                 "year (%2 is missing).")
-                                      .arg(sourceYear)
-                                      .arg(from.toString(Qt::ISODate)));
-                break; // the year after may end early; the model says when it needed it
-            }
-            lines << WeatherFileLine(setup.weatherCode, day, *found);
+    // Straight into bytes when the code is plain ASCII (the bytes of the
+    // lines of WeatherFileLine joined), else through the lines.
+    const QByteArray code = setup.weatherCode.toLatin1();
+    bool fast = setup.weatherCode == QString::fromLatin1(code) &&
+                std::all_of(code.begin(), code.end(),
+                            [](char c) { return c > ' ' && static_cast<unsigned char>(c) < 0x7F; });
+    for (int attempt = fast ? 0 : 1; attempt < 2; ++attempt) {
+        QByteArray bytes;
+        QStringList lines{setup.weatherHeader};
+        if (attempt == 0) {
+            bytes = joinLines(lines);
+            bytes.reserve(bytes.size() + 732 * 40);
         }
+        bool ok = true;
+        for (int offset = 0; offset < 2 && ok; ++offset) {
+            const int label = setup.experimentYear + offset;
+            const int source = sourceYear + offset;
+            for (QDate day(label, 1, 1); day.year() == label && ok; day = day.addDays(1)) {
+                QDate from(source, day.month(), day.day());
+                if (!from.isValid()) // 29 February under a year that lacks it
+                    from = QDate(source, 2, 28);
+                const DailyWeather *found = dayOf(from);
+                if (!found) {
+                    if (offset == 0)
+                        seasonalError(QStringLiteral("The weather of %1 is not stored for the "
+                                                     "whole year (%2 is missing).")
+                                          .arg(sourceYear)
+                                          .arg(from.toString(Qt::ISODate)));
+                    break; // the year after may end early; the model says when it needed it
+                }
+                if (attempt == 0) {
+                    ok = appendWeatherLine(bytes, code, day, *found);
+                    bytes += "\r\n";
+                } else {
+                    lines << WeatherFileLine(setup.weatherCode, day, *found);
+                }
+            }
+        }
+        if (attempt == 0 && ok)
+            return bytes;
+        if (attempt == 1)
+            return joinLines(lines);
     }
-    return joinLines(lines);
+    return {};
 }
 
 SeasonFiles ExperimentFiles(const SeasonSetup &setup) {

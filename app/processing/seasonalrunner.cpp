@@ -90,7 +90,10 @@ void SeasonalRunner::start(const SeasonalPlan &plan) {
 void SeasonalRunner::seasonDone(int run, int season, SeasonRecord record) {
     if (run != m_run || !m_running)
         return; // a result of a run cancelled since
-    m_records[season] = std::move(record);
+    // Kept in the planned order: treatment by treatment, year by year.
+    const qsizetype years = m_work->weather.years.size();
+    m_records[m_work->treatmentOf(season) * years + m_work->yearIndexOf(season)] =
+        std::move(record);
     ++m_done;
     emit progressed(m_done, static_cast<int>(m_records.size()));
     if (m_done == m_records.size() && m_running) {

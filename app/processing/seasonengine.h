@@ -1,9 +1,8 @@
 #pragma once
 // The one engine every many-season analysis runs through, the seasonal
 // analysis window and zarn-batch alike. The seasons of an analysis are
-// independent work items, numbered 0..count()-1 (treatment by treatment,
-// year by year); runSeason() does one whole: it gives the season its input
-// files (SeasonInputFiles), runs the model, reads what the model left
+// independent work items, numbered 0..count()-1 (SeasonWork); RunSeason() does one whole: it gives
+// the season its input files (SeasonInputFiles), runs the model, reads what the model left
 // (SeasonOutcomeOf) and carries a simulated season through the calculation
 // and its costs (CarrySeason). It is safe to call from many threads at once.
 //
@@ -70,10 +69,14 @@ struct SeasonWork {
     int timeLimitMs = 60000;   // outside programs only
     QString scratchRoot;       // outside programs only: where their directories go
 
+    // Seasons are numbered year by year, the treatments of a year one after
+    // another: a worker taking neighbouring seasons reuses the year's weather.
     int count() const { return static_cast<int>(treatments.size() * weather.years.size()); }
-    int treatmentOf(int season) const { return season / static_cast<int>(weather.years.size()); }
-    int yearOf(int season) const {
-        return weather.years[season % static_cast<int>(weather.years.size())];
+    int treatmentOf(int season) const { return season % static_cast<int>(treatments.size()); }
+    int yearIndexOf(int season) const { return season / static_cast<int>(treatments.size()); }
+    int yearOf(int season) const { return weather.years[yearIndexOf(season)]; }
+    int seasonOf(int treatment, int yearIndex) const {
+        return yearIndex * static_cast<int>(treatments.size()) + treatment;
     }
     // Whether the model runs in this process (decided once: see ModelWay).
     bool inProcess() const;
