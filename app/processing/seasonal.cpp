@@ -22,6 +22,7 @@
 #include <QSqlRecord>
 #include <algorithm>
 #include <cmath>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -332,8 +333,11 @@ bool appendPatternNumber(QByteArray &out, double value, int intPlaces, int fracP
     if (a == 0) {
         pointPos = 0;
     } else {
+        // "%.14e" (to_chars writes exactly what printf writes)
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%.14e", a);
+        const auto written =
+            std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific, 14);
+        *written.ptr = '\0';
         const char *p = buf;
         for (; *p && *p != 'e'; ++p)
             if (*p != '.')
