@@ -10,7 +10,7 @@ namespace sorghumsim {
 
 namespace {
 
-struct Spec {
+struct Directive {
     bool left = false;
     bool zero = false;
     int width = 0;
@@ -20,13 +20,13 @@ struct Spec {
 
 // `body` (sign included) padded to the width: blanks before or after it, or
 // zeros between the sign and the digits.
-void pad(std::string &out, const Spec &spec, const char *body, std::size_t size) {
-    const std::size_t width = spec.width > 0 ? static_cast<std::size_t>(spec.width) : 0;
+void pad(std::string &out, const Directive &directive, const char *body, std::size_t size) {
+    const std::size_t width = directive.width > 0 ? static_cast<std::size_t>(directive.width) : 0;
     const std::size_t fill = width > size ? width - size : 0;
-    if (spec.left) {
+    if (directive.left) {
         out.append(body, size);
         out.append(fill, ' ');
-    } else if (spec.zero && spec.conversion != 's') {
+    } else if (directive.zero && directive.conversion != 's') {
         std::size_t sign = size > 0 && (body[0] == '-' || body[0] == '+') ? 1 : 0;
         out.append(body, sign);
         out.append(fill, '0');
@@ -39,26 +39,26 @@ void pad(std::string &out, const Spec &spec, const char *body, std::size_t size)
 
 // One conversion by snprintf, for what the hand-written ones leave (a number
 // that is not finite, a conversion the outputs do not use).
-void byPrintf(std::string &out, const Spec &spec, const FormatArg &a) {
+void byPrintf(std::string &out, const Directive &directive, const FormatArg &a) {
     std::string f = "%";
-    if (spec.left)
+    if (directive.left)
         f += '-';
-    if (spec.zero)
+    if (directive.zero)
         f += '0';
-    if (spec.width > 0)
-        f += std::to_string(spec.width);
-    if (spec.precision >= 0)
-        f += "." + std::to_string(spec.precision);
+    if (directive.width > 0)
+        f += std::to_string(directive.width);
+    if (directive.precision >= 0)
+        f += "." + std::to_string(directive.precision);
     char buf[512];
     int n = 0;
     switch (a.kind) {
     case FormatArg::Int:
         f += "ll";
-        f += spec.conversion == 'i' ? 'd' : spec.conversion;
+        f += directive.conversion == 'i' ? 'd' : directive.conversion;
         n = std::snprintf(buf, sizeof buf, f.c_str(), a.i);
         break;
     case FormatArg::Double:
-        f += spec.conversion;
+        f += directive.conversion;
         n = std::snprintf(buf, sizeof buf, f.c_str(), a.d);
         break;
     case FormatArg::Text:
@@ -95,57 +95,57 @@ void appendFormatted(std::string &out, const char *format, const FormatArg *args
             ++p;
             continue;
         }
-        Spec spec;
+        Directive directive;
         for (;; ++p) {
             if (*p == '-')
-                spec.left = true;
+                directive.left = true;
             else if (*p == '0')
-                spec.zero = true;
+                directive.zero = true;
             else
                 break;
         }
         if (*p == '*') {
             const long long w = next().i;
-            spec.left = spec.left || w < 0;
-            spec.width = static_cast<int>(w < 0 ? -w : w);
+            directive.left = directive.left || w < 0;
+            directive.width = static_cast<int>(w < 0 ? -w : w);
             ++p;
         } else {
             while (*p >= '0' && *p <= '9')
-                spec.width = spec.width * 10 + (*p++ - '0');
+                directive.width = directive.width * 10 + (*p++ - '0');
         }
         if (*p == '.') {
             ++p;
-            spec.precision = 0;
+            directive.precision = 0;
             if (*p == '*') {
-                spec.precision = static_cast<int>(next().i);
+                directive.precision = static_cast<int>(next().i);
                 ++p;
             } else {
                 while (*p >= '0' && *p <= '9')
-                    spec.precision = spec.precision * 10 + (*p++ - '0');
+                    directive.precision = directive.precision * 10 + (*p++ - '0');
             }
         }
         if (!*p)
             break;
-        spec.conversion = *p++;
+        directive.conversion = *p++;
         const FormatArg a = next();
-        if ((spec.conversion == 'd' || spec.conversion == 'i') && a.kind == FormatArg::Int &&
-            spec.precision < 0) {
+        if ((directive.conversion == 'd' || directive.conversion == 'i') &&
+            a.kind == FormatArg::Int && directive.precision < 0) {
             const auto r = std::to_chars(digits, digits + sizeof digits, a.i);
-            pad(out, spec, digits, static_cast<std::size_t>(r.ptr - digits));
-        } else if (spec.conversion == 'f' && a.kind == FormatArg::Double && std::isfinite(a.d) &&
-                   std::fabs(a.d) < 1e300 && spec.precision <= 40) {
+            pad(out, directive, digits, static_cast<std::size_t>(r.ptr - digits));
+        } else if (directive.conversion == 'f' && a.kind == FormatArg::Double &&
+                   std::isfinite(a.d) && std::fabs(a.d) < 1e300 && directive.precision <= 40) {
             const auto r =
                 std::to_chars(digits, digits + sizeof digits, a.d, std::chars_format::fixed,
-                              spec.precision < 0 ? 6 : spec.precision);
+                              directive.precision < 0 ? 6 : directive.precision);
             if (r.ec == std::errc())
-                pad(out, spec, digits, static_cast<std::size_t>(r.ptr - digits));
+                pad(out, directive, digits, static_cast<std::size_t>(r.ptr - digits));
             else
-                byPrintf(out, spec, a);
-        } else if (spec.conversion == 's' && a.kind == FormatArg::Text && spec.precision < 0 &&
-                   !spec.zero) {
-            pad(out, spec, a.s, std::strlen(a.s));
+                byPrintf(out, directive, a);
+        } else if (directive.conversion == 's' && a.kind == FormatArg::Text &&
+                   directive.precision < 0 && !directive.zero) {
+            pad(out, directive, a.s, std::strlen(a.s));
         } else {
-            byPrintf(out, spec, a);
+            byPrintf(out, directive, a);
         }
     }
 }

@@ -223,12 +223,6 @@ QString wayName(ModelWay way) {
     return QStringLiteral("automatic");
 }
 
-// Keeps the plan's reader and text beside the plan for PrepareBatchWork's
-// messages.
-struct PlanSource {
-    std::string text;
-};
-
 std::string readPlanText(const QString &path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
