@@ -797,11 +797,11 @@ SeasonResult simulate(const ModelInputs &in) {
                 // grain filling ends here (extreme drought stress)
                 next = Maturity;
                 out.earlyMaturity = true;
-            } else if (stage >= Flowering && lai < kDeadCanopyLai) {
-                // drought or cold has killed the canopy: grain filling ends here
+            } else if (stage >= Flowering && coldDeath && lai < kDeadCanopyLai) {
+                // cold has killed the canopy: grain filling ends here
                 next = Maturity;
                 out.earlyMaturity = true;
-                out.earlyByCold = coldDeath;
+                out.earlyByCold = true;
             } else {
                 const double need = stage == Sowing
                                         ? kEmergenceDegreeDays + kEmergencePerCm * man.plantingDepth
