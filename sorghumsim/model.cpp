@@ -570,7 +570,7 @@ SeasonResult simulate(const ModelInputs &in) {
     int stage = -1;             // not planted yet
     double stageDegreeDays = 0; // degree-days since the last stage
     double toFlowering = 0;     // progress from floral initiation to flowering, 0-1
-    double thermalTime = 0, leafTime = 0;
+    double thermalTime = 0, leafTime = 0, ageProgress = 0;
     double lai = 0, laiAtFlowering = 0, biomass = 0, roots = 0, cropN = 0;
     double rootDepth = 0, nitrogenFactor = 1;
     double waterFactor = 1; // yesterday's, for the root front
@@ -684,6 +684,7 @@ SeasonResult simulate(const ModelInputs &in) {
                     : 1.0;
             const double growth = kRadiationUseEfficiency * ageing * intercepted *
                                   growthTemperatureFactor(w.tmax, w.tmin) * growthFactor;
+            // the crop stops assimilating when its roots deliver no water at all
             noAssimilation = waterLimited && potentialT > 1e-9 && r.waterStress <= 0;
             const double toRoots = stage < Flowering ? growth * rootShare(leafTime) : 0;
             const double aboveGround = growth - toRoots;
@@ -704,10 +705,9 @@ SeasonResult simulate(const ModelInputs &in) {
                 lai += std::min(expansion, kSpecificLeafArea * share * aboveGround);
                 leafTime = next;
             } else {
-                // ageing: kLeafSenescence of the flowering leaf area is lost
-                // in step with the degree-days from flowering to maturity
-                lai -= laiAtFlowering * kLeafSenescence * r.degreeDays /
-                       (kFloweringToGrainFill + gen.fillDegreeDays);
+                // ageing: by maturity kLeafSenescence of the flowering leaf
+                // area has died, in step with the degree-days since flowering
+                ageProgress += r.degreeDays / (kFloweringToGrainFill + gen.fillDegreeDays);
             }
             // in a dense canopy the lowest leaves, shaded, die
             if (lai > kShadedLai)
@@ -723,7 +723,15 @@ SeasonResult simulate(const ModelInputs &in) {
                 lai = 0; // frost kills the leaves
                 frost = true;
             }
+            // Age and stress kill the same (oldest) leaves: the leaf area
+            // lost since flowering is the larger of what age and what the
+            // stresses took, not their sum.
+            if (stage >= Flowering)
+                lai = std::min(lai,
+                               laiAtFlowering * (1 - kLeafSenescence * std::min(1.0, ageProgress)));
             lai = std::max(0.0, lai);
+            // ... or when drought has left it no green leaf at all
+            noAssimilation = noAssimilation || (lai <= 0 && !frost && !coldDeath);
 
             roots += toRoots;
             biomass += aboveGround;
@@ -792,16 +800,17 @@ SeasonResult simulate(const ModelInputs &in) {
                     next = stage + 1;
                     stageDegreeDays -= length;
                 }
-            } else if (stage >= Flowering && noAssimilation) {
-                // no water reaches the leaves: assimilation has stopped and
-                // grain filling ends here (extreme drought stress)
-                next = Maturity;
-                out.earlyMaturity = true;
             } else if (stage >= Flowering && coldDeath && lai < kDeadCanopyLai) {
                 // cold has killed the canopy: grain filling ends here
                 next = Maturity;
                 out.earlyMaturity = true;
                 out.earlyByCold = true;
+            } else if (stage >= Flowering && noAssimilation) {
+                // no water reaches the leaves, or drought has killed them:
+                // assimilation has stopped and grain filling ends here
+                // (extreme drought stress)
+                next = Maturity;
+                out.earlyMaturity = true;
             } else {
                 const double need = stage == Sowing
                                         ? kEmergenceDegreeDays + kEmergencePerCm * man.plantingDepth

@@ -151,8 +151,8 @@ std::vector<std::vector<std::string>> buildOutputs(const ModelInputs &in, const 
     else if (r.earlyMaturity && r.earlyByCold)
         o1.push_back(" Cold killed the leaves during grain filling: the crop matured early.");
     else if (r.earlyMaturity)
-        o1.push_back(fmt(" The crop matured early on %s due to extreme drought stress: its roots "
-                         "found no water and it stopped assimilating.",
+        o1.push_back(fmt(" The crop matured early on %s due to extreme drought stress: it stopped "
+                         "assimilating.",
                          isoDate(r.stages.back().date).c_str()));
     o1.push_back("");
     o1.push_back(" Water balance by stage (mm)");

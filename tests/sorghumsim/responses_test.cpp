@@ -100,8 +100,8 @@ TEST(SorghumSimResponses, DensityHardlyChangesAWellWateredCrop) {
 }
 
 // From floral initiation to flowering takes 620 degree-days, and P2R more for
-// each hour of day length above P2O: the farther from the equator in summer,
-// the later the flowering.
+// each hour the photoperiod of the day that ends the phase is above P2O: the
+// farther from the equator in summer, the later the flowering.
 TEST(SorghumSimResponses, LongerDaysDelayFloweringByP2RPerHour) {
     struct Case {
         double latitude;
@@ -120,17 +120,14 @@ TEST(SorghumSimResponses, LongerDaysDelayFloweringByP2RPerHour) {
 
         const StageRow initiation = stageRow(dir, "FLORAL INITIATION");
         const StageRow flowering = stageRow(dir, "FLOWERING");
-        double excess = 0;
-        int days = 0;
+        double excess = -1;
         for (const QStringList &row : dir.dailyRows("OUT2.SG"))
-            if (row[2].toInt() > initiation.doy && row[2].toInt() <= flowering.doy) {
-                excess += std::max(0.0, row[6].toDouble() - 12.0);
-                ++days;
-            }
-        ASSERT_GT(days, 0);
-        const double expected = 620 + QString(c.p2r).toDouble() * excess / days;
-        // within a day and a half of the day's 17 degree-days (the stage is reached
-        // on the day the sum passes 1)
+            if (row[2].toInt() == flowering.doy)
+                excess = std::max(0.0, row[6].toDouble() - 12.0);
+        ASSERT_GE(excess, 0);
+        const double expected = 620 + QString(c.p2r).toDouble() * excess;
+        // within a day and a half of the day's 17 degree-days (the stage is
+        // reached on the day the sum passes its threshold)
         EXPECT_NEAR(flowering.thermalTime - initiation.thermalTime, expected, 25.0);
         if (QString(c.p2r) == "150.00") {
             // the same variety flowers later the longer the days
@@ -379,24 +376,33 @@ void hotDryDays(const ModelDir &dir, double tmax) {
 TEST(SorghumSimResponses, OneFactorAtATime) {
     const QString season = kSeason, reference = kReferenceInputs;
     const ResponseCase cases[] = {
-        {"a sand whose surface has dried still roots, and automatic irrigation starts",
+        {"a sand whose surface has dried still roots, rainfed and with automatic irrigation",
          {[](const ModelDir &d) {
-             d.setIrrigation(3);
-             drySurfaceSand(d);
-             hotDryDays(d, 33);
-         }},
+              d.setIrrigation(1);
+              drySurfaceSand(d);
+              hotDryDays(d, 33);
+          },
+          [](const ModelDir &d) {
+              d.setIrrigation(3);
+              drySurfaceSand(d);
+              hotDryDays(d, 33);
+          }},
          "season",
          [](const std::vector<Outcome> &o) {
-             const auto days = dayRows(*o[0].dir);
-             double depthAt20 = 0, irrigation = 0;
-             for (const auto &[doy, d] : days) {
-                 if (d.dap == 20)
-                     depthAt20 = d.rootDepth;
-                 irrigation += d.irrigation;
+             for (const Outcome &run : o) {
+                 double depthAt20 = 0;
+                 for (const auto &[doy, d] : dayRows(*run.dir))
+                     if (d.dap == 20)
+                         depthAt20 = d.rootDepth;
+                 EXPECT_GT(depthAt20, 30.0); // the front has passed the dry surface layer
              }
-             EXPECT_GT(depthAt20, 30.0); // the front passes the dry surface layer
+             // rainfed, the crop lives on the water below the dry surface
+             EXPECT_GT(o[0].yield, 1.0);
+             double irrigation = 0;
+             for (const auto &[doy, d] : dayRows(*o[1].dir))
+                 irrigation += d.irrigation;
              EXPECT_GT(irrigation, 50.0);
-             EXPECT_GT(o[0].yield, 10.0);
+             EXPECT_GT(o[1].yield, 10.0);
          }},
         {"heat above 34 degC never slows development",
          {[](const ModelDir &d) { hotDryDays(d, 32); },
@@ -468,13 +474,14 @@ TEST(SorghumSimResponses, OneFactorAtATime) {
           },
           [](const ModelDir &d) {
               useWeather(d, 20, [](int doy) {
-                  return doy >= 240 && doy < 250 ? MadeDay{10, 6, 1, 0}
+                  return doy >= 210 && doy < 225 ? MadeDay{8, 1.5, 0.5, 0}
                                                  : MadeDay{22, 30, 20, doy % 4 ? 0 : 15.0};
               });
           }},
          "season",
          [](const std::vector<Outcome> &o) {
-             ASSERT_LT(o[0].floweringDoy, 240);
+             ASSERT_LT(o[0].floweringDoy, 210);
+             ASSERT_GT(o[0].maturityDoy, 220);
              EXPECT_LT(o[1].maturityDoy, o[0].maturityDoy);
              EXPECT_LT(o[1].yield, o[0].yield);
              EXPECT_EQ(o[1].dir->lines("OUT1.SG").filter("Cold killed the leaves").size(), 1);
