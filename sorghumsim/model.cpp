@@ -2,7 +2,8 @@
 //   1. the day's weather, its degree-days and its photoperiod;
 //   2. water in: automatic irrigation when the management depth has dried
 //      below its threshold (refilling that depth only), scheduled irrigation,
-//      rain less its runoff by the soil's curve number; it enters at the top,
+//      rain less its runoff by the soil's curve number and the wetness of
+//      the surface; it enters at the top,
 //      each layer holds up to saturation and drains by the soil's drainage
 //      coefficient a day what it holds above its drained upper limit;
 //   3. potential evaporation (Priestley-Taylor with the albedo of soil and
@@ -21,8 +22,10 @@
 //   5. the crop takes up nitrogen towards its critical concentration;
 //   6. development advances; a stage reached is recorded with that day's
 //      biomass and leaf area.
-// Stress never slows development; a canopy killed by drought or cold ends
-// grain filling early, and a frost that kills the leaves ends the season.
+// Stress never slows development; a crop that stops assimilating after
+// flowering for want of water (or whose leaves drought has killed) and a
+// canopy killed by cold end grain filling early, and a frost that kills the
+// leaves ends the season.
 #include "model.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
-// The day-by-day simulation: phenology from thermal time and photoperiod, leaf
-// area from the carbon available to the leaves within what the plants can
-// expand, biomass from intercepted radiation limited by the water the roots
+// The day-by-day simulation: phenology from thermal time and photoperiod
+// thresholds, leaf area from the carbon available to the leaves within what
+// young leaves can expand, biomass from intercepted radiation limited by the water the roots
 // take up layer by layer, a layered soil water balance with runoff, drainage,
 // two-stage soil evaporation and upward flow, cold and frost, and a simple
 // nitrogen balance. Every constant is named below and explained, with its
