@@ -416,12 +416,12 @@ TEST(SorghumSimResponses, OneFactorAtATime) {
                  EXPECT_LE(o[i].maturityDoy, o[i - 1].maturityDoy) << i;
              }
          }},
-        {"under a full canopy the soil evaporates a small part of the potential",
+        {"under a full canopy a wet soil evaporates a small part of the potential",
          {[](const ModelDir &d) {
-             d.setManagement(cropfiles::cropman::PlantingDay, "075");
-             d.setIrrigation(3);
+             // water held at DUL and a shower every day: the surface stays wet
+             useWeather(d, 10, [](int) { return MadeDay{20, 31, 21, 6}; });
          }},
-         "reference",
+         "season",
          [](const std::vector<Outcome> &o) {
              double pet = 0, evaporation = 0;
              for (const auto &[doy, d] : dayRows(*o[0].dir))
@@ -430,7 +430,8 @@ TEST(SorghumSimResponses, OneFactorAtATime) {
                      evaporation += d.evaporation;
                  }
              ASSERT_GT(pet, 50.0);
-             EXPECT_LT(evaporation, 0.1 * pet);
+             // at LAI 4 the canopy lets about 7 % of the potential reach the soil
+             EXPECT_LT(evaporation, 0.07 * pet);
          }},
         {"4 to 16 plants/m2 change an irrigated crop's biomass by less than 10 %",
          {[](const ModelDir &d) { d.setManagement(cropfiles::cropman::Density, "004.00"); },
