@@ -312,22 +312,31 @@ TEST(BatchRun, AKilledRankFailsCleanly) {
     if (!haveMpi())
         GTEST_SKIP() << "mpirun is not installed";
     BatchBundle b;
-    const QString plan = b.plan(300, "  \"batch_size\": 10,\n");
+    const QString plan = b.plan(1000, "  \"batch_size\": 10,\n");
     QProcess p;
     startBatch(p, {"run", plan}, 2);
-    waitForRows(b, p, 40);
     // Rank 1: the child of mpirun whose environment says so.
+    const auto findRank1 = [&p]() -> pid_t {
+        for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
+            QFile environ("/proc/" + entry + "/environ");
+            QFile stat("/proc/" + entry + "/stat");
+            if (!stat.open(QIODevice::ReadOnly) || !environ.open(QIODevice::ReadOnly))
+                continue;
+            const QList<QByteArray> fields = stat.readAll().split(' ');
+            if (fields.size() > 3 && fields[3].toLongLong() == p.processId() &&
+                environ.readAll().contains(QByteArray("OMPI_COMM_WORLD_RANK=1\0", 23)))
+                return static_cast<pid_t>(entry.toInt());
+        }
+        return 0;
+    };
     pid_t rank1 = 0;
-    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
-        QFile environ("/proc/" + entry + "/environ");
-        QFile stat("/proc/" + entry + "/stat");
-        if (!stat.open(QIODevice::ReadOnly) || !environ.open(QIODevice::ReadOnly))
-            continue;
-        const QList<QByteArray> fields = stat.readAll().split(' ');
-        if (fields.size() > 3 && fields[3].toLongLong() == p.processId() &&
-            environ.readAll().contains(QByteArray("OMPI_COMM_WORLD_RANK=1\0", 23)))
-            rank1 = static_cast<pid_t>(entry.toInt());
+    QElapsedTimer clock;
+    clock.start();
+    while (!rank1 && p.state() == QProcess::Running && clock.elapsed() < 60000) {
+        rank1 = findRank1();
+        QThread::msleep(2);
     }
+    waitForRows(b, p, 20);
     ASSERT_GT(rank1, 0);
     ::kill(rank1, SIGKILL);
     const Finished failed = finish(p);
@@ -345,5 +354,5 @@ TEST(BatchRun, AKilledRankFailsCleanly) {
     const Finished resumed = runBatch({"run", plan, "--resume"});
     ASSERT_EQ(resumed.status, BatchDone) << resumed.errors.toStdString();
     ASSERT_EQ(b.analyses().size(), 1);
-    EXPECT_EQ(LoadSeasonalAnalysis(b.db, b.analyses()[0].id).seasons.size(), 600);
+    EXPECT_EQ(LoadSeasonalAnalysis(b.db, b.analyses()[0].id).seasons.size(), 2000);
 }
