@@ -5,6 +5,7 @@
 #include "base/messages.h"
 #include "base/windows/savefile.h"
 #include "processing/calculation.h"
+#include "processing/windows/zarnCalculationForm.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -198,6 +199,27 @@ TEST_F(Calculation, ExportWritesEveryValueShownWithCaptionAndUnit) {
                             "Revenue,Gross Revenue,181017,$", "Revenue,Balance,145927,$"})
         EXPECT_TRUE(lines.contains(row)) << row;
     EXPECT_TRUE(messages->shown().empty());
+}
+
+// A click in the land field puts the per-hectare ethanol estimate where the
+// total was; the export still writes the total the revenue was computed from.
+TEST_F(Calculation, ExportWritesTheComputedValuesNotTheTextShown) {
+    example();
+    open(kCalc);
+    auto *window = WindowRegistry::find(kCalc);
+    QFocusEvent click(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(land(), &click);
+    ASSERT_EQ(text(kCalc, "zarnCalcEtOH"), "966") << "14 % of 11.5 t x 600";
+    const QList<QStringList> rows = static_cast<zarnCalculationForm *>(window)->exportRows();
+    const auto row = [&](const QString &caption, const QString &unit) {
+        for (const QStringList &r : rows)
+            if (r[1] == caption && r[3] == unit)
+                return r[2];
+        return QStringLiteral("(none)");
+    };
+    EXPECT_EQ(row("Ethanol Total", "litres"), "213630");
+    EXPECT_EQ(row("Ethanol", "$"), "117497");
+    EXPECT_EQ(row("Land Area Planted", "ha"), "73");
 }
 
 TEST_F(Calculation, ConstraintPanelNamesTheConstraint) {
