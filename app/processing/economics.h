@@ -170,9 +170,9 @@ struct SeasonItem {
     double lifetime = 0;   // capital rows: years until it is laid out again
     Driver driver = Driver::Season;
     ProductUse use = ProductUse::Joint;
-    double labourPart = 0; // share of the rate that is labour (steps)
-    double energyPart = 0; // share of the rate that is energy (steps, pumping)
-    QString derivation;    // how the rate was worked out, in words
+    double labourPart = 0;          // share of the rate that is labour (steps)
+    double energyPart = 0;          // share of the rate that is energy (steps, pumping)
+    QString derivation = QString(); // how the rate was worked out, in words
     bool isRevenue() const {
         return kind == ItemKind::EthanolRevenue || kind == ItemKind::ElectricityRevenue;
     }

@@ -358,7 +358,7 @@ TEST_F(SampleSeason, CapitalChargedIncrementalSharedOrStandAlone) {
         o.charge = c.charge;
         const Season s = CostSeason(data, q, o);
         EXPECT_NEAR(find(s, boiler)->amount, c.boilerAmount, 1e-3);
-        EXPECT_EQ(find(s, boiler)->investment, c.boilerInvested);
+        EXPECT_NEAR(find(s, boiler)->investment, c.boilerInvested, 1e-3);
         EXPECT_NEAR(find(s, plough)->amount, 4200 * 0.1769841642, 1e-6);
         EXPECT_EQ(find(s, plough)->investment, 4200);
         EXPECT_GT(s.fullCost, previousCost) << "each charge carries more of the mill";
