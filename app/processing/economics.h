@@ -225,6 +225,7 @@ struct SeasonQuantities {
     double landArea = 0;        // ha
     double irrigationMm = 0;    // mm applied
     double nitrogenKgPerHa = 0; // kg N/ha applied
+    bool operator==(const SeasonQuantities &) const = default;
 };
 // Refuses a quantity that is not a finite number of 0 or more: UserError naming it.
 void CheckSeasonQuantities(const SeasonQuantities &quantities);
@@ -265,6 +266,7 @@ struct CostOptions {
     PriceScenario prices; // an empty name: the reference prices of the data
     CapitalCharge charge = CapitalCharge::Incremental;
     double millHoursPerYear = kDefaultMillHoursPerYear;
+    bool operator==(const CostOptions &) const = default;
 };
 // The options of the data's reference prices, incremental capital.
 CostOptions referenceOptions(const SeasonData &data);
@@ -328,6 +330,7 @@ struct EconomicsOptions {
     // Equipment not worn out at the end of the horizon is worth the unused
     // share of its cost (straight line), received in the last season.
     bool residualValue = true;
+    bool operator==(const EconomicsOptions &) const = default;
 };
 
 // The indicators of a season with only the rows whose `included` flag is set
@@ -408,6 +411,7 @@ struct EconomicsSettings {
     double modelYield = 0;   // the crop model's yield when the yield was typed
     CostOptions cost;        // its prices are `prices`
     EconomicsOptions economics;
+    bool operator==(const EconomicsSettings &) const = default;
 };
 
 // Stores the settings under their scenario's name and makes it the current

@@ -270,6 +270,7 @@ void zarnSeasonEconomicsForm::load() {
         const QSignalBlocker block(ui.zarnSeasonEconomicsScenario);
         ui.zarnSeasonEconomicsScenario->clear();
         ui.zarnSeasonEconomicsScenario->addItems(processing::EconomicsScenarioNames(db));
+        m_stored.reset();
         if (const auto kept = processing::LoadEconomicsSettings(db)) {
             showSettings(*kept);
             // A yield typed for the same crop-model run is kept; a new run's
@@ -417,8 +418,11 @@ void zarnSeasonEconomicsForm::priceSeason() {
 void zarnSeasonEconomicsForm::storeSettings() {
     try {
         const processing::EconomicsSettings e = settingsOfFields();
+        if (m_stored && *m_stored == e)
+            return; // a tick or the tornado's percentage: nothing to keep
         const db::Database db = db::Database::open(referenceDatabase(shared().gSystemPath));
         processing::SaveEconomicsSettings(db, e);
+        m_stored = e;
         if (ui.zarnSeasonEconomicsScenario->findText(e.prices.name) < 0) {
             const QSignalBlocker block(ui.zarnSeasonEconomicsScenario);
             ui.zarnSeasonEconomicsScenario->addItem(e.prices.name);

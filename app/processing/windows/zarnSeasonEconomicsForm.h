@@ -10,6 +10,7 @@
 #include "ui_zarnSeasonEconomicsForm.h"
 
 #include <memory>
+#include <optional>
 
 class QBarCategoryAxis;
 class QBarSet;
@@ -67,6 +68,7 @@ private:
     double m_modelYield = 0; // the crop model's yield when the window was loaded
     QString m_notes;         // what the load found, shown under any error
     bool m_loading = false;
+    std::optional<processing::EconomicsSettings> m_stored; // as last kept in the database
     processing::Season m_season;
     std::vector<bool> m_included;
     processing::Indicators m_indicators;

@@ -5,7 +5,6 @@
 #include "base/messages.h"
 #include "base/windows/savefile.h"
 #include "processing/calculation.h"
-#include "processing/windows/zarnCalculationForm.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -206,20 +205,22 @@ TEST_F(Calculation, ExportWritesEveryValueShownWithCaptionAndUnit) {
 TEST_F(Calculation, ExportWritesTheComputedValuesNotTheTextShown) {
     example();
     open(kCalc);
-    auto *window = WindowRegistry::find(kCalc);
     QFocusEvent click(QEvent::FocusIn, Qt::MouseFocusReason);
     QApplication::sendEvent(land(), &click);
     ASSERT_EQ(text(kCalc, "zarnCalcEtOH"), "966") << "14 % of 11.5 t x 600";
-    const QList<QStringList> rows = static_cast<zarnCalculationForm *>(window)->exportRows();
-    const auto row = [&](const QString &caption, const QString &unit) {
-        for (const QStringList &r : rows)
-            if (r[1] == caption && r[3] == unit)
-                return r[2];
-        return QStringLiteral("(none)");
-    };
-    EXPECT_EQ(row("Ethanol Total", "litres"), "213630");
-    EXPECT_EQ(row("Ethanol", "$"), "117497");
-    EXPECT_EQ(row("Land Area Planted", "ha"), "73");
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath("calc.csv");
+    const SaveFileChooser previous = setSaveFileChooser(
+        [&](QWidget *, const QString &, const QString &, const QString &) { return chosen; });
+    press(kCalc, "zarnCalcExportCSVButton");
+    setSaveFileChooser(previous);
+    QFile f(chosen);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.contains(",Ethanol Total,213630,litres"));
+    EXPECT_FALSE(lines.contains(",Ethanol Total,966,litres"));
+    EXPECT_TRUE(lines.contains("Revenue,Ethanol,117497,$"));
+    EXPECT_TRUE(lines.contains(",Land Area Planted,73,ha"));
 }
 
 TEST_F(Calculation, ConstraintPanelNamesTheConstraint) {
