@@ -172,7 +172,11 @@ TEST_F(SeasonEconomics, ExportWritesTheItemsAndIndicators) {
                                              "of the calculation only\\),,145926.5,"))
                   .size(),
               1);
-    EXPECT_EQ(lines.filter(QRegularExpression("^Indicator,Simple payback \\(cumulative cash non-negative for good\\),")).size(), 1);
+    EXPECT_EQ(lines
+                  .filter(QRegularExpression(
+                      "^Indicator,Simple payback \\(cumulative cash non-negative for good\\),"))
+                  .size(),
+              1);
     EXPECT_TRUE(messages->shown().empty());
 }
 
