@@ -194,7 +194,7 @@ int main(int argc, char **argv) {
     }
 
     Timings sample;
-    if (!run(repeats, 40, sample, screenshot))
+    if (!run(repeats, 30, sample, screenshot))
         return 1;
 
     // What the seasonal analysis adds to each season: the season cost model

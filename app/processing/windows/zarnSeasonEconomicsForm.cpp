@@ -21,6 +21,7 @@
 #include <QHorizontalStackedBarSeries>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
@@ -191,9 +192,21 @@ zarnSeasonEconomicsForm::zarnSeasonEconomicsForm() {
     for (QComboBox *box : {ui.zarnSeasonEconomicsAllocation, ui.zarnSeasonEconomicsDiscounting})
         connect(box, &QComboBox::currentIndexChanged, this, [this] { recompute(); });
     connect(ui.zarnSeasonEconomicsResidual, &QCheckBox::toggled, this, [this] { recompute(); });
+    m_storeTimer = new QTimer(this);
+    m_storeTimer->setSingleShot(true);
+    m_storeTimer->setInterval(400);
+    connect(m_storeTimer, &QTimer::timeout, this, [this] { storeSettings(); });
 }
 
 zarnSeasonEconomicsForm::~zarnSeasonEconomicsForm() = default;
+
+void zarnSeasonEconomicsForm::closeEvent(QCloseEvent *event) {
+    if (m_storeTimer->isActive()) {
+        m_storeTimer->stop();
+        storeSettings();
+    }
+    ZarnWindow::closeEvent(event);
+}
 
 void zarnSeasonEconomicsForm::setupTornado() {
     auto *chart = new QChart;
@@ -458,7 +471,7 @@ void zarnSeasonEconomicsForm::setIncluded(int row, bool included) {
 void zarnSeasonEconomicsForm::recompute() {
     if (m_loading)
         return;
-    storeSettings();
+    m_storeTimer->start();
     m_indicators = processing::SeasonIndicators(m_season, m_included, options());
     showIndicators();
     RecomputeTornado();

@@ -13,6 +13,7 @@
 #include <optional>
 
 class QBarCategoryAxis;
+class QTimer;
 class QBarSet;
 class QValueAxis;
 
@@ -43,6 +44,10 @@ public:
     // them; a field that is not wholly a number is a UserError naming it.
     processing::EconomicsSettings settingsOfFields() const;
 
+protected:
+    // Keeps a scenario still waiting to be kept.
+    void closeEvent(QCloseEvent *event) override;
+
 private slots:
     void on_zarnSeasonEconomicsSaveChartButton_clicked();
     void on_zarnSeasonEconomicsExportButton_clicked();
@@ -69,6 +74,8 @@ private:
     QString m_notes;         // what the load found, shown under any error
     bool m_loading = false;
     std::optional<processing::EconomicsSettings> m_stored; // as last kept in the database
+    // Keeping waits for a pause in the typing, off the path of each recomputation.
+    QTimer *m_storeTimer = nullptr;
     processing::Season m_season;
     std::vector<bool> m_included;
     processing::Indicators m_indicators;

@@ -206,6 +206,8 @@ TEST_F(SeasonEconomics, PricesAreKeptAndReferencePricesPutBack) {
     EXPECT_EQ(text(kEcon, "zarnSeasonEconomicsEthanolPrice"), "0.55");
     EXPECT_EQ(control<QComboBox>(kEcon, "zarnSeasonEconomicsScenario")->currentText(),
               "Reference prices");
+    WindowRegistry::closeAll(); // kept at the latest when the window closes
+    flush();
     const auto kept = processing::LoadEconomicsSettings(db::Database::open(db));
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ(kept->prices.name, "Reference prices");
@@ -237,13 +239,21 @@ TEST_F(SeasonEconomics, BadInputIsNamedAndNothingIsStored) {
         EXPECT_TRUE(text(kEcon, "zarnSeasonEconomicsStatus").startsWith(c.named))
             << text(kEcon, "zarnSeasonEconomicsStatus").toStdString();
         EXPECT_EQ(indicator("Full cost"), cost);
-        const auto kept = processing::LoadEconomicsSettings(db::Database::open(db));
-        ASSERT_TRUE(kept.has_value());
-        EXPECT_EQ(kept->prices.waterPrice, 0.3);
-        EXPECT_EQ(kept->prices.nitrogenPrice, 1.1);
         typeInto(c.field, before);
     }
     EXPECT_EQ(text(kEcon, "zarnSeasonEconomicsStatus"), "");
+    WindowRegistry::closeAll();
+    flush();
+    // A window closed on a bad value keeps what was last good.
+    open(kEcon);
+    typeInto("zarnSeasonEconomicsWaterPrice", "0.7");
+    typeInto("zarnSeasonEconomicsNitrogenPrice", "abc");
+    WindowRegistry::closeAll();
+    flush();
+    const auto kept = processing::LoadEconomicsSettings(db::Database::open(db));
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->prices.waterPrice, 0.3);
+    EXPECT_EQ(kept->prices.nitrogenPrice, 1.1);
     EXPECT_TRUE(messages->shown().empty());
 }
 
