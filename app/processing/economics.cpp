@@ -262,8 +262,10 @@ QString capitalChargeText(CapitalCharge charge) {
 
 double ReadAmount(const QString &text, const QString &field, bool mayBeNegative) {
     const QString t = text.trimmed();
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator); // "1,500" is no number here
     bool ok = false;
-    const double value = QLocale::c().toDouble(t, &ok);
+    const double value = c.toDouble(t, &ok);
     if (t.isEmpty())
         throw UserError(QStringLiteral("Season Economics"),
                         QStringLiteral("%1 is blank: type a number.").arg(field));

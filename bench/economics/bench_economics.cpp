@@ -1,4 +1,4 @@
-// bench_economics - the season economics window's opening and its tornado, on
+// bench_economics - the season economics window's opening, its tornado and a price edit, on
 // the sample data and on grown reference tables.
 //
 //   bench_economics [repeats] [screenshot.png]

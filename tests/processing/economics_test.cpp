@@ -220,7 +220,8 @@ TEST(Economics, PaybackIsTheLastCrossingAndIrrHasNoCap) {
 TEST(Economics, BadAmountsAreRefusedNamingTheField) {
     EXPECT_EQ(ReadAmount(" 12.5 ", "The water price"), 12.5);
     EXPECT_EQ(ReadAmount("-3", "The margin", true), -3);
-    for (const char *text : {"", "  ", "abc", "12abc", "1,5", "-1", "nan", "inf", "-inf"}) {
+    for (const char *text :
+         {"", "  ", "abc", "12abc", "1,5", "1,500", "-1", "nan", "inf", "-inf"}) {
         SCOPED_TRACE(text);
         try {
             ReadAmount(text, "The water price");

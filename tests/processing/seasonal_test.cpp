@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTimer>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace zarn;
@@ -170,6 +171,54 @@ TEST(SeasonalAnalysis, RiskOfTheMarginByHand) {
     EXPECT_DOUBLE_EQ(dry.lossProbability, 0.5);
     EXPECT_FALSE(dry.marginPerMm.has_value());
     EXPECT_EQ(RiskOf({}, {}).seasons, 0);
+}
+
+// Seasons stored before their full costs were worked out read back with
+// the margin not known (left out of every margin figure, blank in the
+// export); the next analysis adds the columns to the older table.
+TEST(SeasonalAnalysis, SeasonsStoredBeforeFullCostsReadBackWithoutAMargin) {
+    test::TempBundle bundle;
+    const QString db = bundle.file("Sorghum.mdb");
+    {
+        auto d = db::Database::open(db);
+        QSqlQuery q(d.connection());
+        ASSERT_TRUE(q.exec("DROP TABLE IF EXISTS \"SeasonalRun\""));
+        ASSERT_TRUE(q.exec("DROP TABLE IF EXISTS \"SeasonalAnalysis\""));
+        ASSERT_TRUE(q.exec("CREATE TABLE \"SeasonalAnalysis\" (\"AnalysisID\" INTEGER, \"Name\" "
+                           "TEXT, \"Created\" TEXT, \"Experiment\" TEXT, \"Weather\" TEXT, "
+                           "\"Seed\" INTEGER, \"Treatments\" TEXT)"));
+        ASSERT_TRUE(q.exec("CREATE TABLE \"SeasonalRun\" (\"AnalysisID\" INTEGER, "
+                           "\"TreatmentNumber\" INTEGER, \"Treatment\" TEXT, \"Year\" INTEGER, "
+                           "\"Simulated\" INTEGER, \"Message\" TEXT, \"Biomass\" REAL, "
+                           "\"MaturityDate\" TEXT, \"DryYield\" REAL, \"Ethanol\" REAL, "
+                           "\"Electricity\" REAL, \"Revenue\" REAL, \"Costs\" REAL, "
+                           "\"Balance\" REAL)"));
+        ASSERT_TRUE(q.exec("INSERT INTO \"SeasonalAnalysis\" VALUES (1, 'Old', "
+                           "'2026-01-01T00:00:00', 'X', 'w', 1, 'Experiment as set\t\t\t\t')"));
+        ASSERT_TRUE(q.exec("INSERT INTO \"SeasonalRun\" VALUES (1, 0, 'Experiment as set', 1996, "
+                           "1, '', 11.5, '1996-09-02', 839, 213630, 794, 181016.5, 35090, "
+                           "145926.5)"));
+    }
+    const SeasonalAnalysis old = LoadSeasonalAnalysis(db, 1);
+    ASSERT_EQ(old.seasons.size(), 1);
+    EXPECT_TRUE(std::isnan(old.seasons[0].products.margin));
+    const QList<TreatmentSummary> sum = Summarise(old.seasons, 1);
+    EXPECT_EQ(sum[0].spread[Balance].n, 1);
+    EXPECT_EQ(sum[0].spread[Margin].n, 0);
+    EXPECT_EQ(sum[0].risk.seasons, 0);
+    EXPECT_EQ(Best(sum).byMean, -1);
+    const QStringList header = SeasonCsvHeader();
+    EXPECT_EQ(SeasonCsvRows(old)[0][header.indexOf("full-cost margin")], "");
+
+    SeasonalAnalysis next = old;
+    next.seasons[0].products.margin = -1200;
+    next.seasons[0].products.fullCost = 182216.5;
+    next.seasons[0].outcome.irrigationMm = 300;
+    const int id = SaveSeasonalAnalysis(db, next);
+    const SeasonalAnalysis back = LoadSeasonalAnalysis(db, id);
+    EXPECT_EQ(back.seasons[0].products.margin, -1200);
+    EXPECT_EQ(back.seasons[0].outcome.irrigationMm, 300);
+    EXPECT_TRUE(std::isnan(LoadSeasonalAnalysis(db, 1).seasons[0].products.margin));
 }
 
 // A season is written into its own scratch copy: the user's files stay as

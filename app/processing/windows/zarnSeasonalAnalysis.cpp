@@ -222,8 +222,15 @@ void zarnSeasonalAnalysis::showAnalysis() {
         }
     }
     const BestTreatments best = Best(m_summaries);
+    const bool anySimulated =
+        std::any_of(m_summaries.begin(), m_summaries.end(),
+                    [](const TreatmentSummary &t) { return t.simulated > 0; });
     if (best.byMean < 0) {
-        ui.zarnSeasonalBest->setText(QStringLiteral("No season was simulated."));
+        ui.zarnSeasonalBest->setText(
+            anySimulated ? QStringLiteral("These seasons were stored before their full costs were "
+                                          "worked out: run the analysis again to rank the "
+                                          "treatments by full-cost margin.")
+                         : QStringLiteral("No season was simulated."));
     } else {
         // Ranked by the mean full-cost margin, the risk beside it.
         QStringList lines{QStringLiteral("%1 — %2. Ranked by mean full-cost margin (every cost "
