@@ -17,8 +17,8 @@ ReportColumn columnFromHeading(const QString &heading) {
     static const QRegularExpression unitAtEnd(QStringLiteral("^(.*\\S)\\s*\\(([^()]+)\\)$"));
     const QRegularExpressionMatch m = unitAtEnd.match(heading.trimmed());
     if (m.hasMatch())
-        return {m.captured(1), m.captured(2), -1};
-    return {heading.trimmed(), QString(), -1};
+        return {m.captured(1), m.captured(2), -1, false};
+    return {heading.trimmed(), QString(), -1, false};
 }
 
 // The decimal places of a number's text ("12.50" has 2).
@@ -134,14 +134,17 @@ int columnDecimals(const ReportTable &table, int column) {
     for (const QVariantList &row : table.rows) {
         if (column >= row.size() || row[column].typeId() != QMetaType::Double)
             continue;
-        const double v = row[column].toDouble();
-        if (v == std::floor(v) && std::fabs(v) < 1e15)
-            continue;
-        most = std::max(most, decimalsOf(PlainDecimal(v)));
+        most = std::max(most, shownDecimals(row[column].toDouble()));
         if (most >= kMostDecimals)
             return kMostDecimals;
     }
     return most;
+}
+
+int shownDecimals(double value) {
+    if (!std::isfinite(value) || (value == std::floor(value) && std::fabs(value) < 1e15))
+        return 0;
+    return decimalsOf(PlainDecimal(value));
 }
 
 QString reportNumber(double value, int decimals) {

@@ -23,6 +23,9 @@ struct ReportColumn {
     QString name;
     QString unit; // "" when the column has none
     int decimals = -1;
+    // Each number keeps the decimals it needs of its own (a column of values
+    // of different kinds, as a list of captions and values).
+    bool decimalsPerCell = false;
 
     // "Biomass (t/ha)", or the name alone.
     QString heading() const;
@@ -83,6 +86,10 @@ ReportTable tableFromShownTexts(const QString &title, const QStringList &header,
 // The decimal places a column's numbers are written with: the column's own
 // `decimals`, else the most that any of its numbers needs (at most 7).
 int columnDecimals(const ReportTable &table, int column);
+
+// The decimal places of one number as the windows show it without a pattern
+// (at most 7 significant digits, no trailing zeros).
+int shownDecimals(double value);
 
 // The number as written in a report: `decimals` places, '.' as the point.
 QString reportNumber(double value, int decimals);

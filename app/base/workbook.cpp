@@ -215,7 +215,10 @@ void writeTable(Book &book, const ReportTable &table) {
             case QMetaType::Double: {
                 const double v = cell.toDouble();
                 if (std::isfinite(v))
-                    error = worksheet_write_number(ws, row, lxw_col_t(c), v, numberFormats[c]);
+                    error = worksheet_write_number(ws, row, lxw_col_t(c), v,
+                                                   table.columns[c].decimalsPerCell
+                                                       ? book.numberFormat(shownDecimals(v))
+                                                       : numberFormats[c]);
                 break;
             }
             case QMetaType::QDate:
