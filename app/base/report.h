@@ -20,8 +20,8 @@ namespace zarn {
 // are shown with; -1 takes the most any of its numbers needs when shown as the
 // windows show numbers without a pattern (at most 7 significant digits).
 struct ReportColumn {
-    QString name;
-    QString unit; // "" when the column has none
+    QString name = {};
+    QString unit = {}; // "" when the column has none
     int decimals = -1;
     // Each number keeps the decimals it needs of its own (a column of values
     // of different kinds, as a list of captions and values).
@@ -34,18 +34,18 @@ struct ReportColumn {
 // A table: every cell is a double (a number), a QDate, a QDateTime, a QString
 // or an invalid QVariant (an empty cell).
 struct ReportTable {
-    QString title;
-    QList<ReportColumn> columns;
-    QList<QVariantList> rows;
+    QString title = {};
+    QList<ReportColumn> columns = {};
+    QList<QVariantList> rows = {};
 
     // The column called `name` (case-insensitive), or nullptr.
     ReportColumn *column(const QString &name);
 };
 
 struct ReportSeries {
-    QString name;
-    QList<QPointF> points; // x, y; for bars x is the category's index
-    bool line = true;      // drawn as a line; false: markers only
+    QString name = {};
+    QList<QPointF> points = {}; // x, y; for bars x is the category's index
+    bool line = true;           // drawn as a line; false: markers only
 };
 
 struct ReportChart {
