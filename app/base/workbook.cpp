@@ -265,7 +265,8 @@ void writeChart(Book &book, const ReportChart &chart, int number) {
     QString name;
     const QString title =
         chart.title.isEmpty() ? QStringLiteral("Chart %1").arg(number) : chart.title;
-    lxw_worksheet *ws = book.sheet(title + QStringLiteral(" chart"), &name);
+    // The sheet is named by the chart's title, cut to leave room for " chart".
+    lxw_worksheet *ws = book.sheet(title.left(25).trimmed() + QStringLiteral(" chart"), &name);
     const char *sheet = book.text(name);
     lxw_format *xFormat = chart.xIsDate ? book.format(QStringLiteral("yyyy-mm-dd")) : nullptr;
 
