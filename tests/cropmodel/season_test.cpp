@@ -181,9 +181,6 @@ TEST(SeasonTableExport, ReadsBackWithPythonsCsvModule) {
     EXPECT_EQ(*back, expected);
 }
 
-} // namespace
-} // namespace zarn::test
-
 // Observed data saved by a spreadsheet set up for another language reads as
 // the same values, and the reader says how it read the file.
 TEST(ObservedData, EuropeanSeparatorsAndDecimalCommasReadAsTheSameValues) {
@@ -222,3 +219,6 @@ TEST(ObservedData, EuropeanSeparatorsAndDecimalCommasReadAsTheSameValues) {
         EXPECT_TRUE(e.text().contains("line 3, column 2")) << e.text().toStdString();
     }
 }
+
+} // namespace
+} // namespace zarn::test
