@@ -13,6 +13,7 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   clang libclang-rt-14-dev
   nlohmann-json3-dev openmpi-bin libopenmpi-dev
+  libxlsxwriter-dev pkg-config python3-openpyxl poppler-utils
 )
 
 SUDO=""

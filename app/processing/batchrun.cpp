@@ -249,7 +249,9 @@ QByteArray SeasonRecordBytes(const QList<SeasonRecord> &records) {
             << r.outcome.simulated << r.outcome.message << r.outcome.biomass
             << (r.outcome.maturity ? r.outcome.maturity->toJulianDay() : qint64(-1))
             << r.products.dryYield << r.products.ethanolLitres << r.products.electricityMWh
-            << r.products.revenue << r.products.costs << r.products.balance;
+            << r.products.revenue << r.products.costs << r.products.balance
+            << r.outcome.irrigationMm << r.outcome.nitrogenKgPerHa << r.products.fullCost
+            << r.products.margin;
     }
     return bytes;
 }
@@ -267,7 +269,8 @@ QList<SeasonRecord> SeasonRecordsOfBytes(const QByteArray &bytes) {
         in >> treatment >> year >> r.outcome.simulated >> r.outcome.message >> r.outcome.biomass >>
             maturity >> r.products.dryYield >> r.products.ethanolLitres >>
             r.products.electricityMWh >> r.products.revenue >> r.products.costs >>
-            r.products.balance;
+            r.products.balance >> r.outcome.irrigationMm >> r.outcome.nitrogenKgPerHa >>
+            r.products.fullCost >> r.products.margin;
         r.treatment = treatment;
         r.year = year;
         if (maturity >= 0)

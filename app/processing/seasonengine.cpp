@@ -163,10 +163,12 @@ SeasonOutcome SeasonOutcomeOfRun(const ModelRunResult &run, int sourceYear, int 
             QStringLiteral("The model %1 could not be started: %2").arg(program, run.errorOutput);
         return o;
     }
-    std::optional<QStringList> out1;
+    std::optional<QStringList> out1, out5;
     if (!run.crashed && run.exitCode == 0 && run.outputs[0])
         out1 = splitLines(*run.outputs[0]);
-    return SeasonOutcomeOf(out1, sourceYear, run.exitCode, run.crashed, run.errorOutput);
+    if (out1 && run.outputs[4])
+        out5 = splitLines(*run.outputs[4]);
+    return SeasonOutcomeOf(out1, out5, sourceYear, run.exitCode, run.crashed, run.errorOutput);
 }
 
 bool SeasonWork::inProcess() const {
@@ -215,7 +217,7 @@ SeasonRecord RunSeason(const SeasonWork &work, bool inProcess, int season,
         r.outcome.message = e.text();
     }
     if (r.outcome.simulated)
-        r.products = CarrySeason(work.chains.value(r.treatment), r.outcome.biomass);
+        r.products = CarrySeason(work.chains.value(r.treatment), r.outcome);
     return r;
 }
 

@@ -100,6 +100,8 @@ void expectSameSeasons(const QList<SeasonRecord> &a, const QList<SeasonRecord> &
         EXPECT_EQ(a[i].products.electricityMWh, b[i].products.electricityMWh);
         EXPECT_EQ(a[i].products.balance, b[i].products.balance);
         EXPECT_EQ(a[i].products.costs, b[i].products.costs);
+        EXPECT_EQ(a[i].outcome.irrigationMm, b[i].outcome.irrigationMm);
+        EXPECT_EQ(a[i].products.margin, b[i].products.margin);
     }
 }
 
