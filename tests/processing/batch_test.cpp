@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+#include <cmath>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -101,7 +102,8 @@ void expectSameSeasons(const QList<SeasonRecord> &a, const QList<SeasonRecord> &
         EXPECT_EQ(a[i].products.balance, b[i].products.balance);
         EXPECT_EQ(a[i].products.costs, b[i].products.costs);
         EXPECT_EQ(a[i].outcome.irrigationMm, b[i].outcome.irrigationMm);
-        EXPECT_EQ(a[i].products.margin, b[i].products.margin);
+        EXPECT_TRUE(a[i].products.margin == b[i].products.margin ||
+                    (std::isnan(a[i].products.margin) && std::isnan(b[i].products.margin)));
     }
 }
 
