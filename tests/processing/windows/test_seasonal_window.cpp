@@ -206,7 +206,8 @@ TEST_F(SeasonalWindowTest, AnOpenedAnalysisGoesToExcelAndPdf) {
     ASSERT_FALSE(book.contains("error")) << book["error"].toString().toStdString();
     const QJsonObject seasons = book["Seasons"]["cells"].toObject();
     EXPECT_EQ(seasons["D1"][1].toString(), "biomass (t/ha)");
-    EXPECT_EQ(seasons["K1"][1].toString(), "balance ($)");
+    EXPECT_EQ(seasons["K1"][1].toString(),
+              "process balance (labour and energy of the calculation only) ($)");
     EXPECT_EQ(seasons["B2"][0].toString(), "int");
     EXPECT_EQ(seasons["B2"][1].toInt(), 1996);
     EXPECT_EQ(seasons["D3"][1].toDouble(), 21.125);
@@ -215,7 +216,7 @@ TEST_F(SeasonalWindowTest, AnOpenedAnalysisGoesToExcelAndPdf) {
     EXPECT_EQ(seasons["K4"][1].toDouble(), 3001.5 - 400.25);
     EXPECT_EQ(seasons["K4"][2].toString(), "0.00");
     EXPECT_FALSE(seasons.contains("D7")); // not simulated: no biomass
-    EXPECT_EQ(seasons["L7"][1].toString(), "no maturity");
+    EXPECT_EQ(seasons["P7"][1].toString(), "no maturity");
     // The summary as the window shows it.
     auto *table = w->findChild<QTableWidget *>("zarnSeasonalSummary");
     const QJsonObject summary = book["Summary"]["cells"].toObject();
@@ -234,7 +235,7 @@ TEST_F(SeasonalWindowTest, AnOpenedAnalysisGoesToExcelAndPdf) {
     const QString pdf = pdfAsText(out.filePath("dry-report.pdf"));
     for (const QString &part :
          {QString("Seasonal analysis: Dry years"), QString("Summary"), QString("Seasons"),
-          QString("Costs: the process labour and energy"), QString("2601.25"),
+          QString("Process costs: the process labour and energy"), QString("2601.25"),
           table->item(0, 3)->text(), QString("Page 1 of")})
         EXPECT_TRUE(pdf.contains(part)) << part.toStdString();
 }

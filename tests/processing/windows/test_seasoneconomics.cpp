@@ -286,7 +286,7 @@ TEST_F(SeasonEconomics, ExcelPdfAndEuropeanCsvCarryTheItems) {
     EXPECT_EQ(cells["H1"][1].toString(), "Amount ($)");
     int landRent = 0;
     for (int r = 2; r < 200 && !landRent; ++r)
-        if (cells[QString("B%1").arg(r)][1].toString() == "Land rent")
+        if (cells[QString("B%1").arg(r)][1].toString() == "Land Rent")
             landRent = r;
     ASSERT_GT(landRent, 0);
     const auto cell = [&](char column) { return cells[QString("%1%2").arg(column).arg(landRent)]; };
@@ -304,15 +304,21 @@ TEST_F(SeasonEconomics, ExcelPdfAndEuropeanCsvCarryTheItems) {
     EXPECT_TRUE(tornado) << book.keys().join(", ").toStdString();
 
     const QString pdf = pdfAsText(dir.filePath("season-report.pdf"));
-    for (const char *part : {"Season economics", "Land rent", "13140.00", "Horizon (seasons)",
+    for (const char *part : {"Season economics", "Land Rent", "13140.00", "Horizon (seasons)",
                              "Full cost: every ticked cost row", "Page 1 of"})
         EXPECT_TRUE(pdf.contains(part)) << part;
 
     QFile eu(dir.filePath("season-eu.csv"));
     ASSERT_TRUE(eu.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(eu.readAll()).split("\r\n");
-    EXPECT_EQ(lines[0], "Section;Item;Included;Quantity;Unit;Rate;Rate unit;Amount ($)");
-    EXPECT_TRUE(lines.contains("Revenue;Revenue: electricity;yes;794000;kWh;0,08;$/kWh;63520"));
+    EXPECT_EQ(lines[0], "Section;Item;Included;Quantity;Unit;Rate;Rate unit;Amount ($);Driver;"
+                        "How the rate was worked out");
+    EXPECT_TRUE(lines.contains("Cost;Land Rent;yes;73;ha;180;$/ha;13140;ha;recorded cost per ha"));
+    EXPECT_EQ(lines
+                  .filter(QRegularExpression(
+                      "^Revenue;Revenue: electricity;yes;794000;kWh;0,08;\\$/kWh;63520;"))
+                  .size(),
+              1);
 }
 
 } // namespace
