@@ -720,8 +720,7 @@ QString QualityReportPath(const QString &stationPath) {
 }
 
 int FullYear(int twoDigitYear) {
-    const int y = twoDigits(twoDigitYear);
-    return y < 50 ? 2000 + y : 1900 + y;
+    return cropfiles::fullYear(twoDigits(twoDigitYear));
 }
 
 double ClearSkyRadiation(double latitude, int dayOfYear) {
