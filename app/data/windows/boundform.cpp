@@ -1,6 +1,7 @@
 #include "data/windows/boundform.h"
 
 #include "base/messages.h"
+#include "base/notifier.h"
 #include "base/sharedstate.h"
 
 #include <QCloseEvent>
@@ -13,6 +14,18 @@ namespace zarn {
 BoundForm::BoundForm() : m_mapper(new QDataWidgetMapper(this)) {
     m_mapper->setModel(&m_model);
     m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
+    // A window open when another system directory is chosen keeps the record
+    // it shows where it was read, then binds the new directory's database.
+    connect(&notifier(), &Notifier::systemDirectoryChosen, this, [this] {
+        if (m_unbound || !m_model.isOpen() || m_model.path() == shared().gDatabasePath)
+            return;
+        if (!saveShown())
+            return;
+        m_mapper->clearMapping();
+        m_fields.clear();
+        m_model.close();
+        load();
+    });
 }
 
 void BoundForm::bind(const QString &table, RecordBar *bar, std::span<const FieldBinding> fields) {

@@ -1,7 +1,9 @@
 // The reference-data windows on the bound-form frame: opening on the bundled
 // data, moving, saving on leaving and closing, new records, deleting, refused
 // values.
+#include "base/notifier.h"
 #include "data_fixture.h"
+#include "shell/defaultpaths.h"
 
 #include <QSqlQuery>
 
@@ -266,3 +268,37 @@ TEST_F(BoundWindowTest, HarvestEditPutsTheFocusOnTheFirstField) {
 }
 
 } // namespace
+
+// One run of the program reads and writes one database: after another system
+// directory is chosen, the record an open bound window shows is kept where it
+// was read, and what is saved afterwards, in that window or one opened later,
+// lands in the new directory's database.
+TEST_F(BoundWindowTest, TheBoundDatabaseFollowsTheChosenSystemDirectory) {
+    TempBundle other;
+    const QString otherDb = other.file("Sorghum.mdb");
+    const auto firstLoad = [](const QString &path) {
+        auto d = db::Database::open(path);
+        return d.openTable("Load").text("Description");
+    };
+    open("ResLoad");
+    type("ResLoad", "ResLoadDescript", "Edited before the change");
+
+    chooseSystemDirectory(other.path());
+    emit notifier().systemDirectoryChosen(shared().gSystemPath);
+    flush();
+    EXPECT_EQ(shared().gDatabasePath, otherDb);
+    EXPECT_EQ(firstLoad(database()), "Edited before the change");
+    EXPECT_EQ(text("ResLoad", "ResLoadDescript"), firstLoad(otherDb));
+
+    type("ResLoad", "ResLoadDescript", "Edited after the change");
+    press("ResLoad", "ResLoadSaveButton");
+    EXPECT_EQ(firstLoad(otherDb), "Edited after the change");
+    EXPECT_EQ(firstLoad(database()), "Edited before the change");
+    EXPECT_TRUE(messages->shown().empty()) << messages->shown()[0].text.toStdString();
+
+    WindowRegistry::closeAll();
+    flush();
+    auto *job = qobject_cast<BoundForm *>(open("ResJob"));
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(job->model().path(), otherDb);
+}
