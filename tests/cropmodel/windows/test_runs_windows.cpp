@@ -10,6 +10,7 @@
 #include "cropmodel/runs.h"
 #include "cropmodel/runsmodel.h"
 #include "cropmodel/season.h"
+#include "support/chartaxes.h"
 
 #include <QAction>
 #include <QBarCategoryAxis>
@@ -209,8 +210,14 @@ TEST_F(RunsWindows, FiveRunsOfTheModelAreComparedInTheRunsWindowAndTheSeasonChar
                     ->chart()
                     ->legend()
                     ->isVisible());
+    // Each unit's axis covers every run's values, the first series' too.
+    QChart *seasonChart =
+        control<QChartView>("zarnSeasonChartForm", "zarnSeasonChartView")->chart();
+    EXPECT_EQ(valuesOutsideAxes(seasonChart), QStringList());
+    EXPECT_EQ(valuesOutsideAxes(runsChart()), QStringList());
     control<QComboBox>("zarnSeasonChartForm", "zarnSeasonChartXAxis")->setCurrentIndex(1); // date
     EXPECT_EQ(seriesNames().size(), 10);
+    EXPECT_EQ(valuesOutsideAxes(seasonChart), QStringList());
 
     // The plotted series export one row per day, one column per run and
     // variable, as the runs' own daily outputs give them.

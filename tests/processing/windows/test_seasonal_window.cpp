@@ -5,8 +5,10 @@
 #include "calc_fixture.h"
 #include "cropmodel/weather.h"
 #include "processing/seasonal.h"
+#include "support/chartaxes.h"
 
 #include <QAction>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
@@ -85,6 +87,9 @@ TEST_F(SeasonalWindowTest, AnAnalysisRunsIsSummarisedStoredReopenedAndExported) 
     EXPECT_EQ(table->item(0, 0)->text(), "Sowing day 100, Irrigation none");
     EXPECT_TRUE(w->findChild<QLabel *>("zarnSeasonalBest")->text().contains("Best by mean"));
     EXPECT_EQ(w->findChild<QComboBox *>("zarnSeasonalSaved")->count(), 1);
+    for (const char *chart : {"zarnSeasonalBoxChart", "zarnSeasonalCdfChart"})
+        EXPECT_EQ(valuesOutsideAxes(w->findChild<QChartView *>(chart)->chart()), QStringList())
+            << chart;
 
     // Reopened from the database, the same summary.
     const QString firstMean = table->item(3, 3)->text();
