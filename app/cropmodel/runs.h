@@ -149,6 +149,11 @@ RunOutcome runOutcome(const ModelRunReport &report, const QString &ceresDir);
 // "missing") fourth.
 inline constexpr int kRunColumns = 18;
 QStringList runColumnTitles();
+// The title of a run as the runs window shows it, from what the run itself
+// used (variety, irrigation, sowing date: "Amberstalk, rainfed, sown
+// 1996-04-16"), not the experiment's free title, which may say otherwise; the
+// experiment's title when the run says none of these.
+QString runTitle(const RunSummary &summary);
 QString runCellText(const RunRecord &run, int column, bool missing);
 QStringList runRowTexts(const RunRecord &run, bool missing);
 
