@@ -385,6 +385,37 @@ QStringList qualityFindings(std::vector<StationDay> &days, const QString &name,
         found.emplace_back(line, QStringLiteral("%1, line %2: %3").arg(name).arg(line).arg(text));
     };
 
+    // A value outside physical bounds is no measurement: its hour is left out
+    // before the gaps are found, so it is stored only when its gap is filled
+    // (and then by the filling, never as read).
+    for (StationDay &d : days)
+        for (size_t h = 0; h < 24; ++h) {
+            if (!d.present.test(h))
+                continue;
+            const HourSlot &s = d.hours[h];
+            const QString when =
+                dateOf(d.year, d.day).toString(Qt::ISODate) + QLatin1Char(' ') + hourText(int(h));
+            QStringList faults;
+            int line = s.line;
+            if (s.temperature < -60 || s.temperature > 60)
+                faults << QStringLiteral("the temperature %1 degC at %2 is outside -60 to 60 degC")
+                              .arg(numberText(s.temperature), when);
+            if (s.radiation < 0)
+                faults << QStringLiteral("the radiation %1 W/m2 at %2 is below 0")
+                              .arg(numberText(s.radiation), when);
+            if (s.rainfall < 0) {
+                faults << QStringLiteral("the rainfall %1 mm at %2 is below 0")
+                              .arg(numberText(s.rainfall), when);
+                if (faults.size() == 1)
+                    line = s.line + 1;
+            }
+            if (faults.isEmpty())
+                continue;
+            at(line, faults.join(QStringLiteral("; ")) +
+                         QStringLiteral("; the hour is left out and counted as missing"));
+            d.present.reset(h);
+        }
+
     // The hours of the file as one sequence of slots, broken where a day is
     // missing: gaps are found and filled within each unbroken stretch.
     struct Slot {
@@ -480,20 +511,6 @@ QStringList qualityFindings(std::vector<StationDay> &days, const QString &name,
             const HourSlot &s = d.hours[h];
             radiation += s.radiation;
             rainfall += s.rainfall;
-            if (s.temperature < -60 || s.temperature > 60)
-                at(s.line, QStringLiteral("the temperature %1 degC at %2 %3 is outside -60 to 60 "
-                                          "degC")
-                               .arg(numberText(s.temperature),
-                                    dateOf(d.year, d.day).toString(Qt::ISODate), hourText(int(h))));
-            if (s.radiation < 0)
-                at(s.line, QStringLiteral("the radiation %1 W/m2 at %2 %3 is below 0")
-                               .arg(numberText(s.radiation),
-                                    dateOf(d.year, d.day).toString(Qt::ISODate), hourText(int(h))));
-            if (s.rainfall < 0)
-                at(s.line + 1,
-                   QStringLiteral("the rainfall %1 mm at %2 %3 is below 0")
-                       .arg(numberText(s.rainfall), dateOf(d.year, d.day).toString(Qt::ISODate),
-                            hourText(int(h))));
         }
         if (rainfall > 500)
             at(d.firstLine, QStringLiteral("the rainfall of %1, %2 mm, is above 500 mm a day")

@@ -139,9 +139,10 @@ struct WeatherImportResult {
 // The quality report (StationImportOptions, QualityReportPath) names the
 // period, the days complete, each missing hour and whether it was filled,
 // each day with too few hours, values outside physical bounds (temperature
-// outside -60..60 degC, negative radiation or rainfall, a day's rainfall
-// above 500 mm, a day's radiation above the clear-sky maximum for the
-// latitude and day of the year) and runs of the same value for 24 hours or
+// outside -60..60 degC, negative radiation or rainfall: such an hour is left
+// out, counted as missing and stored only when its gap is filled), a day's
+// rainfall above 500 mm, a day's radiation above the clear-sky maximum for
+// the latitude and day of the year and runs of the same value for 24 hours or
 // more (temperature; non-zero radiation or rainfall).
 WeatherImportResult ImportStationFile(const QString &stationPath, const QString &databasePath,
                                       const QString &institute, const QString &site, int startYear,

@@ -528,7 +528,10 @@ TEST(StationImport, TheQualityReportNamesEveryFlawByItsLine) {
     options.latitude = 51.55;
     const WeatherImportResult r = ImportStationFile(file, w.db(), "HC", "HF", 97, false, options);
     EXPECT_EQ(r.daysComplete, 29); // day 66 keeps its two-hour gap
-    EXPECT_EQ(r.hoursFilled, 1);
+    // The hours out of physical bounds are left out and filled like gaps: the
+    // 75 degC never reaches the table.
+    EXPECT_EQ(r.hoursFilled, 3);
+    EXPECT_LT(w.rows().at({97, 67}).maximum.toDouble(), 60);
     EXPECT_TRUE(r.report.contains("Period: 1997-03-01 (day 60) to 1997-03-30 (day 89), 30 days "
                                   "in the file"));
 
@@ -541,7 +544,11 @@ TEST(StationImport, TheQualityReportNamesEveryFlawByItsLine) {
         {"1997-03-06 13:00 is missing; filled", "    65 1997  1400", 1},
         {"1997-03-07 05:00 is missing; not filled (a gap of 2 hours)", "    66 1997   700", 1},
         {"1997-03-07 (day 66) has 22 of 24 hours", "    66 1997     0", 1},
-        {"temperature 75.0 degC at 1997-03-08 14:00 is outside -60 to 60", "    67 1997  1400", 1},
+        {"temperature 75.0 degC at 1997-03-08 14:00 is outside -60 to 60 degC; the hour is left "
+         "out",
+         "    67 1997  1400", 1},
+        {"1997-03-08 14:00 is missing; filled", "    67 1997  1500", 1},
+        {"1997-03-10 12:00 is missing; filled", "    69 1997  1300", 1},
         {"the temperature stays 5.0 degC for 24 hours", "    68 1997     0", 1},
         {"rainfall -2.0 mm at 1997-03-10 12:00 is below 0", "B      69 1997  1200", 1},
         {"the rainfall of 1997-03-11 (day 70), 600.0 mm, is above 500 mm", "    70 1997     0", 1},
@@ -562,7 +569,7 @@ TEST(StationImport, TheQualityReportNamesEveryFlawByItsLine) {
         EXPECT_TRUE(fileLines[line - 1].contains(f.lineHolds)) << fileLines[line - 1].toStdString();
     }
     // Nothing else is flagged: the unflawed days of the generator are plausible.
-    EXPECT_EQ(r.findings, 11) << r.report.join('\n').toStdString();
+    EXPECT_EQ(r.findings, 13) << r.report.join('\n').toStdString();
 }
 
 TEST(StationImport, TheBundledYearHasNoFindingsAndTheReportSaysSo) {
