@@ -2,6 +2,7 @@
 // record of the same type.
 #include "data/equipment.h"
 
+#include "base/usererror.h"
 #include "data/database.h"
 #include "support/fixtures.h"
 
@@ -87,9 +88,17 @@ TEST_F(EquipmentTest, EditSaveWritesEveryRecordOfTheTypeAndNoneWithoutMatch) {
     EXPECT_EQ(db::updateEquipmentOfType(file(), entry(QStringLiteral("No Such Machine"))), 0);
     EXPECT_EQ(records(), expected);
 
-    // The name is compared as stored: cut to 25 characters.
+    // A name longer than the field's 25 characters is refused, not cut, and
+    // nothing is written.
     db::appendEquipment(file(), entry(QString(25, 'L')));
-    EXPECT_EQ(db::updateEquipmentOfType(file(), entry(QString(25, 'L') + "onger")), 1);
+    expected = records();
+    try {
+        db::updateEquipmentOfType(file(), entry(QString(25, 'L') + "onger"));
+        ADD_FAILURE() << "a 30-character name was stored";
+    } catch (const UserError &e) {
+        EXPECT_TRUE(e.text().contains("at most 25 characters")) << e.text().toStdString();
+    }
+    EXPECT_EQ(records(), expected);
 }
 
 } // namespace

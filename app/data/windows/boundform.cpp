@@ -3,9 +3,11 @@
 #include "base/messages.h"
 #include "base/notifier.h"
 #include "base/sharedstate.h"
+#include "base/windows/textwidth.h"
 
 #include <QCloseEvent>
 #include <QDataWidgetMapper>
+#include <QLineEdit>
 #include <QMetaProperty>
 #include <algorithm>
 
@@ -57,6 +59,9 @@ void BoundForm::load() {
                              .arg(field, m_model.table(), m_model.path(), control, objectName()));
             m_mapper->addMapping(w, column);
             m_fields.push_back(w);
+            // A text field takes at most the width of the field it is stored in.
+            if (auto *edit = qobject_cast<QLineEdit *>(w))
+                limitTextWidth(edit, field, m_model.textWidth(column));
         }
     });
     if (!opened) {

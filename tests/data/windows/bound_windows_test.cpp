@@ -2,6 +2,7 @@
 // data, moving, saving on leaving and closing, new records, deleting, refused
 // values.
 #include "base/notifier.h"
+#include "base/windows/textwidth.h"
 #include "data_fixture.h"
 #include "shell/defaultpaths.h"
 
@@ -301,4 +302,28 @@ TEST_F(BoundWindowTest, TheBoundDatabaseFollowsTheChosenSystemDirectory) {
     auto *job = qobject_cast<BoundForm *>(open("ResJob"));
     ASSERT_NE(job, nullptr);
     EXPECT_EQ(job->model().path(), otherDb);
+}
+
+// A text field takes at most the width of its field as the user types (the
+// tool tip says so), and text that arrives longer at once (pasted) is
+// shortened to it with a message naming the field and the width.
+TEST_F(BoundWindowTest, TextFieldsTakeAtMostTheirFieldWidthAndSaySoWhenCut) {
+    open("ResLandManCostsForm");
+    QLineEdit *remarks = field("ResLandManCostsForm", "ResLandManCostsRemarks");
+    ASSERT_NE(remarks, nullptr);
+    EXPECT_EQ(remarks->maxLength(), 60);
+    EXPECT_TRUE(remarks->toolTip().contains("60")) << remarks->toolTip().toStdString();
+
+    remarks->clear();
+    remarks->insert(QString(72, u'r')); // what pasting does
+    flush();
+    EXPECT_EQ(remarks->text(), QString(60, u'r'));
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_EQ(messages->shown()[0].text, textTooLongText("Remarks", 60));
+    EXPECT_EQ(messages->shown()[0].title, kTextTooLongTitle);
+    // Typing on at the limit changes nothing and does not repeat the message.
+    remarks->insert("s");
+    flush();
+    EXPECT_EQ(remarks->text().size(), 60);
+    EXPECT_EQ(messages->shown().size(), 1u);
 }
