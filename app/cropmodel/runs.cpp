@@ -190,16 +190,20 @@ void copyPlain(const QString &from, const QString &to) {
 
 RunRecord recordFrom(const QSqlQuery &q) {
     RunRecord r;
+    // Texts at the widths of the run's fields, however long the stored ones are.
+    const auto text = [&q](int column, int width) {
+        return q.value(column).toString().left(width);
+    };
     r.number = q.value(0).toInt();
-    r.label = q.value(1).toString();
+    r.label = text(1, kRunLabelWidth);
     r.time = QDateTime::fromString(q.value(2).toString(), Qt::ISODate);
     RunSummary &s = r.summary;
-    s.experimentCode = q.value(3).toString();
-    s.experimentTitle = q.value(4).toString();
-    s.variety = q.value(5).toString();
+    s.experimentCode = text(3, kRunCodeWidth);
+    s.experimentTitle = text(4, kRunTitleWidth);
+    s.variety = text(5, kRunTextWidth);
     s.sowingDate = QDate::fromString(q.value(6).toString(), Qt::ISODate);
-    s.irrigation = q.value(7).toString();
-    s.weatherFile = q.value(8).toString();
+    s.irrigation = text(7, kRunTextWidth);
+    s.weatherFile = text(8, kRunTextWidth);
     s.biomass = numberOf(q.value(9));
     s.floweringDate = QDate::fromString(q.value(10).toString(), Qt::ISODate);
     s.maturityDate = QDate::fromString(q.value(11).toString(), Qt::ISODate);
@@ -548,6 +552,12 @@ void RenameRun(const QString &dbPath, int number, const QString &label) {
     const Db d(dbPath);
     if (!d.base.hasTable(kRunsTable))
         createTable(d);
+    if (label.trimmed().size() > kRunLabelWidth)
+        runsError(QStringLiteral("The label of a run takes at most %1 characters; the label given "
+                                 "has %2, so run %3 keeps its label. Shorten it to %1 characters.")
+                      .arg(kRunLabelWidth)
+                      .arg(label.trimmed().size())
+                      .arg(number));
     QSqlQuery q = d.query();
     q.prepare(QStringLiteral("UPDATE \"ModelRuns\" SET \"Label\" = ? WHERE \"RunNumber\" = ?"));
     q.addBindValue(label.trimmed());

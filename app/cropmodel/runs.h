@@ -120,7 +120,18 @@ std::vector<int> ReadRunNumbers(const QString &dbPath);
 // one page of a long history.
 std::vector<RunRecord> ReadRunPage(const QString &dbPath, int fromNumber, int count);
 
-// Gives run `number` the label `label` (blanks around it dropped).
+// The widths of the texts of a run: the label the user gives, and the texts
+// read from the run's files at the widths those files hold them (experiment
+// code and title as in SGEXP.DIR). Texts read from the table are shortened to
+// these widths, so a damaged or foreign row never floods the runs window.
+inline constexpr int kRunLabelWidth = 60;
+inline constexpr int kRunCodeWidth = 8;
+inline constexpr int kRunTitleWidth = 40;
+inline constexpr int kRunTextWidth = 255; // variety, irrigation, weather file, message
+
+// Gives run `number` the label `label` (blanks around it dropped). A label
+// longer than kRunLabelWidth is refused (UserError naming the field and its
+// width) and nothing changes.
 void RenameRun(const QString &dbPath, int number, const QString &label);
 
 // Removes the row of run `number` and its folder.

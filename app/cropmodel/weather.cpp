@@ -407,6 +407,9 @@ QStringList qualityFindings(std::vector<StationDay> &days, const QString &name,
             if (!d.present.test(h))
                 continue;
             const HourSlot &s = d.hours[h];
+            if (s.temperature >= -60 && s.temperature <= 60 && s.radiation >= 0 &&
+                s.rainfall >= 0)
+                continue;
             const QString when =
                 dateOf(d.year, d.day).toString(Qt::ISODate) + QLatin1Char(' ') + hourText(int(h));
             QStringList faults;
@@ -546,8 +549,8 @@ QStringList qualityFindings(std::vector<StationDay> &days, const QString &name,
                     double sumRadiation = 0, sumTemperature = 0;
                     int count = 0;
                     for (const int direction : {-1, 1}) {
-                        for (int days = 1; days <= kSameHourDays; ++days) {
-                            const qint64 other = qint64(m) + direction * 24 * days;
+                        for (int apart = 1; apart <= kSameHourDays; ++apart) {
+                            const qint64 other = qint64(m) + direction * 24 * apart;
                             if (other < 0 || other >= qint64(stretch.size()))
                                 break;
                             if (present(size_t(other))) {

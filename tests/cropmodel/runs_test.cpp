@@ -413,7 +413,41 @@ TEST(RunTexts, NumbersAtTheirPrecisionAndATitleFromTheRunItself) {
     }
     s.irrigation = "3 Automatic";
     EXPECT_EQ(runTitle(s), "Amberstalk, automatic irrigation, sown 1996-04-16");
-    EXPECT_EQ(runTitle(RunSummary{.experimentTitle = "Only a title"}), "Only a title");
+    RunSummary titleOnly;
+    titleOnly.experimentTitle = "Only a title";
+    EXPECT_EQ(runTitle(titleOnly), "Only a title");
+}
+
+// A run's label takes at most its width: a longer one is refused naming the
+// width and the old label stays; texts stored longer by other means are read
+// at their widths, so they never flood the runs window.
+TEST_F(Runs, RunTextsKeepTheirWidths) {
+    KeepRun(ceres(), db(), true, "first");
+    RenameRun(db(), 1, QString(kRunLabelWidth, u'l'));
+    try {
+        RenameRun(db(), 1, QString(kRunLabelWidth + 1, u'm'));
+        ADD_FAILURE() << "a label longer than its width was stored";
+    } catch (const UserError &e) {
+        EXPECT_TRUE(e.text().contains(QString::number(kRunLabelWidth))) << e.text().toStdString();
+    }
+    EXPECT_EQ(ReadRuns(db())[0].label, QString(kRunLabelWidth, u'l'));
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "runs-long");
+        c.setDatabaseName(db());
+        ASSERT_TRUE(c.open());
+        QSqlQuery q(c);
+        q.prepare("UPDATE ModelRuns SET Label = ?, Experiment = ?, Title = ?");
+        const QString huge(1 << 20, u'x');
+        q.addBindValue(huge);
+        q.addBindValue(huge);
+        q.addBindValue(huge);
+        ASSERT_TRUE(q.exec());
+    }
+    QSqlDatabase::removeDatabase("runs-long");
+    const RunRecord run = ReadRuns(db())[0];
+    EXPECT_EQ(run.label.size(), kRunLabelWidth);
+    EXPECT_EQ(run.summary.experimentCode.size(), kRunCodeWidth);
+    EXPECT_EQ(run.summary.experimentTitle.size(), kRunTitleWidth);
 }
 
 } // namespace
