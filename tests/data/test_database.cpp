@@ -231,7 +231,7 @@ TEST_F(DatabaseTest, ValuesAreCheckedAgainstTheDeclaredType) {
         {"Flag", 0, false},
         {"Flag", true, true},
         {"Flag", QStringLiteral("maybe"), QVariant()},
-        {"Postal Code", QStringLiteral("ABCDEFGHIJKLMN"), QStringLiteral("ABCDEFGHIJ")},
+        {"Postal Code", QStringLiteral("ABCDEFGHIJKLMN"), QVariant()}, // longer than its 10
         {"Name", 3.25, QStringLiteral("3.25")},
     };
     for (const Case &k : cases) {
