@@ -8,6 +8,7 @@
 #include <QBoxPlotSeries>
 #include <QBoxSet>
 #include <QChart>
+#include <QDateTime>
 #include <QDateTimeAxis>
 #include <QHorizontalBarSeries>
 #include <QHorizontalPercentBarSeries>
@@ -37,7 +38,7 @@ inline std::optional<std::pair<double, double>> axisRange(const QAbstractAxis *a
 // y 9.03 outside 0 to 4"); empty when the axes cover all the data.
 inline QStringList valuesOutsideAxes(const QChart *chart) {
     QStringList outside;
-    const auto check = [&](const QAbstractSeries *series, Qt::Orientation o, double value,
+    const auto check = [&](QAbstractSeries *series, Qt::Orientation o, double value,
                            const char *what) {
         for (const QAbstractAxis *axis : series->attachedAxes()) {
             if (axis->orientation() != o)
@@ -54,7 +55,7 @@ inline QStringList valuesOutsideAxes(const QChart *chart) {
                                .arg(range->second);
         }
     };
-    for (const QAbstractSeries *s : chart->series()) {
+    for (QAbstractSeries *s : chart->series()) {
         if (const auto *xy = qobject_cast<const QXYSeries *>(s)) {
             for (const QPointF &p : xy->points()) {
                 check(s, Qt::Horizontal, p.x(), "x");
