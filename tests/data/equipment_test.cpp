@@ -39,18 +39,45 @@ protected:
     }
 };
 
-TEST_F(EquipmentTest, AppendCutsTextsAndTakesLeadingNumbers) {
+// Texts fill their fields up to the width and a longer one is refused naming
+// the field and its width, with nothing added; numbers take their leading
+// number.
+TEST_F(EquipmentTest, AppendKeepsTextsWithinTheirWidthsAndTakesLeadingNumbers) {
     db::EquipmentEntry e;
-    e.type = QString(30, 'T');
-    e.model = QString(30, 'M');
-    e.manufacturer = QString(40, 'F');
-    e.description = QString(70, 'D');
-    e.capitalCostUnits = QStringLiteral("US$$");
-    e.fuelType = QString(30, 'U');
+    e.type = QString(25, 'T');
+    e.model = QString(25, 'M');
+    e.manufacturer = QString(35, 'F');
+    e.description = QString(60, 'D');
+    e.capitalCostUnits = QStringLiteral("US$");
+    e.fuelType = QString(25, 'U');
     e.power = QStringLiteral("75 kW");
     e.capitalCost = QStringLiteral("not a number");
     e.lifetime = QStringLiteral(" 12.5");
     const int before = records().size();
+    const QStringList stored = records();
+    const struct {
+        QString db::EquipmentEntry::*field;
+        const char *name;
+        int width;
+    } tooLong[] = {
+        {&db::EquipmentEntry::type, "Type", 25},
+        {&db::EquipmentEntry::description, "Description", 60},
+        {&db::EquipmentEntry::capitalCostUnits, "Capital Cost Units", 3},
+    };
+    for (const auto &t : tooLong) {
+        SCOPED_TRACE(t.name);
+        db::EquipmentEntry longer = e;
+        longer.*t.field += u'x';
+        try {
+            db::appendEquipment(file(), longer);
+            ADD_FAILURE() << "stored";
+        } catch (const UserError &err) {
+            EXPECT_TRUE(err.text().contains(t.name)) << err.text().toStdString();
+            EXPECT_TRUE(err.text().contains(QStringLiteral("at most %1 characters").arg(t.width)))
+                << err.text().toStdString();
+        }
+        EXPECT_EQ(records(), stored);
+    }
     const qint64 id = db::appendEquipment(file(), e);
 
     auto d = db::Database::open(file());

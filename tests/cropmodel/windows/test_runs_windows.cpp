@@ -217,7 +217,9 @@ TEST_F(RunsWindows, FiveRunsOfTheModelAreComparedInTheRunsWindowAndTheSeasonChar
     EXPECT_EQ(valuesOutsideAxes(runsChart()), QStringList());
     control<QComboBox>("zarnSeasonChartForm", "zarnSeasonChartXAxis")->setCurrentIndex(1); // date
     EXPECT_EQ(seriesNames().size(), 10);
-    EXPECT_EQ(valuesOutsideAxes(seasonChart), QStringList());
+    EXPECT_EQ(valuesOutsideAxes(
+                  control<QChartView>("zarnSeasonChartForm", "zarnSeasonChartView")->chart()),
+              QStringList());
 
     // The plotted series export one row per day, one column per run and
     // variable, as the runs' own daily outputs give them.
