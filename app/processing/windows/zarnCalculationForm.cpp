@@ -22,6 +22,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include <cmath>
 #include <optional>
 
 namespace zarn {
@@ -90,12 +91,14 @@ const ExportedValue kExported[] = {
     {"Revenue", "Balance", "zarnCalcBalanceLbl", "$", Shown::Money},
 };
 
-QString shownText(const QWidget *window, const char *control) {
-    if (const auto *field = window->findChild<QLineEdit *>(QLatin1String(control)))
-        return field->text();
-    if (const auto *panel = window->findChild<QLabel *>(QLatin1String(control)))
-        return panel->text();
-    return QString();
+// A money amount as the revenue panels show it: in whole units.
+double wholeMoney(double amount) {
+    return std::round(amount);
+}
+
+// A figure shown with one decimal.
+double oneDecimal(double value) {
+    return std::round(value * 10) / 10;
 }
 
 } // namespace
@@ -109,6 +112,8 @@ zarnCalculationForm::zarnCalculationForm() {
                 const QString &currency = shared().gCurrencyType;
                 ui.zarnCalcEnergy->setText(processing::currencyAmountText(currency, energy));
                 ui.zarnCalcManpowerCost->setText(processing::currencyAmountText(currency, labour));
+                m_shownNumbers[QStringLiteral("zarnCalcEnergy")] = energy;
+                m_shownNumbers[QStringLiteral("zarnCalcManpowerCost")] = labour;
             });
     publishLand();
 }
@@ -133,6 +138,7 @@ void zarnCalculationForm::load() {
     s.gYieldPerHectare = s.gCeresYield / processing::kYieldScaling;
     // One decimal always: "3.0" for 2.96, "0.0" for nothing (the value stays as read).
     ui.zarnCalcYieldTonnes->setText(QString::number(s.gYieldPerHectare, 'f', 1));
+    m_shownNumbers[QStringLiteral("zarnCalcYieldTonnes")] = oneDecimal(s.gYieldPerHectare);
 
     // Every other failure names its file, table or field; the load stops there
     // and the window keeps what it has shown so far.
@@ -177,6 +183,10 @@ void zarnCalculationForm::loadSteps() {
     ui.zarnCalcBagasseGJ->setText(FormatNumber(mill.hourlyBagasseGJ(), QStringLiteral("####.#")));
     ui.zarnCalcBagasse->setText(FormatNumber(mill.hourlySteamBagasse(), QStringLiteral("####.#")));
     ui.zarnCalcCrushRate->setText(PlainDecimal(s.gCrushRate));
+    m_shownNumbers[QStringLiteral("zarnCalcHPSteam")] = mill.hourlyHPSteam;
+    m_shownNumbers[QStringLiteral("zarnCalcBagasseGJ")] = oneDecimal(mill.hourlyBagasseGJ());
+    m_shownNumbers[QStringLiteral("zarnCalcBagasse")] = oneDecimal(mill.hourlySteamBagasse());
+    m_shownNumbers[QStringLiteral("zarnCalcCrushRate")] = s.gCrushRate;
 
     if (s.gSteamBagasseRatio == 0)
         s.gSteamBagasseRatio = processing::steamBagasseRatioFromSlots(db);
@@ -196,9 +206,15 @@ void zarnCalculationForm::loadSteps() {
     if (const auto land = processing::findLand(db, s.gLandName)) {
         setLandText(PlainDecimal(land->area));
         ui.zarnCalcAreaPlantedLabel->setText(QStringLiteral("Area: ") + land->name);
+        m_shownTexts[QStringLiteral("zarnCalcAreaPlantedLabel")] = land->name;
     }
 
     ui.zarnCalcHeadType->setText(constraintText(s.gSystemConstraint));
+    m_shownTexts[QStringLiteral("zarnCalcHeadType")] = constraintText(s.gSystemConstraint);
+    m_shownNumbers[QStringLiteral("zarnCalcManpower")] =
+        m_harvest.personnelRequirements + m_crushing.labourRequirements;
+    m_shownNumbers[QStringLiteral("zarnCalcManpowerCost")] = s.gLabourCostTotal;
+    m_shownNumbers[QStringLiteral("zarnCalcEnergy")] = s.gEnergyCostTotal;
     ui.zarnCalcManpower->setText(
         QString::number(m_harvest.personnelRequirements + m_crushing.labourRequirements));
     ui.zarnCalcManpowerCost->setText(
@@ -253,6 +269,20 @@ void zarnCalculationForm::RecalculateProducts() {
     ui.zarnCalcMWatt->setText(PlainDecimal(p.electricityMWh));
     ui.zarnCalcEtOHSteam->setText(PlainDecimal(p.ethanolSteam));
     ui.zarnCalcOutEtOHBagasse->setText(PlainDecimal(p.ethanolBagasse));
+    const std::pair<const char *, double> computed[] = {
+        {"zarnCalcLandUsed", in.landArea},
+        {"zarnCalcLandYield", p.landYield},
+        {"zarnCalcTotBag", p.bagasse},
+        {"zarnCalcEtOH", p.ethanolLitres},
+        {"zarnCalcOutElecSteam", p.electricitySteam},
+        {"zarnCalcOutElecBagasse", p.electricityBagasse},
+        {"zarnCalcElectricity", p.electricityGJ},
+        {"zarnCalcMWatt", p.electricityMWh},
+        {"zarnCalcEtOHSteam", p.ethanolSteam},
+        {"zarnCalcOutEtOHBagasse", p.ethanolBagasse},
+    };
+    for (const auto &[control, value] : computed)
+        m_shownNumbers[QLatin1String(control)] = value;
     CalculateRevenue();
 }
 
@@ -281,6 +311,14 @@ void zarnCalculationForm::CalculateRevenue() {
     ui.zarnCalcElecVal->setText(processing::moneyText(s.gCurrencyType, m_revenue.electricity));
     ui.zarnCalcGrossRevLbl->setText(processing::moneyText(s.gCurrencyType, m_revenue.gross));
     ui.zarnCalcBalanceLbl->setText(processing::moneyText(s.gCurrencyType, m_revenue.balance));
+    const std::pair<const char *, double> computed[] = {
+        {"zarnCalcEtOHVal", m_revenue.ethanol},
+        {"zarnCalcElecVal", m_revenue.electricity},
+        {"zarnCalcGrossRevLbl", m_revenue.gross},
+        {"zarnCalcBalanceLbl", m_revenue.balance},
+    };
+    for (const auto &[control, value] : computed)
+        m_shownNumbers[QLatin1String(control)] = wholeMoney(value);
 }
 
 bool zarnCalculationForm::eventFilter(QObject *watched, QEvent *event) {
@@ -345,21 +383,13 @@ QList<QStringList> zarnCalculationForm::exportRows() const {
     const QString currency = shared().gCurrencyType;
     QList<QStringList> rows;
     for (const ExportedValue &v : kExported) {
-        const QString shown = shownText(this, v.control);
+        const QString control = QLatin1String(v.control);
         QString value;
-        switch (v.kind) {
-        case Shown::Number:
-            value = shown.trimmed().isEmpty() ? QString() : csvNumber(LeadingNumber(shown));
-            break;
-        case Shown::Money:
-            value = csvNumber(processing::amountOfMoneyText(shown, currency));
-            break;
-        case Shown::Text:
-            value = shown.trimmed();
-            if (value.startsWith(QLatin1String("Area: ")))
-                value = value.mid(6);
-            break;
-        }
+        if (v.kind == Shown::Text)
+            value = m_shownTexts.value(control).trimmed();
+        else if (const auto found = m_shownNumbers.constFind(control);
+                 found != m_shownNumbers.cend())
+            value = csvNumber(*found);
         const QString unit =
             QLatin1String(v.unit) == QLatin1String("$") ? currency : QString::fromUtf8(v.unit);
         rows << QStringList{QString::fromUtf8(v.frame), QString::fromUtf8(v.caption), value, unit};

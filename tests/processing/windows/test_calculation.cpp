@@ -200,6 +200,29 @@ TEST_F(Calculation, ExportWritesEveryValueShownWithCaptionAndUnit) {
     EXPECT_TRUE(messages->shown().empty());
 }
 
+// A click in the land field puts the per-hectare ethanol estimate where the
+// total was; the export still writes the total the revenue was computed from.
+TEST_F(Calculation, ExportWritesTheComputedValuesNotTheTextShown) {
+    example();
+    open(kCalc);
+    QFocusEvent click(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(land(), &click);
+    ASSERT_EQ(text(kCalc, "zarnCalcEtOH"), "966") << "14 % of 11.5 t x 600";
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath("calc.csv");
+    const SaveFileChooser previous = setSaveFileChooser(
+        [&](QWidget *, const QString &, const QString &, const QString &) { return chosen; });
+    press(kCalc, "zarnCalcExportCSVButton");
+    setSaveFileChooser(previous);
+    QFile f(chosen);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.contains(",Ethanol Total,213630,litres"));
+    EXPECT_FALSE(lines.contains(",Ethanol Total,966,litres"));
+    EXPECT_TRUE(lines.contains("Revenue,Ethanol,117497,$"));
+    EXPECT_TRUE(lines.contains(",Land Area Planted,73,ha"));
+}
+
 TEST_F(Calculation, ConstraintPanelNamesTheConstraint) {
     writeOut1("1150");
     for (const auto &[code, caption] : {std::pair{"LAND", "Land"},

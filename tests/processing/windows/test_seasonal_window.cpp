@@ -83,9 +83,14 @@ TEST_F(SeasonalWindowTest, AnAnalysisRunsIsSummarisedStoredReopenedAndExported) 
     ASSERT_EQ(a.seasons.size(), 12);
     EXPECT_EQ(a.treatments.size(), 4);
     auto *table = w->findChild<QTableWidget *>("zarnSeasonalSummary");
-    EXPECT_EQ(table->rowCount(), 16); // four measures per treatment
+    EXPECT_EQ(table->rowCount(), 20); // five measures per treatment
     EXPECT_EQ(table->item(0, 0)->text(), "Sowing day 100, Irrigation none");
-    EXPECT_TRUE(w->findChild<QLabel *>("zarnSeasonalBest")->text().contains("Best by mean"));
+    const QString best = w->findChild<QLabel *>("zarnSeasonalBest")->text();
+    EXPECT_TRUE(best.contains("Ranked by mean full-cost margin")) << best.toStdString();
+    EXPECT_TRUE(best.contains("probability of a loss")) << best.toStdString();
+    EXPECT_EQ(table->item(3, 1)->text(),
+              "Process balance (labour and energy of the calculation only) ($)");
+    EXPECT_EQ(table->item(4, 1)->text(), "Full-cost margin ($)");
     EXPECT_EQ(w->findChild<QComboBox *>("zarnSeasonalSaved")->count(), 1);
     for (const char *chart : {"zarnSeasonalBoxChart", "zarnSeasonalCdfChart"})
         EXPECT_EQ(valuesOutsideAxes(w->findChild<QChartView *>(chart)->chart()), QStringList())
@@ -99,7 +104,7 @@ TEST_F(SeasonalWindowTest, AnAnalysisRunsIsSummarisedStoredReopenedAndExported) 
     table = w->findChild<QTableWidget *>("zarnSeasonalSummary");
     EXPECT_EQ(table->rowCount(), 0);
     click(w, "zarnSeasonalOpenButton");
-    ASSERT_EQ(table->rowCount(), 16);
+    ASSERT_EQ(table->rowCount(), 20);
     EXPECT_EQ(table->item(3, 3)->text(), firstMean);
 
     QTemporaryDir out;
