@@ -220,6 +220,16 @@ TEST_F(RunsWindows, FiveRunsOfTheModelAreComparedInTheRunsWindowAndTheSeasonChar
     EXPECT_EQ(valuesOutsideAxes(
                   control<QChartView>("zarnSeasonChartForm", "zarnSeasonChartView")->chart()),
               QStringList());
+    // The irrigated run against the rain-fed one: the irrigated run's series,
+    // drawn first, hold the larger values of each unit.
+    for (int number = 3; number <= 5; ++number)
+        seasonRuns().setTicked(number, false);
+    EXPECT_EQ(seriesNames().size(), 4);
+    EXPECT_EQ(valuesOutsideAxes(
+                  control<QChartView>("zarnSeasonChartForm", "zarnSeasonChartView")->chart()),
+              QStringList());
+    for (int number = 3; number <= 5; ++number)
+        seasonRuns().setTicked(number, true);
 
     // The plotted series export one row per day, one column per run and
     // variable, as the runs' own daily outputs give them.
