@@ -6,12 +6,15 @@
 #include "base/notifier.h"
 #include "base/numbers.h"
 #include "base/sharedstate.h"
+#include "base/windows/chartexport.h"
+#include "base/windows/reportexport.h"
 #include "base/windows/routes.h"
 #include "base/windows/savefile.h"
 #include "base/windows/windowregistry.h"
 #include "cropmodel/modeloutput.h"
 #include "data/database.h"
 #include "processing/costaccounts.h"
+#include "processing/exportreports.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -107,6 +110,31 @@ zarnCalculationForm::zarnCalculationForm() {
     ui.setupUi(this);
     ui.zarnCalcLandUsed->installEventFilter(this);
     connectRoutes(this, kRoutes);
+    // Beside the designed controls: one row more at the foot of the window.
+    resize(width(), height() + 45);
+    addReportButtons(
+        ui.zarnCalcExportCSVButton, QStringLiteral("zarnCalc"),
+        {.build =
+             [this] {
+                 const SharedState &s = shared();
+                 return processing::CalculationReport(
+                     exportRows(),
+                     {qMakePair(QStringLiteral("Calculation"),
+                                s.gCalculationsStored ? QString::number(s.gCalculationsStored)
+                                                      : QStringLiteral("not stored")),
+                      qMakePair(QStringLiteral("Variety"), s.gSorghumVariety),
+                      qMakePair(QStringLiteral("Harvest method"), s.gHarvestMethod),
+                      qMakePair(QStringLiteral("Loading method"), s.gLoadingMethod),
+                      qMakePair(QStringLiteral("Crushing method"), s.gCrushingMethod),
+                      qMakePair(QStringLiteral("Energy"), s.gEnergyType),
+                      qMakePair(QStringLiteral("Constraint"), s.gSystemConstraint),
+                      qMakePair(QStringLiteral("Institute"), s.gInstitute),
+                      qMakePair(QStringLiteral("Site"), s.gSite),
+                      qMakePair(QStringLiteral("Land"), s.gLandName)},
+                     s.gCurrencyType);
+             },
+         .fileName = QStringLiteral("calculation")},
+        ReportButtons::ExcelAndPdf, {QRect(500, 535, 130, 34), QRect(500, 582, 130, 34)});
     connect(&notifier(), &Notifier::processCostsTotalled, this,
             [this](double energy, double labour) {
                 const QString &currency = shared().gCurrencyType;
@@ -398,17 +426,10 @@ QList<QStringList> zarnCalculationForm::exportRows() const {
 }
 
 void zarnCalculationForm::on_zarnCalcExportCSVButton_clicked() {
-    const QString path = chooseSaveFile(this, QStringLiteral("Export CSV"),
-                                        shared().gSystemPath + QStringLiteral("calculation.csv"),
-                                        QStringLiteral("CSV files (*.csv)"));
-    if (path.isEmpty())
-        return;
-    guarded([&] {
-        writeCsv(path,
-                 {QStringLiteral("Frame"), QStringLiteral("Caption"), QStringLiteral("Value"),
-                  QStringLiteral("Unit")},
-                 exportRows());
-    });
+    exportCsvAs(this,
+                {QStringLiteral("Frame"), QStringLiteral("Caption"), QStringLiteral("Value"),
+                 QStringLiteral("Unit")},
+                exportRows(), shared().gSystemPath + QStringLiteral("calculation.csv"));
 }
 
 void zarnCalculationForm::on_zarnCalcExit_clicked() {

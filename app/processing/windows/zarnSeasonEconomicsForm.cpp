@@ -7,9 +7,11 @@
 #include "base/paths.h"
 #include "base/sharedstate.h"
 #include "base/windows/chartexport.h"
+#include "base/windows/reportexport.h"
 #include "base/windows/savefile.h"
 #include "base/windows/windowregistry.h"
 #include "cropmodel/modeloutput.h"
+#include "processing/exportreports.h"
 
 #include <QAbstractTableModel>
 #include <QBarCategoryAxis>
@@ -150,6 +152,21 @@ private:
 
 zarnSeasonEconomicsForm::zarnSeasonEconomicsForm() {
     ui.setupUi(this);
+    addReportButtons(ui.zarnSeasonEconomicsExportButton, QStringLiteral("zarnSeasonEconomics"),
+                     {.build =
+                          [this] {
+                              const SharedState &s = shared();
+                              return processing::SeasonEconomicsReport(
+                                  m_season, m_included, m_indicators, options(), s.gCurrencyType,
+                                  {qMakePair(QStringLiteral("Calculation"),
+                                             ui.zarnSeasonEconomicsCalculation->text()),
+                                   qMakePair(QStringLiteral("Variety"), s.gSorghumVariety),
+                                   qMakePair(QStringLiteral("Site"), s.gSite)});
+                          },
+                      .charts = {ui.zarnSeasonEconomicsTornado},
+                      .fileName = QStringLiteral("season")},
+                     ReportButtons::ExcelAndPdf,
+                     {QRect(540, 700, 105, 30), QRect(425, 700, 105, 30)});
     m_model = new SeasonItemsModel(this, [this](int row, bool on) { setIncluded(row, on); });
     ui.zarnSeasonEconomicsItems->setModel(m_model);
     ui.zarnSeasonEconomicsItems->verticalHeader()->setVisible(false);
@@ -558,16 +575,10 @@ void zarnSeasonEconomicsForm::RecomputeTornado() {
 }
 
 void zarnSeasonEconomicsForm::on_zarnSeasonEconomicsExportButton_clicked() {
-    const QString path = chooseSaveFile(this, QStringLiteral("Export CSV"),
-                                        shared().gSystemPath + QStringLiteral("season.csv"),
-                                        QStringLiteral("CSV files (*.csv)"));
-    if (path.isEmpty())
-        return;
-    guarded([&] {
-        const QString cur = shared().gCurrencyType;
-        writeCsv(path, processing::ItemsCsvHeader(cur),
-                 processing::ItemsCsvRows(m_season, m_included, m_indicators, options(), cur));
-    });
+    const QString cur = shared().gCurrencyType;
+    exportCsvAs(this, processing::ItemsCsvHeader(cur),
+                processing::ItemsCsvRows(m_season, m_included, m_indicators, options(), cur),
+                shared().gSystemPath + QStringLiteral("season.csv"));
 }
 
 void zarnSeasonEconomicsForm::on_zarnSeasonEconomicsCloseButton_clicked() {

@@ -7,10 +7,12 @@
 #include "base/sharedstate.h"
 #include "base/textfiles.h"
 #include "base/windows/chartexport.h"
+#include "base/windows/reportexport.h"
 #include "base/windows/savefile.h"
 #include "base/windows/windowregistry.h"
 #include "cropmodel/editors.h"
 #include "cropmodel/weather.h"
+#include "processing/exportreports.h"
 
 #include <QBoxPlotSeries>
 #include <QBoxSet>
@@ -50,6 +52,19 @@ QString durationText(qint64 ms) {
 
 zarnSeasonalAnalysis::zarnSeasonalAnalysis() {
     ui.setupUi(this);
+    addReportButtons(ui.zarnSeasonalExportButton, QStringLiteral("zarnSeasonal"),
+                     {.build =
+                          [this] {
+                              Report report =
+                                  processing::SeasonalReport(m_analysis, shared().gCurrencyType);
+                              report.tables.prepend(tableOfView(QStringLiteral("Summary"),
+                                                                ui.zarnSeasonalSummary->model()));
+                              if (!ui.zarnSeasonalBest->text().isEmpty())
+                                  report.notes.prepend(ui.zarnSeasonalBest->text());
+                              return report;
+                          },
+                      .charts = {ui.zarnSeasonalBoxChart, ui.zarnSeasonalCdfChart},
+                      .fileName = QStringLiteral("seasons")});
     for (QComboBox *box : {ui.zarnSeasonalFactor1, ui.zarnSeasonalFactor2})
         for (SeasonFactor f : {SeasonFactor::None, SeasonFactor::SowingDay, SeasonFactor::Variety,
                                SeasonFactor::Irrigation, SeasonFactor::Density})
@@ -339,15 +354,10 @@ void zarnSeasonalAnalysis::drawCharts() {
 }
 
 void zarnSeasonalAnalysis::on_zarnSeasonalExportButton_clicked() {
-    const QString path = chooseSaveFile(this, QStringLiteral("Export the seasons"),
-                                        shared().gSystemPath + QStringLiteral("seasons.csv"),
-                                        QStringLiteral("CSV files (*.csv)"));
-    if (path.isEmpty())
-        return;
-    guarded([&] {
-        writeCsv(path, SeasonCsvHeader(), SeasonCsvRows(m_analysis));
+    const QString path = exportCsvAs(this, SeasonCsvHeader(), SeasonCsvRows(m_analysis),
+                                     shared().gSystemPath + QStringLiteral("seasons.csv"));
+    if (!path.isEmpty())
         ui.zarnSeasonalStatus->setText(QStringLiteral("Exported to ") + path);
-    });
 }
 
 void zarnSeasonalAnalysis::on_zarnSeasonalCloseButton_clicked() {

@@ -4,6 +4,7 @@
 #include "calc_fixture.h"
 #include "support/chartaxes.h"
 
+#include "base/windows/reportexport.h"
 #include "base/windows/savefile.h"
 #include "processing/economics.h"
 
@@ -14,6 +15,8 @@
 #include <QBarCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTableWidget>
@@ -257,6 +260,61 @@ TEST_F(SeasonEconomics, BadInputIsNamedAndNothingIsStored) {
     EXPECT_EQ(kept->prices.waterPrice, 0.3);
     EXPECT_EQ(kept->prices.nitrogenPrice, 1.1);
     EXPECT_TRUE(messages->shown().empty());
+}
+
+// The workbook and the printed report carry the same items with their units,
+// the inputs and what the balances include; the CSV comes in the separator
+// and decimal mark last chosen. Names given without an extension get it.
+TEST_F(SeasonEconomics, ExcelPdfAndEuropeanCsvCarryTheItems) {
+    open(kEcon);
+    QTemporaryDir dir;
+    QString answer;
+    const SaveFileChooser previous = setSaveFileChooser(
+        [&](QWidget *, const QString &, const QString &, const QString &) { return answer; });
+    answer = dir.filePath("season");
+    press(kEcon, "zarnSeasonEconomicsExportExcelButton");
+    answer = dir.filePath("season-report");
+    press(kEcon, "zarnSeasonEconomicsPdfReportButton");
+    rememberCsvExportConvention({QLatin1Char(';'), QLatin1Char(',')});
+    answer = dir.filePath("season-eu");
+    press(kEcon, "zarnSeasonEconomicsExportButton");
+    rememberCsvExportConvention(CsvConvention());
+    setSaveFileChooser(previous);
+    EXPECT_TRUE(messages->shown().empty());
+
+    const QJsonObject book = workbookAsRead(dir.filePath("season.xlsx"));
+    ASSERT_FALSE(book.contains("error")) << book["error"].toString().toStdString();
+    const QJsonObject cells = book["Items and indicators"]["cells"].toObject();
+    EXPECT_EQ(cells["H1"][1].toString(), "Amount ($)");
+    int landRent = 0;
+    for (int r = 2; r < 200 && !landRent; ++r)
+        if (cells[QString("B%1").arg(r)][1].toString() == "Land rent")
+            landRent = r;
+    ASSERT_GT(landRent, 0);
+    const auto cell = [&](char column) { return cells[QString("%1%2").arg(column).arg(landRent)]; };
+    EXPECT_EQ(cell('D')[1].toDouble(), 73);
+    EXPECT_EQ(cell('F')[1].toDouble(), 180);
+    EXPECT_EQ(cell('H')[1].toDouble(), 13140);
+    EXPECT_EQ(cell('H')[2].toString(), "0.00");
+    EXPECT_EQ(cell('E')[1].toString(), "ha");
+    const QJsonObject inputs = book["Inputs"]["cells"].toObject();
+    EXPECT_TRUE(QJsonDocument(inputs).toJson().contains("Horizon (seasons)"));
+    bool tornado = false;
+    for (const QString &sheet : book.keys())
+        tornado =
+            tornado || (sheet.endsWith(" chart") && book[sheet]["charts"][0][0] == "BarChart");
+    EXPECT_TRUE(tornado) << book.keys().join(", ").toStdString();
+
+    const QString pdf = pdfAsText(dir.filePath("season-report.pdf"));
+    for (const char *part : {"Season economics", "Land rent", "13140.00", "Horizon (seasons)",
+                             "Full cost: every ticked cost row", "Page 1 of"})
+        EXPECT_TRUE(pdf.contains(part)) << part;
+
+    QFile eu(dir.filePath("season-eu.csv"));
+    ASSERT_TRUE(eu.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(eu.readAll()).split("\r\n");
+    EXPECT_EQ(lines[0], "Section;Item;Included;Quantity;Unit;Rate;Rate unit;Amount ($)");
+    EXPECT_TRUE(lines.contains("Revenue;Revenue: electricity;yes;794000;kWh;0,08;$/kWh;63520"));
 }
 
 } // namespace
