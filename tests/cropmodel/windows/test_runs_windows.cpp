@@ -20,10 +20,10 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QImage>
-#include <QLabel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLegend>
 #include <QListView>
 #include <QListWidget>
