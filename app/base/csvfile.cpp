@@ -20,6 +20,14 @@ QString csvField(const QString &text) {
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+QString csvNumber(double value, int decimals) {
+    if (!std::isfinite(value))
+        return QString();
+    const double scale = std::pow(10.0, decimals);
+    const double rounded = std::round(value * scale) / scale;
+    return std::isfinite(rounded) ? csvNumber(rounded) : csvNumber(value);
+}
+
 QString csvNumber(double value) {
     if (!std::isfinite(value))
         return QString();

@@ -5,7 +5,9 @@
 #include "cropmodel/experiments.h"
 #include "cropmodel/filelayout.h"
 #include "cropmodel/modelrun.h"
+#include "cropmodel/runfiles.h"
 #include "data/database.h"
+#include "data/schema.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,16 +22,6 @@ namespace zarn::cropmodel {
 
 namespace {
 
-// The table as the schema script declares it; a database made before the run
-// history gets it from here on first use.
-const char *const kCreateRunsTable = R"(CREATE TABLE IF NOT EXISTS "ModelRuns" (
-    "RunNumber" INTEGER, "Label" TEXT, "RunTime" TEXT, "Experiment" TEXT, "Title" TEXT,
-    "Variety" TEXT, "SowingDate" TEXT, "Irrigation" TEXT, "WeatherFile" TEXT, "Biomass" REAL,
-    "Flowering" TEXT, "Maturity" TEXT, "SeasonDays" INTEGER, "Rain" REAL, "Irrigated" REAL,
-    "WaterUse" REAL, "Failed" BOOLEAN, "Message" TEXT))";
-const char *const kCreateRunsIndex =
-    R"(CREATE UNIQUE INDEX IF NOT EXISTS "RunNumber" ON "ModelRuns" ("RunNumber"))";
-
 template <std::size_t N> QStringList layoutNames(const std::array<std::string_view, N> &names) {
     QStringList out;
     for (const std::string_view name : names)
@@ -41,6 +33,12 @@ const QStringList kOutputs = layoutNames(cropfiles::outputs::kFiles);
 
 // Inputs the model reads besides the files the experiment names.
 const QStringList kFixedInputs = layoutNames(cropfiles::kUsualInputs);
+
+// The precision of the season's quantities as the model writes them: biomass
+// in t/ha to 0.01, water (rain, irrigation, evaporation, transpiration) in mm
+// to 0.1. Sums of the water balance rows are shown at that precision.
+constexpr int kBiomassDecimals = 2;
+constexpr int kWaterDecimals = 1;
 
 [[noreturn]] void runsError(const QString &text) {
     throw UserError(kRunsErrorTitle, text);
@@ -108,12 +106,15 @@ struct Db {
     }
 };
 
+// The table as the schema script declares it, for a database made before the
+// run history.
 void createTable(const Db &d) {
-    QSqlQuery q = d.query();
-    if (!q.exec(QString::fromLatin1(kCreateRunsTable)) ||
-        !q.exec(QString::fromLatin1(kCreateRunsIndex)))
+    try {
+        db::EnsureSchemaTable(d.base, kRunsTable);
+    } catch (const UserError &e) {
         runsError(QStringLiteral("The table %1 could not be added to %2: %3")
-                      .arg(kRunsTable, d.base.path(), q.lastError().text()));
+                      .arg(kRunsTable, d.base.path(), e.text()));
+    }
 }
 
 QStringList recordLines(const RunRecord &r) {
@@ -126,40 +127,28 @@ QStringList recordLines(const RunRecord &r) {
             QStringLiteral("sowing=") + isoOrEmpty(s.sowingDate),
             QStringLiteral("irrigation=") + s.irrigation,
             QStringLiteral("weather=") + s.weatherFile,
-            QStringLiteral("biomass_t_ha=") + csvNumber(s.biomass),
+            QStringLiteral("biomass_t_ha=") + csvNumber(s.biomass, kBiomassDecimals),
             QStringLiteral("flowering=") + isoOrEmpty(s.floweringDate),
             QStringLiteral("maturity=") + isoOrEmpty(s.maturityDate),
-            QStringLiteral("season_days=") + csvNumber(s.seasonDays),
-            QStringLiteral("rain_mm=") + csvNumber(s.rain),
-            QStringLiteral("irrigation_mm=") + csvNumber(s.irrigationMm),
-            QStringLiteral("water_use_mm=") + csvNumber(s.waterUse),
+            QStringLiteral("season_days=") + csvNumber(s.seasonDays, 0),
+            QStringLiteral("rain_mm=") + csvNumber(s.rain, kWaterDecimals),
+            QStringLiteral("irrigation_mm=") + csvNumber(s.irrigationMm, kWaterDecimals),
+            QStringLiteral("water_use_mm=") + csvNumber(s.waterUse, kWaterDecimals),
             QStringLiteral("failed=") + (r.failed ? QStringLiteral("yes") : QStringLiteral("no")),
             QStringLiteral("message=") +
                 QString(r.message).replace(QLatin1Char('\n'), QLatin1Char(' '))};
 }
 
-// The files to keep from `ceresDir`: the fixed inputs, the files the last
-// experiment names and the outputs, each found whatever its case and kept
-// once; only plain files that exist.
+// The files to keep from `ceresDir`: the files of the run (ListRunFiles) and
+// the outputs, each found whatever its case and kept once; only plain files
+// that exist. An experiment directory that cannot be read keeps the inputs
+// of their usual names.
 QStringList filesToKeep(const QString &ceresDir) {
-    QStringList names = kFixedInputs;
+    QStringList names;
     try {
-        const std::vector<ExperimentRecord> all = ReadExperiments(ceresDir);
-        if (!all.empty()) {
-            const ExperimentRecord &e = all.back();
-            QStringList named = {e.file1(), e.file2(), e.fileA(), e.fileB()};
-            for (int n = 4; n <= 9; ++n)
-                named << e.file(n);
-            for (const QString &n : named) {
-                try {
-                    names << checkedPlainName(n, kExperimentFile);
-                } catch (const UserError &) {
-                    // an empty or unsafe name is no file to keep
-                }
-            }
-        }
+        names = ListRunFiles(ceresDir).presentNames();
     } catch (const UserError &) {
-        // an unreadable SGEXP.DIR keeps the fixed inputs only
+        names = kFixedInputs;
     }
     names << kOutputs;
     QStringList found, seen;
@@ -201,16 +190,20 @@ void copyPlain(const QString &from, const QString &to) {
 
 RunRecord recordFrom(const QSqlQuery &q) {
     RunRecord r;
+    // Texts at the widths of the run's fields, however long the stored ones are.
+    const auto text = [&q](int column, int width) {
+        return q.value(column).toString().left(width);
+    };
     r.number = q.value(0).toInt();
-    r.label = q.value(1).toString();
+    r.label = text(1, kRunLabelWidth);
     r.time = QDateTime::fromString(q.value(2).toString(), Qt::ISODate);
     RunSummary &s = r.summary;
-    s.experimentCode = q.value(3).toString();
-    s.experimentTitle = q.value(4).toString();
-    s.variety = q.value(5).toString();
+    s.experimentCode = text(3, kRunCodeWidth);
+    s.experimentTitle = text(4, kRunTitleWidth);
+    s.variety = text(5, kRunTextWidth);
     s.sowingDate = QDate::fromString(q.value(6).toString(), Qt::ISODate);
-    s.irrigation = q.value(7).toString();
-    s.weatherFile = q.value(8).toString();
+    s.irrigation = text(7, kRunTextWidth);
+    s.weatherFile = text(8, kRunTextWidth);
     s.biomass = numberOf(q.value(9));
     s.floweringDate = QDate::fromString(q.value(10).toString(), Qt::ISODate);
     s.maturityDate = QDate::fromString(q.value(11).toString(), Qt::ISODate);
@@ -321,23 +314,26 @@ RunSummary ReadRunSummary(const QStringList &lines) {
 RunSummary ReadRunInputs(const QString &ceresDir) {
     RunSummary s;
     int year = 0;
+    // The files the run read: those the experiment names, else their usual names.
+    QString management = layoutText(cropfiles::cropman::kFile);
+    QString genetics = layoutText(cropfiles::genetics::kFile);
     try {
-        const std::vector<ExperimentRecord> all = ReadExperiments(ceresDir);
-        if (!all.empty()) {
-            const ExperimentRecord &e = all.back();
-            s.experimentCode = e.code().trimmed();
-            s.experimentTitle = e.title().trimmed();
-            s.weatherFile = e.file1().trimmed();
-            bool ok = false;
-            namespace x = cropfiles::experiment;
-            const int yy = fieldText(e.line1, x::kLine1, x::Year).toInt(&ok);
-            if (ok)
-                year = yy < 50 ? 2000 + yy : 1900 + yy;
-        }
+        const RunFiles files = ListRunFiles(ceresDir);
+        const ExperimentRecord &e = files.experiment;
+        s.experimentCode = e.code().trimmed();
+        s.experimentTitle = e.title().trimmed();
+        s.weatherFile = files.weather();
+        management = files.management();
+        genetics = files.genetics();
+        bool ok = false;
+        namespace x = cropfiles::experiment;
+        const int yy = fieldText(e.line1, x::kLine1, x::Year).toInt(&ok);
+        if (ok)
+            year = cropfiles::fullYear(yy);
     } catch (const UserError &) {
     }
     try {
-        const QStringList man = readLines(ceresDir, QStringLiteral("CROPMAN.sg8"));
+        const QStringList man = readLines(ceresDir, management);
         if (man.size() >= 2) {
             namespace c = cropfiles::cropman;
             const QString &l = man[1];
@@ -351,7 +347,7 @@ RunSummary ReadRunInputs(const QString &ceresDir) {
     } catch (const UserError &) {
     }
     try {
-        for (const QString &l : readLines(ceresDir, QStringLiteral("genetics.sg9"))) {
+        for (const QString &l : readLines(ceresDir, genetics)) {
             static const QRegularExpression re(
                 QStringLiteral("^\\s*(\\d+)\\s+(.*?)\\s*\\d{0,3}\\.\\d"));
             const auto m = re.match(l);
@@ -556,6 +552,12 @@ void RenameRun(const QString &dbPath, int number, const QString &label) {
     const Db d(dbPath);
     if (!d.base.hasTable(kRunsTable))
         createTable(d);
+    if (label.trimmed().size() > kRunLabelWidth)
+        runsError(QStringLiteral("The label of a run takes at most %1 characters; the label given "
+                                 "has %2, so run %3 keeps its label. Shorten it to %1 characters.")
+                      .arg(kRunLabelWidth)
+                      .arg(label.trimmed().size())
+                      .arg(number));
     QSqlQuery q = d.query();
     q.prepare(QStringLiteral("UPDATE \"ModelRuns\" SET \"Label\" = ? WHERE \"RunNumber\" = ?"));
     q.addBindValue(label.trimmed());
@@ -606,6 +608,36 @@ void RestoreRunOutputs(const QString &ceresDir, const RunRecord &run) {
                      QStringLiteral("restoring the outputs of a run"));
 }
 
+QString runTitle(const RunSummary &s) {
+    QStringList parts;
+    // "1 Amberstalk": the name after the variety's number.
+    static const QRegularExpression numbered(QStringLiteral("^\\s*\\d+\\s+"));
+    const QString variety = QString(s.variety).remove(numbered).trimmed();
+    if (!variety.isEmpty())
+        parts << variety;
+    const int option = s.irrigation.section(u' ', 0, 0).toInt();
+    switch (option) {
+    case 1:
+        parts << QStringLiteral("rainfed");
+        break;
+    case 2:
+        parts << QStringLiteral("scheduled irrigation");
+        break;
+    case 3:
+        parts << QStringLiteral("automatic irrigation");
+        break;
+    case 4:
+        parts << QStringLiteral("irrigated without water stress");
+        break;
+    default:
+        if (!s.irrigation.trimmed().isEmpty())
+            parts << s.irrigation.trimmed();
+    }
+    if (s.sowingDate.isValid())
+        parts << QStringLiteral("sown ") + csvDate(s.sowingDate);
+    return parts.isEmpty() ? s.experimentTitle : parts.join(QStringLiteral(", "));
+}
+
 QStringList runColumnTitles() {
     return {QStringLiteral("Label"),          QStringLiteral("Run"),
             QStringLiteral("Time"),           QStringLiteral("State"),
@@ -633,7 +665,7 @@ QString runCellText(const RunRecord &run, int column, bool missing) {
     case 4:
         return s.experimentCode;
     case 5:
-        return s.experimentTitle;
+        return runTitle(s);
     case 6:
         return s.variety;
     case 7:
@@ -643,19 +675,19 @@ QString runCellText(const RunRecord &run, int column, bool missing) {
     case 9:
         return s.weatherFile;
     case 10:
-        return csvNumber(s.biomass);
+        return csvNumber(s.biomass, kBiomassDecimals);
     case 11:
         return csvDate(s.floweringDate);
     case 12:
         return csvDate(s.maturityDate);
     case 13:
-        return csvNumber(s.seasonDays);
+        return csvNumber(s.seasonDays, 0);
     case 14:
-        return csvNumber(s.rain);
+        return csvNumber(s.rain, kWaterDecimals);
     case 15:
-        return csvNumber(s.irrigationMm);
+        return csvNumber(s.irrigationMm, kWaterDecimals);
     case 16:
-        return csvNumber(s.waterUse);
+        return csvNumber(s.waterUse, kWaterDecimals);
     case 17:
         return run.message;
     }

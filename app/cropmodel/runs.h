@@ -120,7 +120,18 @@ std::vector<int> ReadRunNumbers(const QString &dbPath);
 // one page of a long history.
 std::vector<RunRecord> ReadRunPage(const QString &dbPath, int fromNumber, int count);
 
-// Gives run `number` the label `label` (blanks around it dropped).
+// The widths of the texts of a run: the label the user gives, and the texts
+// read from the run's files at the widths those files hold them (experiment
+// code and title as in SGEXP.DIR). Texts read from the table are shortened to
+// these widths, so a damaged or foreign row never floods the runs window.
+inline constexpr int kRunLabelWidth = 60;
+inline constexpr int kRunCodeWidth = 8;
+inline constexpr int kRunTitleWidth = 40;
+inline constexpr int kRunTextWidth = 255; // variety, irrigation, weather file, message
+
+// Gives run `number` the label `label` (blanks around it dropped). A label
+// longer than kRunLabelWidth is refused (UserError naming the field and its
+// width) and nothing changes.
 void RenameRun(const QString &dbPath, int number, const QString &label);
 
 // Removes the row of run `number` and its folder.
@@ -149,6 +160,11 @@ RunOutcome runOutcome(const ModelRunReport &report, const QString &ceresDir);
 // "missing") fourth.
 inline constexpr int kRunColumns = 18;
 QStringList runColumnTitles();
+// The title of a run as the runs window shows it, from what the run itself
+// used (variety, irrigation, sowing date: "Amberstalk, rainfed, sown
+// 1996-04-16"), not the experiment's free title, which may say otherwise; the
+// experiment's title when the run says none of these.
+QString runTitle(const RunSummary &summary);
 QString runCellText(const RunRecord &run, int column, bool missing);
 QStringList runRowTexts(const RunRecord &run, bool missing);
 

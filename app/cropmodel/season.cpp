@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
@@ -306,6 +307,9 @@ ObservedData ReadObservedData(const QString &path) {
                           QStringLiteral("a column has no name."));
         data.variables << name;
     }
+    // The statistics pair the days both series have: a day observed twice
+    // would count twice, so the second row of a day is refused with both lines.
+    QHash<qint64, int> lineOfDay;
     for (std::size_t r = 1; r < records.size(); ++r) {
         const CsvRecord &rec = records[r];
         if (rec.fields.size() != head.size())
@@ -338,6 +342,17 @@ ObservedData ReadObservedData(const QString &path) {
                               QStringLiteral("\"%1\" is not a number.").arg(printable(cell)));
             row.values.push_back(v);
         }
+        const qint64 day = data.byDate ? row.date.toJulianDay() : row.dap;
+        const auto seen = lineOfDay.constFind(day);
+        if (seen != lineOfDay.constEnd())
+            observedError(path, rec.line, 1,
+                          QStringLiteral("%1 %2 is observed twice (first on line %3); give each "
+                                         "day once, with the mean of its observations.")
+                              .arg(data.byDate ? QStringLiteral("the day")
+                                               : QStringLiteral("day after planting"),
+                                   printable(k))
+                              .arg(*seen));
+        lineOfDay.insert(day, rec.line);
         data.rows.push_back(std::move(row));
     }
     return data;

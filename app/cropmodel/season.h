@@ -71,8 +71,9 @@ struct ObservedData {
 // column "date" (ISO dates) or "dap" (whole days after planting), then one
 // column per variable named as in the outputs; empty cells are missing
 // values. A file that cannot be read, a bad header, a row with another number
-// of fields, a bad date, day or number throws UserError naming the file, line
-// and column; nothing of the file is then returned.
+// of fields, a bad date, day or number, or a day given on two rows (the
+// statistics count each day once) throws UserError naming the file, line and
+// column; nothing of the file is then returned.
 ObservedData ReadObservedData(const QString &path);
 
 // Agreement of simulated with observed values over the days both have.

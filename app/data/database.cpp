@@ -1,5 +1,6 @@
 #include "data/database.h"
 
+#include "base/messages.h"
 #include "base/paths.h"
 
 #include "data/lookup.h"
@@ -520,8 +521,15 @@ struct CursorState {
                 t = numberText(v.toDouble());
             else
                 t = v.toString();
+            // A text longer than its field is refused, never cut without a word.
             if (col.width > 0 && t.size() > col.width)
-                t.truncate(col.width);
+                fail(QStringLiteral("The field %1 of table %2 in %3 takes at most %4 characters; "
+                                    "the text \"%5\" has %6, so nothing was stored. Shorten it "
+                                    "to %4 characters.")
+                         .arg(col.name, table, conn->path)
+                         .arg(col.width)
+                         .arg(printable(t.size() > 40 ? t.left(40) + QStringLiteral("...") : t))
+                         .arg(t.size()));
             return t;
         }
         case FieldKind::Number:

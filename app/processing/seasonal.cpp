@@ -10,6 +10,7 @@
 #include "cropmodel/inputfiles.h"
 #include "cropmodel/modeloutput.h"
 #include "data/database.h"
+#include "data/schema.h"
 #include "processing/calculation.h"
 #include "processing/costaccounts.h"
 
@@ -108,10 +109,6 @@ void writeScratchFile(const QString &path, const QByteArray &bytes) {
                           .arg(path, f.errorString()));
 }
 
-int fullYear(int twoDigits) {
-    return twoDigits < 30 ? 2000 + twoDigits : 1900 + twoDigits;
-}
-
 // Linear interpolation between order statistics (type 7 of Hyndman and Fan).
 double quantile(const QList<double> &sorted, double p) {
     if (sorted.isEmpty())
@@ -131,23 +128,11 @@ QSqlQuery run(const db::Database &database, const QString &sql, const QVariantLi
 // The columns of a season's own quantities and full cost.
 const char *const kCostColumns[] = {"Irrigation", "Nitrogen", "FullCost", "Margin"};
 
+// The tables as the schema script declares them, for a database made before
+// the seasonal analysis.
 void createTables(const db::Database &database) {
-    const QStringList statements = {
-        QStringLiteral("CREATE TABLE IF NOT EXISTS \"SeasonalAnalysis\" (\"AnalysisID\" INTEGER, "
-                       "\"Name\" TEXT, \"Created\" TEXT, \"Experiment\" TEXT, \"Weather\" TEXT, "
-                       "\"Seed\" INTEGER, \"Treatments\" TEXT)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS \"SeasonalRun\" (\"AnalysisID\" INTEGER, "
-                       "\"TreatmentNumber\" INTEGER, \"Treatment\" TEXT, \"Year\" INTEGER, "
-                       "\"Simulated\" INTEGER, \"Message\" TEXT, \"Biomass\" REAL, "
-                       "\"MaturityDate\" TEXT, \"DryYield\" REAL, \"Ethanol\" REAL, "
-                       "\"Electricity\" REAL, \"Revenue\" REAL, \"Costs\" REAL, \"Balance\" REAL, "
-                       "\"Irrigation\" REAL, \"Nitrogen\" REAL, \"FullCost\" REAL, "
-                       "\"Margin\" REAL)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS \"SeasonalRun.Analysis\" ON \"SeasonalRun\" "
-                       "(\"AnalysisID\")"),
-    };
-    for (const QString &sql : statements)
-        run(database, sql, {}, QStringLiteral("Creating the seasonal-analysis tables"));
+    for (const QString &table : {kAnalysisTable, kSeasonTable})
+        db::EnsureSchemaTable(database, table);
     // Seasons stored before the full cost was worked out lack its columns.
     const QSqlRecord fields = database.connection().record(kSeasonTable);
     for (const char *column : kCostColumns)
@@ -303,12 +288,10 @@ SeasonSetup ReadSeasonSetup(const QString &ceresDir, const QString &programDir) 
     SeasonSetup s;
     s.ceresDir = ceresDir;
     s.programDir = programDir;
-    const std::vector<cropmodel::ExperimentRecord> experiments =
-        cropmodel::ReadExperiments(ceresDir);
-    if (experiments.empty())
-        seasonalError(QStringLiteral("The experiment directory %1 holds no experiment.")
-                          .arg(ceresDir + cropmodel::kExperimentFile));
-    s.experiment = experiments.back();
+    // Every season runs the files "Run Model" runs; a needed file that is
+    // missing stops the analysis before any season starts.
+    s.runFiles = cropmodel::RequiredRunFiles(ceresDir);
+    s.experiment = s.runFiles.experiment;
     const QString code = s.experiment.code();
     namespace x = cropfiles::experiment;
     const QString yearDigits =
@@ -319,23 +302,20 @@ SeasonSetup ReadSeasonSetup(const QString &ceresDir, const QString &programDir) 
         seasonalError(QStringLiteral("The experiment code \"%1\" has no two-digit year in its "
                                      "characters 5-6.")
                           .arg(printable(code)));
-    s.experimentYear = fullYear(yy);
-    const QString weatherName =
-        cropmodel::LastExperimentFileName(ceresDir, 1, QStringLiteral("weather file"));
+    s.experimentYear = cropfiles::fullYear(yy);
+    const QString weatherName = s.runFiles.weather();
     s.weatherHeader = readFirstLine(ceresDir, weatherName, QStringLiteral("the season's weather"));
     s.weatherCode = s.weatherHeader.section(u' ', 0, 0, QString::SectionSkipEmpty);
     if (s.weatherCode.isEmpty())
         seasonalError(QStringLiteral("The weather file %1 has no code on its first line.")
                           .arg(ceresDir + weatherName));
-    const QString management = checkedPlainName(s.experiment.file2(), cropmodel::kExperimentFile,
-                                                QStringLiteral("management file"));
+    const QString management = s.runFiles.management();
     s.managementLines =
         readLines(ceresDir, management, QStringLiteral("the experiment's management"));
     if (s.managementLines.size() < 2)
         seasonalError(QStringLiteral("The management file %1 has no second line.")
                           .arg(ceresDir + management));
-    const QString genetics = checkedPlainName(s.experiment.file(6), cropmodel::kExperimentFile,
-                                              QStringLiteral("variety file"));
+    const QString genetics = s.runFiles.genetics();
     s.geneticsLines = readLines(ceresDir, genetics, QStringLiteral("the experiment's variety"));
     s.varieties = cropmodel::ReadVarietyRows(programDir);
     return s;
@@ -344,19 +324,8 @@ SeasonSetup ReadSeasonSetup(const QString &ceresDir, const QString &programDir) 
 void PrepareSeason(const SeasonSetup &setup, const Treatment &treatment,
                    const SeasonWeather &weather, int sourceYear, const QString &scratchDir) {
     using namespace cropmodel;
-    const ExperimentRecord &e = setup.experiment;
-    // The experiment directory and every named file, as they are.
-    QStringList names{kExperimentFile, e.file1(), e.file2()};
-    for (int n = 4; n <= 9; ++n)
-        names << e.file(n);
-    names << e.fileA() << e.fileB();
-    for (const QString &raw : names) {
-        const QString name = raw.trimmed();
-        if (name.isEmpty() || !fileExists(setup.ceresDir, name))
-            continue;
-        const QString plain = checkedPlainName(name, kExperimentFile);
-        if (QFile::exists(scratchDir + plain))
-            continue; // named twice
+    // The files of the run, as they are.
+    for (const QString &plain : setup.runFiles.presentNames()) {
         QFile source(findFile(setup.ceresDir, plain));
         if (!source.open(QIODevice::ReadOnly))
             seasonalError(QStringLiteral("The file %1 cannot be read: %2")
@@ -393,7 +362,7 @@ void PrepareSeason(const SeasonSetup &setup, const Treatment &treatment,
             lines << WeatherFileLine(setup.weatherCode, day, *found);
         }
     }
-    writeScratchFile(scratchDir + checkedPlainName(e.file1(), kExperimentFile), joinLines(lines));
+    writeScratchFile(scratchDir + setup.runFiles.weather(), joinLines(lines));
 
     // Management: sowing day, start day, density and irrigation in their fields.
     namespace cm = cropfiles::cropman;
@@ -411,8 +380,7 @@ void PrepareSeason(const SeasonSetup &setup, const Treatment &treatment,
     if (treatment.irrigated)
         line2 = WithCropManagementValue(line2, cm::IrrigationOption, *treatment.irrigated ? 3 : 1);
     management[1] = line2;
-    writeScratchFile(scratchDir + checkedPlainName(e.file2(), kExperimentFile),
-                     joinLines(management));
+    writeScratchFile(scratchDir + setup.runFiles.management(), joinLines(management));
 
     // Variety.
     if (treatment.variety) {
@@ -432,8 +400,7 @@ void PrepareSeason(const SeasonSetup &setup, const Treatment &treatment,
         v.degDaysMaturity = row->degDaysMaturity;
         v.correction1 = row->correction1;
         v.correction2 = row->correction2;
-        writeScratchFile(scratchDir + checkedPlainName(e.file(6), kExperimentFile),
-                         joinLines({VarietyLine(v)}));
+        writeScratchFile(scratchDir + setup.runFiles.genetics(), joinLines({VarietyLine(v)}));
     }
 }
 

@@ -21,6 +21,7 @@
 #include "base/sharedstate.h"
 #include "cropmodel/editors.h"
 #include "cropmodel/experiments.h"
+#include "cropmodel/runfiles.h"
 #include "cropmodel/weathergen.h"
 #include "processing/economics.h"
 
@@ -101,6 +102,7 @@ struct SeasonSetup {
     QString ceresDir;                             // the user's crop-model directory (read only)
     QString programDir;                           // for the variety table
     cropmodel::ExperimentRecord experiment;       // the last experiment of SGEXP.DIR
+    cropmodel::RunFiles runFiles;                 // the files of a run, as "Run Model" takes them
     int experimentYear = 0;                       // full year of the experiment's code (1996)
     QString weatherCode;                          // institute + site code of the weather lines
     QString weatherHeader;                        // line 1 of the experiment's weather file
@@ -109,14 +111,15 @@ struct SeasonSetup {
     std::vector<cropmodel::VarietyRow> varieties; // table Variety
 };
 
-// Reads the last experiment and the files a season rewrites. A missing
-// experiment directory, weather, management or variety file is a UserError
-// naming it.
+// Reads the last experiment, the files of its run (cropmodel::RequiredRunFiles:
+// a blank name is the file of the usual name, as "Run Model" reads it) and
+// the files a season rewrites. A missing experiment directory or a needed
+// file that cannot be found is a UserError naming it.
 SeasonSetup ReadSeasonSetup(const QString &ceresDir, const QString &programDir);
 
 // Writes into `scratchDir` (an existing, empty directory) the experiment
-// directory and every file the last experiment names that exists in the
-// crop-model directory, then the season's own files: the weather of
+// directory and every file of the run (SeasonSetup::runFiles) that exists in
+// the crop-model directory, then the season's own files: the weather of
 // `sourceYear` and the year after written under the experiment's year and the
 // year after (a 29 February missing from the source repeats the 28th, one
 // missing from the label is left out), the management file with the

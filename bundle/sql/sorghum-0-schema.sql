@@ -487,7 +487,11 @@ CREATE TABLE "SeasonalRun" (
     "Electricity"                REAL,
     "Revenue"                    REAL,
     "Costs"                      REAL,
-    "Balance"                    REAL
+    "Balance"                    REAL,
+    "Irrigation"                 REAL,
+    "Nitrogen"                   REAL,
+    "FullCost"                   REAL,
+    "Margin"                     REAL
 );
 
 CREATE INDEX "SeasonalRun.Analysis" ON "SeasonalRun" ("AnalysisID");

@@ -1,6 +1,9 @@
 // The run history: what a kept run records, where its files go, and how a
 // failed, deleted or damaged run is handled.
 #include "base/textfiles.h"
+#include "cropmodel/experiments.h"
+#include "cropmodel/modelrun.h"
+#include "cropmodel/runfiles.h"
 #include "cropmodel/runs.h"
 #include "cropmodel/runsmodel.h"
 #include "support/fixtures.h"
@@ -320,6 +323,131 @@ TEST(RunSummaryReading, StageDatesFollowThePlantingYearAcrossTheYearEnd) {
     const RunSummary none = ReadRunSummary({"garbage", ":", "12 XX", "From To RAIN TRANSP", "1 2"});
     EXPECT_TRUE(std::isnan(none.biomass));
     EXPECT_FALSE(none.maturityDate.isValid());
+}
+
+// Blanks file fields of the last experiment of SGEXP.DIR: line 1 holds File 2,
+// line 2 File 4 to File 9.
+void blankExperimentFiles(const QString &ceres,
+                          std::initializer_list<cropfiles::experiment::Line2Field> line2,
+                          bool file2) {
+    namespace x = cropfiles::experiment;
+    ExperimentRecord e = ReadExperiments(ceres).back();
+    const auto blank = [](QString &line, int start, int width) {
+        line = line.leftJustified(start - 1 + width, u' ');
+        line.replace(start - 1, width, QString(width, u' '));
+    };
+    if (file2)
+        blank(e.line1, cropfiles::start(x::kLine1, x::File2), x::kLine1[x::File2].width);
+    for (const auto field : line2)
+        blank(e.line2, cropfiles::start(x::kLine2, field), x::kLine2[field].width);
+    ReplaceExperiment(ceres, e);
+}
+
+// A blank file field of the experiment is the file of its usual name, as the
+// model reads it, so every user of the list takes the same files; a needed
+// file that cannot be found stops "Run Model" naming it instead of letting the
+// model fall back to a default soil.
+TEST_F(Runs, TheFilesOfARunTakeTheUsualNameForABlankFieldAndNameAMissingOne) {
+    namespace x = cropfiles::experiment;
+    blankExperimentFiles(ceres(), {x::File4, x::File6}, true);
+    const RunFiles files = ListRunFiles(ceres());
+    EXPECT_EQ(files.weather(), "HCHF0408.W96");
+    EXPECT_EQ(files.management(), "CROPMAN.sg8");
+    EXPECT_EQ(files.soil(), "sprofile.sg2");
+    EXPECT_EQ(files.initial(), "HCHF9601.SG5");
+    EXPECT_EQ(files.genetics(), "genetics.sg9");
+    const QStringList present = files.presentNames();
+    ASSERT_FALSE(present.isEmpty());
+    EXPECT_EQ(present.front(), "SGEXP.DIR");
+    for (const char *name : {"CROPMAN.sg8", "sprofile.sg2", "genetics.sg9", "HCHF9601.SG5"})
+        EXPECT_TRUE(present.contains(name)) << name;
+    EXPECT_NO_THROW(CheckRunFiles(files));
+
+    ASSERT_TRUE(QFile::remove(ceres() + "sprofile.sg2"));
+    EXPECT_EQ(ListRunFiles(ceres()).missing().size(), 1u);
+    SharedState state;
+    state.gSystemPath = m_bundle.path();
+    state.gCeresPath = ceres();
+    putBytes(ceres() + "OUT1.SG", "an earlier run");
+    try {
+        runCropModel(state);
+        FAIL() << "the model ran without its soil profile";
+    } catch (const UserError &e) {
+        EXPECT_EQ(e.title(), kRunErrorTitle);
+        EXPECT_TRUE(e.text().contains("sprofile.sg2")) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains("File 4")) << e.text().toStdString();
+    }
+    EXPECT_EQ(state.gCeresRunCount, 0);
+    EXPECT_EQ(bytesOf(ceres() + "OUT1.SG"), "an earlier run"); // the model was not started
+}
+
+// The runs table and its CSV show each quantity at its precision, and the
+// run's title says what the run used, whatever the experiment's title says.
+TEST(RunTexts, NumbersAtTheirPrecisionAndATitleFromTheRunItself) {
+    RunRecord run;
+    run.number = 3;
+    RunSummary &s = run.summary;
+    s.experimentTitle = "Highfield spring sowing, auto irrigation";
+    s.variety = "1 Amberstalk";
+    s.irrigation = "1 None";
+    s.sowingDate = QDate(1996, 4, 16);
+    s.biomass = 8.780000000000001;
+    s.seasonDays = 131.00000000000003;
+    s.rain = 414.90000000000003;
+    s.irrigationMm = 0.30000000000000004;
+    s.waterUse = 378.80000000000007;
+    const struct {
+        int column;
+        const char *text;
+    } cases[] = {
+        {5, "Amberstalk, rainfed, sown 1996-04-16"},
+        {10, "8.78"},
+        {13, "131"},
+        {14, "414.9"},
+        {15, "0.3"},
+        {16, "378.8"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.column);
+        EXPECT_EQ(runCellText(run, c.column, false), c.text);
+    }
+    s.irrigation = "3 Automatic";
+    EXPECT_EQ(runTitle(s), "Amberstalk, automatic irrigation, sown 1996-04-16");
+    RunSummary titleOnly;
+    titleOnly.experimentTitle = "Only a title";
+    EXPECT_EQ(runTitle(titleOnly), "Only a title");
+}
+
+// A run's label takes at most its width: a longer one is refused naming the
+// width and the old label stays; texts stored longer by other means are read
+// at their widths, so they never flood the runs window.
+TEST_F(Runs, RunTextsKeepTheirWidths) {
+    KeepRun(ceres(), db(), true, "first");
+    RenameRun(db(), 1, QString(kRunLabelWidth, u'l'));
+    try {
+        RenameRun(db(), 1, QString(kRunLabelWidth + 1, u'm'));
+        ADD_FAILURE() << "a label longer than its width was stored";
+    } catch (const UserError &e) {
+        EXPECT_TRUE(e.text().contains(QString::number(kRunLabelWidth))) << e.text().toStdString();
+    }
+    EXPECT_EQ(ReadRuns(db())[0].label, QString(kRunLabelWidth, u'l'));
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "runs-long");
+        c.setDatabaseName(db());
+        ASSERT_TRUE(c.open());
+        QSqlQuery q(c);
+        q.prepare("UPDATE ModelRuns SET Label = ?, Experiment = ?, Title = ?");
+        const QString huge(1 << 20, u'x');
+        q.addBindValue(huge);
+        q.addBindValue(huge);
+        q.addBindValue(huge);
+        ASSERT_TRUE(q.exec());
+    }
+    QSqlDatabase::removeDatabase("runs-long");
+    const RunRecord run = ReadRuns(db())[0];
+    EXPECT_EQ(run.label.size(), kRunLabelWidth);
+    EXPECT_EQ(run.summary.experimentCode.size(), kRunCodeWidth);
+    EXPECT_EQ(run.summary.experimentTitle.size(), kRunTitleWidth);
 }
 
 } // namespace

@@ -138,6 +138,9 @@ TEST(ObservedData, ABadFileIsRefusedNamingItsLineAndColumn) {
         {"date,LAI\n\"1996-05-01\nmore,1\n", "line 2, column 1"},
         {"date,LAI\n1996-05-01,\"1\"x\n", "line 2, column 2"},
         {"date,LAI\n1996-05-01,nan\n", "line 2, column 2"},
+        // A day observed twice would count as two pairs in the statistics.
+        {"date,LAI\n1996-05-01,1\n1996-05-02,2\n1996-05-01,3\n", "line 4, column 1"},
+        {"dap,LAI\n10,1\n10,1.2\n", "line 3, column 1"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.content);

@@ -231,7 +231,7 @@ TEST_F(DatabaseTest, ValuesAreCheckedAgainstTheDeclaredType) {
         {"Flag", 0, false},
         {"Flag", true, true},
         {"Flag", QStringLiteral("maybe"), QVariant()},
-        {"Postal Code", QStringLiteral("ABCDEFGHIJKLMN"), QStringLiteral("ABCDEFGHIJ")},
+        {"Postal Code", QStringLiteral("ABCDEFGHIJKLMN"), QVariant()}, // longer than its 10
         {"Name", 3.25, QStringLiteral("3.25")},
     };
     for (const Case &k : cases) {
@@ -288,11 +288,12 @@ TEST_F(DatabaseTest, MissingFileTableFieldAndIndexAreReportedAndNothingChanges) 
     EXPECT_EQ(dump(path, QStringLiteral("Items")), before);
 }
 
-// A text is never longer than its field: not when stored through the layer,
-// and not when read, whatever another program stored. A text field declared
+// A text is never longer than its field: one stored through the layer is
+// refused (naming the field and its width) rather than cut without a word,
+// and one another program stored is cut when read. A text field declared
 // without a width holds at most kLongestText characters; a huge text (1 MB)
 // must neither be stored nor reach a window.
-TEST_F(DatabaseTest, TextsAreCutToTheirFieldWidthWhenWrittenAndRead) {
+TEST_F(DatabaseTest, TextsLongerThanTheirFieldAreRefusedWhenWrittenAndCutWhenRead) {
     const QString huge(1 << 20, u'x');
     runSql(path, {QStringLiteral("UPDATE Items SET Name = '%1', \"Postal Code\" = '%1', "
                                  "Amount = '%1' WHERE rowid = 2")
@@ -306,14 +307,32 @@ TEST_F(DatabaseTest, TextsAreCutToTheirFieldWidthWhenWrittenAndRead) {
     EXPECT_EQ(c.value(QStringLiteral("Amount")).toString().size(), kLongestText);
 
     c.moveNext();
+    const QStringList before = dump(path, QStringLiteral("Items"));
+    const struct {
+        const char *field;
+        int width;
+        qsizetype length;
+    } cases[] = {{"Name", kLongestText, 1 << 20}, {"Postal Code", 10, 11}};
+    for (const auto &w : cases) {
+        SCOPED_TRACE(w.field);
+        c.edit();
+        try {
+            c.setValue(QString::fromLatin1(w.field), QString(w.length, u'y'));
+            c.update();
+            ADD_FAILURE() << "stored";
+        } catch (const UserError &e) {
+            EXPECT_TRUE(e.text().contains(QString::fromLatin1(w.field))) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(QStringLiteral("at most %1 characters").arg(w.width)))
+                << e.text().toStdString();
+            EXPECT_LT(e.text().size(), 400);
+        }
+        c.cancelUpdate();
+    }
+    EXPECT_EQ(dump(path, QStringLiteral("Items")), before);
     c.edit();
-    c.setValue(QStringLiteral("Name"), huge);
-    c.setValue(QStringLiteral("e-mail"), huge);
+    c.setValue(QStringLiteral("Postal Code"), QString(10, u'z'));
     c.update();
-    const QStringList rows = dump(path, QStringLiteral("Items"));
-    EXPECT_LT(rows[1].size(), 2 * kLongestText + 100);
-    EXPECT_TRUE(rows[1].contains(QString(kLongestText, u'x') + u'|'));
-    EXPECT_FALSE(rows[1].contains(QString(kLongestText + 1, u'x')));
+    EXPECT_EQ(c.text(QStringLiteral("Postal Code")), QString(10, u'z'));
 }
 
 // Another program holding the file: the message says so, that nothing was

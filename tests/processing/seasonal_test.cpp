@@ -1,6 +1,8 @@
 #include "base/csvfile.h"
 #include "base/textfiles.h"
 #include "base/usererror.h"
+#include "cropfiles/layouts.h"
+#include "cropmodel/experiments.h"
 #include "cropmodel/weather.h"
 #include "data/database.h"
 #include "processing/calculation.h"
@@ -266,6 +268,56 @@ TEST(SeasonalAnalysis, ASeasonIsPreparedInAScratchCopyWithItsTreatment) {
 
     EXPECT_EQ(test::bytesOf(ceres + "CROPMAN.sg8"), managementBefore);
     EXPECT_EQ(test::bytesOf(ceres + "HCHF0408.W96"), weatherBefore);
+}
+
+// A season runs the files "Run Model" runs: fields of the experiment left
+// blank are the files of their usual names (the soil profile above all, or
+// the model would run on its default soil), and a needed file that cannot be
+// found stops the analysis naming it.
+TEST(SeasonalAnalysis, ASeasonTakesTheUsualFilesForBlankFieldsAndNamesAMissingOne) {
+    SeasonBundle b;
+    const QString ceres = b.bundle.ceresPath();
+    namespace x = cropfiles::experiment;
+    cropmodel::ExperimentRecord e = cropmodel::ReadExperiments(ceres).back();
+    const auto blank = [](QString &line, int start, int width) {
+        line = line.leftJustified(start - 1 + width, u' ');
+        line.replace(start - 1, width, QString(width, u' '));
+    };
+    blank(e.line1, cropfiles::start(x::kLine1, x::File2), x::kLine1[x::File2].width);
+    for (const auto field : {x::File4, x::File6})
+        blank(e.line2, cropfiles::start(x::kLine2, field), x::kLine2[field].width);
+    cropmodel::ReplaceExperiment(ceres, e);
+
+    const SeasonSetup setup = ReadSeasonSetup(ceres, b.bundle.path());
+    Treatment t;
+    t.sowingDay = 130;
+    t.variety = "Meadow Gold";
+    const SeasonWeather w = MakeSeasonWeather(b.stored, "HF", false, 2, 9);
+    QTemporaryDir scratch;
+    const QString dir = scratch.path() + "/";
+    PrepareSeason(setup, t, w, w.years[0], dir);
+    EXPECT_EQ(test::bytesOf(dir + "sprofile.sg2"), test::bytesOf(ceres + "sprofile.sg2"));
+    EXPECT_EQ(readLines(dir, "CROPMAN.sg8")[1].mid(5, 3), "130");
+    EXPECT_TRUE(readLines(dir, "genetics.sg9")[0].contains("Meadow Gold"));
+
+    ASSERT_TRUE(QFile::remove(ceres + "sprofile.sg2"));
+    try {
+        ReadSeasonSetup(ceres, b.bundle.path());
+        FAIL() << "the analysis would run without the soil profile";
+    } catch (const UserError &err) {
+        EXPECT_TRUE(err.text().contains("sprofile.sg2")) << err.text().toStdString();
+    }
+}
+
+// The experiment's two-digit year is read by the rule the model reads it by,
+// so the seasons' weather is written under the year the model simulates.
+TEST(SeasonalAnalysis, TheExperimentYearIsTheYearTheModelRuns) {
+    SeasonBundle b;
+    const QString ceres = b.bundle.ceresPath();
+    QByteArray sgexp = test::bytesOf(ceres + "SGEXP.DIR");
+    ASSERT_EQ(sgexp.count("hchf9601"), 1);
+    test::putBytes(ceres + "SGEXP.DIR", sgexp.replace("hchf9601", "hchf3501"));
+    EXPECT_EQ(ReadSeasonSetup(ceres, b.bundle.path()).experimentYear, 2035);
 }
 
 TEST(SeasonalAnalysis, WeatherNeedsAWholeStoredYear) {

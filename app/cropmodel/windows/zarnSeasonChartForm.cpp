@@ -220,13 +220,14 @@ void zarnSeasonChartForm::redraw() {
         auto *y = new QValueAxis;
         y->setTitleText(title);
         chart->addAxis(y, yAxes.size() % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
-        ranges[unit] = {1e300, -1e300};
         return yAxes[unit] = y;
     };
+    // Every point of every series counts in its unit's range, the first
+    // series of a unit too.
     auto extend = [&](const QString &unit, double xv, double yv) {
         xmin = std::min(xmin, xv);
         xmax = std::max(xmax, xv);
-        auto &r = ranges[unit];
+        auto &r = ranges.try_emplace(unit, 1e300, -1e300).first->second;
         r.first = std::min(r.first, yv);
         r.second = std::max(r.second, yv);
     };

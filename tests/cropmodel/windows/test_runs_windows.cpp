@@ -10,6 +10,7 @@
 #include "cropmodel/runs.h"
 #include "cropmodel/runsmodel.h"
 #include "cropmodel/season.h"
+#include "support/chartaxes.h"
 
 #include <QAction>
 #include <QBarCategoryAxis>
@@ -19,10 +20,10 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QImage>
-#include <QLabel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLegend>
 #include <QListView>
 #include <QListWidget>
@@ -211,8 +212,26 @@ TEST_F(RunsWindows, FiveRunsOfTheModelAreComparedInTheRunsWindowAndTheSeasonChar
                     ->chart()
                     ->legend()
                     ->isVisible());
+    // Each unit's axis covers every run's values, the first series' too.
+    QChart *seasonChart =
+        control<QChartView>("zarnSeasonChartForm", "zarnSeasonChartView")->chart();
+    EXPECT_EQ(valuesOutsideAxes(seasonChart), QStringList());
+    EXPECT_EQ(valuesOutsideAxes(runsChart()), QStringList());
     control<QComboBox>("zarnSeasonChartForm", "zarnSeasonChartXAxis")->setCurrentIndex(1); // date
     EXPECT_EQ(seriesNames().size(), 10);
+    EXPECT_EQ(valuesOutsideAxes(
+                  control<QChartView>("zarnSeasonChartForm", "zarnSeasonChartView")->chart()),
+              QStringList());
+    // The irrigated run against the rain-fed one: the irrigated run's series,
+    // drawn first, hold the larger values of each unit.
+    for (int number = 3; number <= 5; ++number)
+        seasonRuns().setTicked(number, false);
+    EXPECT_EQ(seriesNames().size(), 4);
+    EXPECT_EQ(valuesOutsideAxes(
+                  control<QChartView>("zarnSeasonChartForm", "zarnSeasonChartView")->chart()),
+              QStringList());
+    for (int number = 3; number <= 5; ++number)
+        seasonRuns().setTicked(number, true);
 
     // The plotted series export one row per day, one column per run and
     // variable, as the runs' own daily outputs give them.

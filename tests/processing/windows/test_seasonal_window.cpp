@@ -6,8 +6,10 @@
 #include "calc_fixture.h"
 #include "cropmodel/weather.h"
 #include "processing/seasonal.h"
+#include "support/chartaxes.h"
 
 #include <QAction>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
@@ -94,6 +96,9 @@ TEST_F(SeasonalWindowTest, AnAnalysisRunsIsSummarisedStoredReopenedAndExported) 
               "Process balance (labour and energy of the calculation only) ($)");
     EXPECT_EQ(table->item(4, 1)->text(), "Full-cost margin ($)");
     EXPECT_EQ(w->findChild<QComboBox *>("zarnSeasonalSaved")->count(), 1);
+    for (const char *chart : {"zarnSeasonalBoxChart", "zarnSeasonalCdfChart"})
+        EXPECT_EQ(valuesOutsideAxes(w->findChild<QChartView *>(chart)->chart()), QStringList())
+            << chart;
 
     // Reopened from the database, the same summary.
     const QString firstMean = table->item(3, 3)->text();

@@ -2,6 +2,7 @@
 // menu, every cost item shown with a tick, the two balances, the indicators,
 // a season without area, and the export.
 #include "calc_fixture.h"
+#include "support/chartaxes.h"
 
 #include "base/windows/reportexport.h"
 #include "base/windows/savefile.h"
@@ -141,6 +142,7 @@ TEST_F(SeasonEconomics, ZeroAreaShowsDashes) {
     const auto *factors = qobject_cast<QBarCategoryAxis *>(chart->axes(Qt::Vertical).value(0));
     ASSERT_NE(factors, nullptr);
     EXPECT_EQ(factors->count(), 6);
+    EXPECT_EQ(valuesOutsideAxes(chart), QStringList());
 }
 
 TEST_F(SeasonEconomics, ExportWritesTheItemsAndIndicators) {
