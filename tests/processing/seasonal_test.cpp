@@ -94,6 +94,8 @@ TEST(SeasonalAnalysis, TreatmentsAreEveryCombinationWithCheckedValues) {
         {{SeasonFactor::SowingDay, {"367"}}, "\"367\""},
         {{SeasonFactor::SowingDay, {"1oo"}}, "\"1oo\""},
         {{SeasonFactor::Density, {"-6"}}, "\"-6\""},
+        {{SeasonFactor::Density, {"0.00001"}}, "\"0.00001\""},
+        {{SeasonFactor::Density, {"1e-320"}}, "\"1e-320\""},
         {{SeasonFactor::Irrigation, {"sometimes"}}, "\"sometimes\""},
         {{SeasonFactor::Variety, {"Tall Fescue"}}, "\"Tall Fescue\""},
         {{SeasonFactor::SowingDay, {"100", "100"}}, "given twice"},
@@ -111,6 +113,34 @@ TEST(SeasonalAnalysis, TreatmentsAreEveryCombinationWithCheckedValues) {
     EXPECT_THROW(
         Treatments({{SeasonFactor::Density, {"6"}}, {SeasonFactor::Density, {"12"}}}, kVarieties),
         UserError);
+}
+
+// The fields allow millions of combinations: too many are refused at once,
+// naming the factor that makes them too many, before any is built.
+TEST(SeasonalAnalysis, TooManyTreatmentsAreRefusedNamingTheFactor) {
+    QStringList days, densities;
+    for (int d = 1; d <= 366; ++d)
+        days << QString::number(d);
+    for (int k = 1; k <= 5000; ++k)
+        densities << QString::number(0.1 + k * 0.0001, 'f', 4);
+    const struct {
+        QList<FactorLevels> factors;
+        const char *named;
+    } cases[] = {
+        {{{SeasonFactor::Density, densities}}, "Plant density has 5000 values"},
+        {{{SeasonFactor::SowingDay, days}, {SeasonFactor::Density, densities.mid(0, 50)}},
+         "Plant density has 50 values"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.named);
+        try {
+            Treatments(c.factors, kVarieties);
+            FAIL() << "accepted";
+        } catch (const UserError &e) {
+            EXPECT_TRUE(e.text().contains(c.named)) << e.text().toStdString();
+        }
+    }
+    EXPECT_EQ(Treatments({{SeasonFactor::SowingDay, days}}, kVarieties).size(), 366);
 }
 
 TEST(SeasonalAnalysis, SpreadAndBestTreatmentsByHand) {

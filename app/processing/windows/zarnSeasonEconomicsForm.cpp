@@ -26,6 +26,11 @@
 namespace zarn {
 
 namespace {
+// The largest land area a season is priced for, ha.
+constexpr double kMaxLandArea = 1e6;
+} // namespace
+
+namespace {
 
 QString amountText(double amount) {
     return QString::number(amount + 0.0, 'f', 2);
@@ -242,6 +247,7 @@ void zarnSeasonEconomicsForm::load() {
         else if (s.gCalculationsStored != 0)
             notes << QStringLiteral("Calculation %1 has no records.").arg(s.gCalculationsStored);
     });
+    m_notes = notes;
     ui.zarnSeasonEconomicsStatus->setText(notes.join(u'\n'));
     m_season = processing::Season{};
     m_included.clear();
@@ -249,15 +255,30 @@ void zarnSeasonEconomicsForm::load() {
 }
 
 void zarnSeasonEconomicsForm::priceSeason() {
-    // A typed text that is no number, a negative or an absurd value prices no season.
-    const auto typed = [](const QLineEdit *field) {
-        const double value = LeadingNumber(field->text());
-        return std::isfinite(value) && value > 0 && value < 1e12 ? value : 0.0;
-    };
-    const double yield = typed(ui.zarnSeasonEconomicsYield);
-    const double area = typed(ui.zarnSeasonEconomicsArea);
+    // The yield and the area must each be wholly a number in range: a text
+    // that is not prices no season, and the status line names the field.
+    // (Said there, not in a box, since the fields are read as they are typed.)
+    const QString title = windowTitle();
+    double yield = 0, area = 0;
+    QString refused;
+    try {
+        yield = ReadFieldNumber(ui.zarnSeasonEconomicsYield->text(),
+                                ui.zarnSeasonEconomicsYieldLabel->text(), 0,
+                                cropmodel::kMaxSeasonBiomass, title, true);
+        area =
+            ReadFieldNumber(ui.zarnSeasonEconomicsArea->text(),
+                            ui.zarnSeasonEconomicsAreaLabel->text(), 0, kMaxLandArea, title, true);
+    } catch (const UserError &e) {
+        refused = e.text() + QStringLiteral(" No season is priced.");
+        yield = area = 0;
+    }
+    QStringList status = m_notes;
+    if (!refused.isEmpty())
+        status << refused;
+    ui.zarnSeasonEconomicsStatus->setText(status.join(u'\n'));
     const std::size_t rowsBefore = m_season.items.size();
-    m_season = processing::CostSeason(m_data, yield, area);
+    m_season =
+        refused.isEmpty() ? processing::CostSeason(m_data, yield, area) : processing::Season{};
     if (m_season.items.size() != rowsBefore || m_included.size() != m_season.items.size()) {
         m_included.assign(m_season.items.size(), true);
         m_model->reset(&m_season, &m_included, shared().gCurrencyType);

@@ -51,6 +51,7 @@ private:
     void setupTornado();
 
     processing::SeasonData m_data;
+    QStringList m_notes; // what the load found, shown in the status line
     processing::Season m_season;
     std::vector<bool> m_included;
     processing::Indicators m_indicators;
