@@ -54,9 +54,12 @@ TEST(ScratchFolder, LeftoversOfEndedProgramsGoAndThoseOfRunningOnesStay) {
         EXPECT_EQ(RemoveScratchLeftovers(parent.path(), "seasons"), 2);
         EXPECT_FALSE(QFileInfo::exists(killed));
         EXPECT_TRUE(QFileInfo(running.path()).isDir()) << "a running program's folder";
-        EXPECT_EQ(entries(parent.path()),
-                  (QStringList{"zarn-other-123456", "zarn-seasons-link", "zarn-seasons-newone",
-                               QFileInfo(running.path()).fileName()}));
+        QStringList expected{"zarn-other-123456", "zarn-seasons-link", "zarn-seasons-newone",
+                             QFileInfo(running.path()).fileName()};
+        QStringList left = entries(parent.path());
+        expected.sort();
+        left.sort();
+        EXPECT_EQ(left, expected);
     }
     EXPECT_TRUE(QFileInfo::exists(outside.filePath("keep")));
     EXPECT_EQ(entries(parent.path()).size(), 3) << "removed when done";

@@ -6,6 +6,7 @@
 #include "cropmodel/runsmodel.h"
 #include "support/fixtures.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -313,8 +314,9 @@ TEST_F(Runs, DeletingARunRemovesALinkInItsPlaceAsALink) {
 // Links planted where a run is about to be kept (its temporary name, its
 // number) must not receive the experiment's files.
 TEST_F(Runs, KeepingARunWritesThroughNoPlantedLink) {
-    for (const QString &planted :
-         {QString(".part-%1-1").arg(QCoreApplication::applicationPid()), QString("0001")}) {
+    const QStringList plantedNames = {QString(".part-%1-1").arg(QCoreApplication::applicationPid()),
+                                      "0001"};
+    for (const QString &planted : plantedNames) {
         SCOPED_TRACE(planted.toStdString());
         TempBundle bundle;
         QTemporaryDir outside;
