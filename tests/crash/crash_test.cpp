@@ -138,9 +138,13 @@ protected:
             if (action.recover)
                 action.recover(dir);
             const QStringList after = state(dir, action);
+            QStringList differs; // what neither the old nor the new state holds
+            for (const QString &line : after)
+                if (!oldState.contains(line) && !newState.contains(line))
+                    differs << line.left(120);
             EXPECT_TRUE(after == oldState || after == newState)
                 << "a mixture of old and new after a kill before operation " << k << " of "
-                << operations;
+                << operations << "; neither holds: " << differs.join(" | ").toStdString();
         }
         EXPECT_GT(killed, 0);
     }
@@ -268,7 +272,11 @@ TEST_F(CrashConsistency, RunHistory) {
                         cropmodel::KeepRun(dir + kCeres, dir + "Sorghum.mdb", false,
                                            "ended normally", kRunTime);
                     },
-                    [](const QString &dir) { putOutputs(dir + kCeres, "output "); },
+                    [](const QString &dir) {
+                        // The runs folder is there from earlier runs.
+                        QDir().mkpath(dir + kCeres + "runs");
+                        putOutputs(dir + kCeres, "output ");
+                    },
                     {"WINCERES"},
                     recoverRuns});
     const auto twoRuns = [](const QString &dir) {

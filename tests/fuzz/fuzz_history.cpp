@@ -50,6 +50,14 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     g_ceres = fuzz::dir() + QStringLiteral("WINCERES/");
     g_database = fuzz::dir() + QStringLiteral("Sorghum.mdb");
     QDir().mkpath(g_ceres + QStringLiteral("runs/0001"));
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "fuzz-setup");
+        d.setDatabaseName(g_database);
+        d.open(); // makes the file, with a table: an empty database is refused
+        QSqlQuery(d).exec(QStringLiteral("CREATE TABLE Placeholder (Id INTEGER)"));
+        d.close();
+    }
+    QSqlDatabase::removeDatabase("fuzz-setup");
     ensureRunsTable(g_database);
     put(g_ceres + QStringLiteral("SGEXP.DIR"), kExperiments);
     // SGEXP.DIR is remembered only once it has stood still a moment.

@@ -136,6 +136,39 @@ TEST_F(SeasonEconomics, ZeroAreaShowsDashes) {
     EXPECT_EQ(factors->count(), 6);
 }
 
+// A yield or area that is not wholly a number in range prices no season and
+// is named in the status line; nothing is read up to a bad character.
+TEST_F(SeasonEconomics, ATextThatIsNoNumberInRangeIsRefusedNamingItsField) {
+    open(kEcon);
+    const QString revenue = indicator("Revenue");
+    const struct {
+        const char *field;
+        const char *label;
+        QString text;
+    } cases[] = {
+        {"zarnSeasonEconomicsYield", "Yield (odt/ha)", "nan"},
+        {"zarnSeasonEconomicsYield", "Yield (odt/ha)", "abc"},
+        {"zarnSeasonEconomicsYield", "Yield (odt/ha)", "-5"},
+        {"zarnSeasonEconomicsYield", "Yield (odt/ha)", "1,5"},
+        {"zarnSeasonEconomicsArea", "Land area (ha)", "1e308"},
+        {"zarnSeasonEconomicsArea", "Land area (ha)", "0x10"},
+        {"zarnSeasonEconomicsArea", "Land area (ha)", ""},
+        {"zarnSeasonEconomicsArea", "Land area (ha)", QString(32768, '7')},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.left(20).toStdString());
+        const QString before = window()->findChild<QLineEdit *>(c.field)->text();
+        typeInto(c.field, c.text);
+        const QString status = text(kEcon, "zarnSeasonEconomicsStatus");
+        EXPECT_TRUE(status.contains(c.label)) << status.toStdString();
+        EXPECT_TRUE(items()->rowCount() == 0) << "a season was priced";
+        typeInto(c.field, before);
+        EXPECT_FALSE(text(kEcon, "zarnSeasonEconomicsStatus").contains(c.label));
+        EXPECT_EQ(indicator("Revenue"), revenue);
+    }
+    EXPECT_TRUE(messages->shown().empty()) << "said in the status line, not in boxes";
+}
+
 TEST_F(SeasonEconomics, ExportWritesTheItemsAndIndicators) {
     open(kEcon);
     QTemporaryDir dir;
