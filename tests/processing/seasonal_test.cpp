@@ -115,6 +115,32 @@ TEST(SeasonalAnalysis, TreatmentsAreEveryCombinationWithCheckedValues) {
         UserError);
 }
 
+// A season whose output is garbage (a maturity biomass that is no number, is
+// negative or beyond any crop) is not simulated, with the reason: it must
+// never be carried through the chain as a harvest.
+TEST(SeasonalAnalysis, AGarbageOutputIsNotASimulatedSeason) {
+    QTemporaryDir dir;
+    const QString scratch = dir.path() + "/";
+    const struct {
+        const char *biomass;
+        const char *reason;
+    } cases[] = {{"nan", "not a number"}, {"abc", "not a number"}, {"-500", "negative"},
+                 {"9e99", "beyond"},      {"1512", ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.biomass);
+        writeLinesAt(scratch + "OUT1.SG",
+                     {"         Planting date   : 1996-04-09",
+                      "28 AUG  241  PHYSIOLOGICAL MATURITY  " + QString(c.biomass).rightJustified(8) +
+                          "   1.60   100      1800"});
+        const SeasonOutcome o = ReadSeasonOutcome(scratch, 1996, 1996, 0, false, "");
+        EXPECT_EQ(o.simulated, *c.reason == 0);
+        if (o.simulated)
+            EXPECT_DOUBLE_EQ(o.biomass, 15.12);
+        else
+            EXPECT_TRUE(o.message.contains(c.reason)) << o.message.toStdString();
+    }
+}
+
 // The fields allow millions of combinations: too many are refused at once,
 // naming the factor that makes them too many, before any is built.
 TEST(SeasonalAnalysis, TooManyTreatmentsAreRefusedNamingTheFactor) {
