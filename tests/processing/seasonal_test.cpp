@@ -124,14 +124,17 @@ TEST(SeasonalAnalysis, AGarbageOutputIsNotASimulatedSeason) {
     const struct {
         const char *biomass;
         const char *reason;
-    } cases[] = {{"nan", "not a number"}, {"abc", "not a number"}, {"-500", "negative"},
-                 {"9e99", "beyond"},      {"1512", ""}};
+    } cases[] = {{"nan", "not a number"},
+                 {"abc", "not a number"},
+                 {"-500", "negative"},
+                 {"9e99", "beyond"},
+                 {"1512", ""}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.biomass);
         writeLinesAt(scratch + "OUT1.SG",
                      {"         Planting date   : 1996-04-09",
-                      "28 AUG  241  PHYSIOLOGICAL MATURITY  " + QString(c.biomass).rightJustified(8) +
-                          "   1.60   100      1800"});
+                      "28 AUG  241  PHYSIOLOGICAL MATURITY  " +
+                          QString(c.biomass).rightJustified(8) + "   1.60   100      1800"});
         const SeasonOutcome o = ReadSeasonOutcome(scratch, 1996, 1996, 0, false, "");
         EXPECT_EQ(o.simulated, *c.reason == 0);
         if (o.simulated)
