@@ -32,6 +32,8 @@ namespace zarn {
 namespace {
 
 const QString kDefaultVariable = QStringLiteral("LAI");
+// The most observation markers drawn for one variable.
+constexpr qsizetype kMaxObservedMarkers = 2000;
 
 double xOf(const cropmodel::SeasonPoint &p, bool byDate) {
     return byDate ? static_cast<double>(p.date.startOfDay(Qt::UTC).toMSecsSinceEpoch())
@@ -291,6 +293,23 @@ void zarnSeasonChartForm::redraw() {
                 }
                 xy.append(QPointF(xv, v));
                 extend(found->variable.unit, xv, v);
+            }
+            // Each marker is an item of its own to the chart, so repeated
+            // observations are drawn once and a file of very many is thinned
+            // evenly for drawing (the statistics use every observation).
+            std::sort(xy.begin(), xy.end(), [](const QPointF &a, const QPointF &b) {
+                return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y());
+            });
+            xy.erase(std::unique(xy.begin(), xy.end()), xy.end());
+            if (xy.size() > kMaxObservedMarkers) {
+                QList<QPointF> thinned;
+                thinned.reserve(kMaxObservedMarkers);
+                for (qsizetype k = 0; k < kMaxObservedMarkers; ++k)
+                    thinned.append(xy[k * xy.size() / kMaxObservedMarkers]);
+                points->setName(
+                    points->name() +
+                    QStringLiteral(", %1 of %2 drawn").arg(kMaxObservedMarkers).arg(xy.size()));
+                xy = thinned;
             }
             points->replace(xy);
             chart->addSeries(points);

@@ -397,6 +397,19 @@ TEST_F(RunsWindows, ALargeObservedFileIsReadWhileTheWindowStaysResponsive) {
     ASSERT_EQ(t->rowCount(), 1);
     EXPECT_EQ(t->item(0, 2)->text(), QString::number(kRows));
     EXPECT_EQ(t->item(0, 3)->text(), "0.000"); // every observation is the run's value
+
+    // Many distinct observations are drawn thinned, and say so; the
+    // statistics still count every one.
+    csv = "dap,LAI\n";
+    for (int r = 0; r < kRows / 10; ++r)
+        csv +=
+            QByteArray::number(r % 4) + ',' + QByteArray::number(r % 4 + r * 1e-6, 'f', 6) + '\n';
+    putBytes(dir.filePath("many.csv"), csv);
+    m_files.answer(dir.filePath("many.csv"));
+    click("zarnSeasonChartForm", "zarnSeasonChartObservedButton");
+    EXPECT_TRUE(seriesNames().contains("Observed: LAI (m2/m2), 2000 of 10000 drawn"))
+        << seriesNames().join(" | ").toStdString();
+    EXPECT_EQ(t->item(0, 2)->text(), QString::number(kRows / 10));
 }
 
 TEST_F(RunsWindows, TheNewEntriesOpenTheirWindowsAndTheGuide) {
