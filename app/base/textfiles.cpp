@@ -262,9 +262,16 @@ QByteArray readBoundedFile(const QString &path, qint64 limit, const QString &wha
                                    .arg(name)
                                    .arg(f.size())
                                    .arg(limit));
-    // Read at most one byte past the limit: a file that grows while it is
-    // read is refused too.
-    QByteArray bytes = f.read(limit + 1);
+    // Read what the file holds, then on in blocks while it grows, at most one
+    // byte past the limit: a file that grows beyond it while it is read is
+    // refused too.
+    QByteArray bytes = f.read(f.size());
+    while (f.error() == QFileDevice::NoError && bytes.size() <= limit) {
+        const QByteArray more = f.read(std::min<qint64>(limit + 1 - bytes.size(), 1 << 16));
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
     if (f.error() != QFileDevice::NoError)
         throw UserError(title, name + QStringLiteral(" cannot be read: ") + f.errorString());
     if (bytes.size() > limit)

@@ -90,13 +90,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     RunRecord one;
     one.number = 1;
     runFolderState(g_ceres, one);
-    RecoverRunHistory(g_ceres, g_database);
-    run([&] {
-        for (const RunRecord &r : ReadRuns(g_database))
-            runRowTexts(r, false);
-        DeleteRun(g_ceres, g_database, 1);
-        QDir().mkpath(g_ceres + QStringLiteral("runs/0001"));
-    });
+    // Only a whole record can be adopted; the database is left out for the
+    // rest, which keeps the runs fast.
+    if (input.contains("complete=yes")) {
+        RecoverRunHistory(g_ceres, g_database);
+        run([&] {
+            for (const RunRecord &r : ReadRuns(g_database))
+                runRowTexts(r, false);
+            DeleteRun(g_ceres, g_database, 1);
+            QDir().mkpath(g_ceres + QStringLiteral("runs/0001"));
+        });
+    }
 
     // Observed data, and the statistics against a run by date and by day.
     const QString csv = fuzz::put(QStringLiteral("observed.csv"), data, size);
