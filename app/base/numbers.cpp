@@ -1,10 +1,6 @@
 #include "base/numbers.h"
 
-#include "base/messages.h"
-#include "base/usererror.h"
-
 #include <QLocale>
-#include <QRegularExpression>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -300,42 +296,6 @@ QString PlainDecimal(double value) {
     if (text == QLatin1String("-0"))
         return QStringLiteral("0");
     return text;
-}
-
-double ReadFieldNumber(const QString &text, const QString &name, double min, double max,
-                       const QString &title, bool aboveMin) {
-    const QString typed = text.trimmed();
-    const QString shown =
-        printable(typed.size() > 40 ? typed.left(40) + QStringLiteral("...") : typed);
-    const auto refuse = [&](const QString &why) {
-        throw UserError(title, QStringLiteral("%1: \"%2\" %3").arg(name, shown, why));
-    };
-    if (typed.isEmpty())
-        throw UserError(title, QStringLiteral("%1 is empty; type a number.").arg(name));
-    // Digits, one decimal separator, an exponent: nothing else (no group
-    // separators, no words such as "nan" or "inf", no hexadecimal).
-    const QChar point =
-        QLocale().decimalPoint().size() == 1 ? QLocale().decimalPoint().at(0) : QLatin1Char('.');
-    const QString separators =
-        point == QLatin1Char('.')
-            ? QStringLiteral("\\.")
-            : QStringLiteral("[\\.") + QRegularExpression::escape(point) + QLatin1Char(']');
-    const QRegularExpression form(
-        QStringLiteral("^[-+]?(\\d+(%1\\d*)?|%1\\d+)([eE][-+]?\\d+)?$").arg(separators));
-    if (!form.match(typed).hasMatch())
-        refuse(QStringLiteral("is not a number."));
-    QString plain = typed;
-    plain.replace(point, QLatin1Char('.'));
-    bool ok = false;
-    const double value = QLocale::c().toDouble(plain, &ok);
-    if (!ok || !std::isfinite(value))
-        refuse(QStringLiteral("is not a number in range."));
-    const bool low = aboveMin ? !(value > min) : !(value >= min);
-    if (low || value > max)
-        refuse(QStringLiteral("is out of range; it must be %1 %2 and at most %3.")
-                   .arg(aboveMin ? QStringLiteral("above") : QStringLiteral("at least"),
-                        PlainDecimal(min), PlainDecimal(max)));
-    return value;
 }
 
 } // namespace zarn

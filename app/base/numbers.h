@@ -39,15 +39,4 @@ QString SignedText(double value);
 // that is not finite shows "0".
 QString PlainDecimal(double value);
 
-// The number a user typed into the field called `name` ("Yield (odt/ha)"),
-// read whole in the user's convention: the system locale's decimal
-// separator (or a point), an optional sign and exponent, blanks around it,
-// no group separators. "1,5" is 1.5 where the comma is the decimal
-// separator and refused where it is not; "12ab", "0x10", "nan" and "inf" are
-// refused, never read up to the first bad character. The value must lie
-// within `min` (excluded when `aboveMin`) and `max`. Anything else throws
-// UserError(title, ...) naming the field, the text and the range.
-double ReadFieldNumber(const QString &text, const QString &name, double min, double max,
-                       const QString &title, bool aboveMin = false);
-
 } // namespace zarn

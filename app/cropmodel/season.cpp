@@ -316,8 +316,10 @@ ObservedData ReadObservedData(const QString &path, const ReadProgress &progress)
     bytes = QByteArray();
     report(half);
 
+    const CsvConvention convention = DetectCsvConvention(text, path);
     ObservedData data;
     data.file = path;
+    data.readAs = QStringLiteral("read as ") + csvConventionText(convention);
     qsizetype columns = 0;
     bool headed = false;
     const auto take = [&](int line, QStringList &fields) {
@@ -374,7 +376,8 @@ ObservedData ReadObservedData(const QString &path, const ReadProgress &progress)
         }
         data.rows.push_back(std::move(row));
     };
-    parseCsv(path, text, take, [&](qsizetype done) { report(half + done); });
+    parseCsv(path, CsvTextToCommaPoint(text, convention), take,
+             [&](qsizetype done) { report(half + done); });
     if (!headed)
         observedError(path, 1, 0, QStringLiteral("it holds no header row."));
     report(total);

@@ -55,6 +55,7 @@ std::vector<SeasonVariable> ReadSeasonOutputs(const QString &dir);
 // Observed data: one row per day, keyed by date or by days after planting.
 struct ObservedData {
     QString file;
+    QString readAs;     // "read as semicolon-separated with decimal commas"
     bool byDate = true; // first column "date", else "dap"
     QStringList variables;
     struct Row {
@@ -74,7 +75,10 @@ inline constexpr qint64 kObservedLimit = qint64(64) << 20;
 // own thread.
 using ReadProgress = std::function<bool(qint64 done, qint64 total)>;
 
-// Reads an observed-data CSV file (RFC 4180, UTF-8, a header row): the first
+// Reads an observed-data CSV file (RFC 4180, UTF-8, a header row; fields
+// separated by commas, semicolons or tabs, numbers with a decimal point or,
+// when not comma-separated, a decimal comma, told by DetectCsvConvention and
+// said in `readAs`): the first
 // column "date" (ISO dates) or "dap" (whole days after planting), then one
 // column per variable named as in the outputs; empty cells are missing
 // values. The file must be a regular file (a FIFO is not waited on) of at

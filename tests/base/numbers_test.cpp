@@ -1,11 +1,8 @@
 // The three number conversions, as tables of cases.
 #include "base/numbers.h"
-#include "base/usererror.h"
 
 #include "support/printing.h"
 
-#include <QLocale>
-#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace zarn;
@@ -100,34 +97,4 @@ TEST(SignedText, Cases) {
     };
     for (const auto &c : cases)
         EXPECT_EQ(SignedText(c.value), QString::fromLatin1(c.text)) << c.value;
-}
-
-// A typed number is read whole or refused naming the field; nothing is read
-// up to its first bad character or taken as 0.
-TEST(ReadFieldNumber, Cases) {
-    QLocale::setDefault(QLocale::c());
-    const struct {
-        const char *text;
-        double value; // NaN: refused
-    } cases[] = {
-        {"12.5", 12.5}, {" 3 ", 3},   {"1e2", 100},  {".5", 0.5},   {"1,5", NAN},
-        {"nan", NAN},   {"inf", NAN}, {"-5", NAN},   {"0", NAN},    {"1e308", NAN},
-        {"", NAN},      {"abc", NAN}, {"0x10", NAN}, {"12ab", NAN}, {"1e-3", 0.001},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.text);
-        try {
-            const double v = ReadFieldNumber(c.text, "Yield (odt/ha)", 0, 150, "Title", true);
-            EXPECT_DOUBLE_EQ(v, c.value);
-        } catch (const UserError &e) {
-            EXPECT_TRUE(std::isnan(c.value)) << e.text().toStdString();
-            EXPECT_TRUE(e.text().startsWith("Yield (odt/ha)")) << e.text().toStdString();
-        }
-    }
-    EXPECT_THROW(ReadFieldNumber(QString(32768, '9'), "Area", 0, 1e6, "Title", true), UserError);
-    // Where the comma is the decimal separator, "1,5" is one and a half.
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_DOUBLE_EQ(ReadFieldNumber("1,5", "Area", 0, 10, "Title", true), 1.5);
-    EXPECT_THROW(ReadFieldNumber("1.000,5", "Area", 0, 1e6, "Title", true), UserError);
-    QLocale::setDefault(QLocale::c());
 }
