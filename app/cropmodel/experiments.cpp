@@ -119,12 +119,43 @@ std::optional<std::optional<ExperimentRecord>> decodeLastExperiment(const QByteA
     return present ? std::optional(r) : std::nullopt;
 }
 
+// Whether `record` (nothing: no experiment) is what the end of SGEXP.DIR at
+// `path` holds: its lines, without the empty ones a short last record lacks,
+// are the last lines of the file before its blank ones. Only the end of the
+// file is read, so a remembered last experiment is checked cheaply before
+// anything is written from it.
+bool endsTheFile(const QString &path, const std::optional<ExperimentRecord> &record) {
+    constexpr qint64 kEnd = qint64(64) << 10;
+    QFile f;
+    if (!openRegularFile(f, path, false))
+        return false;
+    const qint64 size = f.size();
+    const qint64 from = std::max<qint64>(0, size - kEnd);
+    if (!f.seek(from))
+        return false;
+    QStringList lines = splitLines(f.read(kEnd));
+    if (from > 0 && !lines.isEmpty())
+        lines.removeFirst(); // may begin inside a line
+    while (!lines.isEmpty() && lines.back().trimmed().isEmpty())
+        lines.removeLast();
+    if (!record)
+        return from == 0 && lines.isEmpty();
+    QStringList wanted = {record->line1, record->line2, record->line3};
+    while (!wanted.isEmpty() && wanted.back().isEmpty())
+        wanted.removeLast();
+    return !wanted.isEmpty() && lines.size() >= wanted.size() &&
+           lines.mid(lines.size() - wanted.size()) == wanted;
+}
+
 std::optional<ExperimentRecord> lastExperiment(const QString &ceresDir) {
     const QString path = findFile(ceresDir, kExperimentFile);
     // A large SGEXP.DIR unchanged since an earlier run is not counted again:
-    // its last experiment was remembered under the file's stamp.
+    // its last experiment was remembered under the file's stamp. What the
+    // memo says is checked against the end of the file; a memo that does not
+    // agree is ignored.
     if (const auto memo = recallFileMemo(path, kLastExperimentMemo))
-        if (auto remembered = decodeLastExperiment(*memo))
+        if (auto remembered = decodeLastExperiment(*memo);
+            remembered && endsTheFile(path, *remembered))
             return *remembered;
     const FileStamp stamp = stampOf(path);
     std::optional<ExperimentRecord> last = countLastExperiment(ceresDir, path);

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -63,9 +64,12 @@ void applyLevel(Treatment &t, SeasonFactor factor, const QString &text,
     }
     case SeasonFactor::Density: {
         const double density = value.toDouble(&ok);
-        if (!ok || !(density > 0) || density > 99)
-            bad(QStringLiteral("a plant density is a number of plants per m2 above 0 and at "
-                               "most 99"));
+        // The model grows a stand of 0.1 plants per m2 or more; a thinner
+        // one would make every season fail.
+        if (!ok || !(density >= kMinDensity) || density > kMaxDensity)
+            bad(QStringLiteral("a plant density is a number of plants per m2 from %1 to %2")
+                    .arg(kMinDensity)
+                    .arg(kMaxDensity));
         t.density = density;
         t.label += QStringLiteral("Density %1").arg(PlainDecimal(density));
         break;
@@ -212,6 +216,25 @@ QString ShortLabel(const Treatment &t) {
 QList<Treatment> Treatments(const QList<FactorLevels> &factors, const QStringList &varieties) {
     QList<Treatment> treatments{Treatment{}};
     QList<SeasonFactor> seen;
+    // The count is checked before any treatment is made: the fields allow
+    // millions of combinations, which no window could run or show.
+    qint64 count = 1;
+    for (const FactorLevels &levels : factors) {
+        if (levels.factor == SeasonFactor::None)
+            continue;
+        qint64 values = 0;
+        for (const QString &v : levels.values)
+            values += v.trimmed().isEmpty() ? 0 : 1;
+        count *= std::max<qint64>(values, 1);
+        if (count > kMaxTreatments)
+            seasonalError(
+                QStringLiteral("The factor %1 has %2 values, which make %3 treatments; an "
+                               "analysis runs at most %4. Give %1 fewer values.")
+                    .arg(FactorName(levels.factor))
+                    .arg(values)
+                    .arg(count)
+                    .arg(kMaxTreatments));
+    }
     for (const FactorLevels &levels : factors) {
         if (levels.factor == SeasonFactor::None)
             continue;
@@ -230,7 +253,7 @@ QList<Treatment> Treatments(const QList<FactorLevels> &factors, const QStringLis
                               .arg(FactorName(levels.factor)));
         QList<Treatment> next;
         for (const Treatment &base : treatments) {
-            QStringList labels;
+            QSet<QString> labels;
             for (const QString &value : values) {
                 Treatment t = base;
                 if (!t.label.isEmpty())
@@ -443,13 +466,14 @@ SeasonOutcome ReadSeasonOutcome(const QString &scratchDir, int sourceYear, int l
     }
     const QStringList lines =
         readLines(scratchDir, QStringLiteral("OUT1.SG"), QStringLiteral("a season"));
-    const cropmodel::ModelOutput scan = cropmodel::ScanModelOutputLines(lines);
-    if (!scan.maturityFound) {
-        o.message = QStringLiteral("The crop did not reach physiological maturity.");
+    const cropmodel::SeasonOutputCheck check = cropmodel::CheckSeasonOutput(lines);
+    if (!check.simulated) {
+        o.message = check.reason;
         return o;
     }
+    const cropmodel::ModelOutput scan = cropmodel::ScanModelOutputLines(lines);
     o.simulated = true;
-    o.biomass = cropmodel::CalculationYieldFromLines(lines) / kYieldScaling;
+    o.biomass = check.biomass;
     if (fileExists(scratchDir, QStringLiteral("OUT5.SG")))
         readAppliedInputs(
             readLines(scratchDir, QStringLiteral("OUT5.SG"), QStringLiteral("a season")), o);

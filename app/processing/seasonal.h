@@ -70,11 +70,18 @@ struct Treatment {
 // with no value set is "as set".
 QString ShortLabel(const Treatment &treatment);
 
+// Plant densities a treatment may set, plants per m2.
+inline constexpr double kMinDensity = 0.1;
+inline constexpr double kMaxDensity = 99;
+// The most treatments one analysis runs.
+inline constexpr int kMaxTreatments = 1000;
+
 // Every combination of the factors' values, the first factor varying slowest;
 // no factor gives one treatment, "Experiment as set". Each value is checked:
-// a sowing day 1-366, a density above 0 and at most 99, irrigation "none" or
-// "automatic", a variety named in `varieties` (any case). A bad or repeated
-// value, a factor without values or the same factor twice is a UserError
+// a sowing day 1-366, a density from kMinDensity to kMaxDensity, irrigation
+// "none" or "automatic", a variety named in `varieties` (any case). A bad or
+// repeated value, a factor without values, the same factor twice or more than
+// kMaxTreatments combinations (checked before any is made) is a UserError
 // naming the factor and the value.
 QList<Treatment> Treatments(const QList<FactorLevels> &factors, const QStringList &varieties);
 
@@ -144,10 +151,11 @@ struct SeasonOutcome {
 // Reads the scratch OUT1.SG of a season sown in `sourceYear` (labelled
 // `labelYear` in the files): the yield at physiological maturity as the
 // calculation reads it (t/ha) and its date. A model that ended with an error
-// (`exitCode` not 0, or `crashed`) or an OUT1.SG without a maturity line makes
-// the season not simulated, with the end of the model's error output. The
-// irrigation and fertiliser nitrogen the season applied come from the
-// summary of OUT5.SG (0 without one).
+// (`exitCode` not 0, or `crashed`) makes the season not simulated, with the
+// end of the model's error output; so does an OUT1.SG that fails
+// cropmodel::CheckSeasonOutput (no maturity, a biomass that is no number or
+// not plausible), with its reason. The irrigation and fertiliser nitrogen the
+// season applied come from the summary of OUT5.SG (0 without one).
 SeasonOutcome ReadSeasonOutcome(const QString &scratchDir, int sourceYear, int labelYear,
                                 int exitCode, bool crashed, const QString &errorOutput);
 

@@ -12,13 +12,20 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
-#include <QTemporaryDir>
 #include <memory>
 
 class QProcess;
 class QTimer;
 
+namespace zarn {
+class ScratchFolder;
+}
+
 namespace zarn::processing {
+
+// The kind of scratch folder the seasons run in ("zarn-seasons-..." in the
+// system's temporary directory unless a plan says otherwise).
+inline const QString kSeasonScratch = QStringLiteral("seasons");
 
 struct SeasonalPlan {
     SeasonSetup setup;
@@ -78,7 +85,7 @@ private:
     QList<Job> m_jobs;
     QList<SeasonRecord> m_records;
     std::vector<std::unique_ptr<Slot>> m_slots;
-    std::unique_ptr<QTemporaryDir> m_scratch;
+    std::unique_ptr<ScratchFolder> m_scratch;
     QElapsedTimer m_clock;
     int m_next = 0;
     int m_done = 0;

@@ -8,13 +8,19 @@
 #include "cropmodel/runsmodel.h"
 #include "support/fixtures.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+#include <climits>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace zarn::test {
 namespace {
@@ -288,6 +294,220 @@ TEST_F(Runs, ARunThatCannotBeCopiedLeavesNoFolderAndNoRow) {
     EXPECT_THROW(KeepRun(ceres(), db(), true, "x"), UserError);
     EXPECT_TRUE(ReadRuns(db()).empty());
     EXPECT_EQ(bytesOf(ceres() + "runs"), "in the way");
+}
+
+// A link in the runs folder leads out of the program's folders: deleting a
+// run must remove the link, never what it leads to.
+TEST_F(Runs, DeletingARunRemovesALinkInItsPlaceAsALink) {
+    KeepRun(ceres(), db(), true, "x");
+    QTemporaryDir outside;
+    putBytes(outside.filePath("precious.txt"), "keep me");
+    const QString folder = withoutTrailingSlash(runFolder(ceres(), 1));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QFile::link(outside.path(), folder));
+
+    DeleteRun(ceres(), db(), 1);
+    EXPECT_EQ(bytesOf(outside.filePath("precious.txt")), "keep me");
+    EXPECT_FALSE(QFileInfo(folder).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(ReadRuns(db()).empty());
+}
+
+// Links planted where a run is about to be kept (its temporary name, its
+// number) must not receive the experiment's files.
+TEST_F(Runs, KeepingARunWritesThroughNoPlantedLink) {
+    const QStringList plantedNames = {QString(".part-%1-1").arg(QCoreApplication::applicationPid()),
+                                      "0001"};
+    for (const QString &planted : plantedNames) {
+        SCOPED_TRACE(planted.toStdString());
+        TempBundle bundle;
+        QTemporaryDir outside;
+        QDir().mkpath(bundle.ceresPath() + "runs");
+        ASSERT_TRUE(QFile::link(outside.path(), bundle.ceresPath() + "runs/" + planted));
+        const RunRecord run = KeepRun(bundle.ceresPath(), bundle.file("Sorghum.mdb"), true, "x");
+        EXPECT_TRUE(
+            QDir(outside.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        EXPECT_TRUE(QFileInfo(runFolder(bundle.ceresPath(), run.number) + "RUN.TXT").isFile());
+        EXPECT_FALSE(
+            QFileInfo(withoutTrailingSlash(runFolder(bundle.ceresPath(), run.number))).isSymLink());
+    }
+}
+
+TEST_F(Runs, RunNumbersThatAreUsedUpAreRefusedNotWrapped) {
+    KeepRun(ceres(), db(), true, "x");
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "runs-high");
+        c.setDatabaseName(db());
+        ASSERT_TRUE(c.open());
+        QSqlQuery q(c);
+        ASSERT_TRUE(q.exec("UPDATE ModelRuns SET RunNumber = 2147483647"));
+        c.close();
+    }
+    QSqlDatabase::removeDatabase("runs-high");
+    try {
+        KeepRun(ceres(), db(), true, "x");
+        FAIL() << "kept";
+    } catch (const UserError &e) {
+        EXPECT_TRUE(e.text().contains("used up")) << e.text().toStdString();
+    }
+    const std::vector<int> numbers = ReadRunNumbers(db());
+    EXPECT_EQ(numbers, std::vector<int>{INT_MAX});
+    EXPECT_EQ(
+        QDir(ceres() + "runs").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList{"0001"});
+}
+
+// An output whose season at maturity is garbage is kept as a run that
+// simulated nothing, with the reason; a plausible one as a season.
+TEST_F(Runs, AGarbageSeasonIsKeptAsNotSimulatedWithTheReason) {
+    const struct {
+        const char *biomass; // the field, g/m2
+        const char *reason;  // empty: simulated
+    } cases[] = {
+        {"1512", ""},
+        {"nan", "not a number"},
+        {"inf", "not a number"},
+        {"abc", "not a number"},
+        {"-500", "negative"},
+        {"9e99", "beyond"},
+    };
+    int number = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.biomass);
+        const QString row = "28 FEB   59  PHYSIOLOGICAL MATURITY  " +
+                            QString(c.biomass).rightJustified(8) + "   1.60   100      1800";
+        writeLinesAt(ceres() + "OUT1.SG", {"         Planting date   : 1996-11-20", row});
+        for (int k = 2; k <= 5; ++k)
+            putBytes(ceres() + QString("OUT%1.SG").arg(k), "x");
+        const RunRecord run = KeepRun(ceres(), db(), false, "ended normally");
+        ++number;
+        const RunRecord stored = ReadRunPage(db(), number, 1).front();
+        if (*c.reason == 0) {
+            EXPECT_FALSE(stored.failed);
+            EXPECT_DOUBLE_EQ(stored.summary.biomass, 15.12);
+        } else {
+            EXPECT_TRUE(stored.failed);
+            EXPECT_TRUE(std::isnan(stored.summary.biomass));
+            EXPECT_TRUE(stored.message.contains(c.reason)) << stored.message.toStdString();
+            EXPECT_THROW(RestoreRunOutputs(ceres(), run), UserError);
+        }
+    }
+}
+
+// A restore that cannot stage every output, or whose run folder holds a
+// link, changes no output and names the run.
+TEST_F(Runs, ARestoreChangesAllOutputsOrNone) {
+    for (int k = 1; k <= 5; ++k)
+        putBytes(ceres() + QString("OUT%1.SG").arg(k), QByteArray("kept ") + char('0' + k));
+    const RunRecord kept = KeepRun(ceres(), db(), false, "ended normally");
+    for (int k = 1; k <= 5; ++k)
+        putBytes(ceres() + QString("OUT%1.SG").arg(k), QByteArray("now ") + char('0' + k));
+    const auto unchanged = [&] {
+        for (int k = 1; k <= 5; ++k)
+            EXPECT_EQ(bytesOf(ceres() + QString("OUT%1.SG").arg(k)),
+                      QByteArray("now ") + char('0' + k));
+    };
+
+    // OUT4.SG cannot be staged: something is in its way.
+    QDir().mkpath(ceres() + ".restore-OUT4.SG");
+    try {
+        RestoreRunOutputs(ceres(), kept);
+        FAIL() << "restored";
+    } catch (const UserError &e) {
+        EXPECT_TRUE(e.text().contains("Run 1")) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains("left as they were")) << e.text().toStdString();
+    }
+    unchanged();
+    EXPECT_TRUE(QDir(ceres()).entryList({".restore-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    QDir(ceres() + ".restore-OUT4.SG").removeRecursively();
+
+    // A copy replaced by a link of the same size to a file outside.
+    QTemporaryDir outside;
+    putBytes(outside.filePath("secret"), "stolen");
+    const QString copy = runFolder(ceres(), 1) + "OUT2.SG";
+    QFile::remove(copy);
+    ASSERT_TRUE(QFile::link(outside.filePath("secret"), copy));
+    EXPECT_EQ(runFolderState(ceres(), kept), RunFolderState::Missing);
+    EXPECT_THROW(RestoreRunOutputs(ceres(), kept), UserError);
+    unchanged();
+}
+
+// What a killed program leaves in the run history is mended at the next
+// start: cut-short keeps removed (unless their program still runs), complete
+// folders adopted, cut-short deletes finished or undone, a committed restore
+// carried through.
+TEST_F(Runs, TheNextStartMendsWhatAKilledProgramLeft) {
+    for (int k = 1; k <= 5; ++k)
+        putBytes(ceres() + QString("OUT%1.SG").arg(k), QByteArray("out ") + char('0' + k));
+    KeepRun(ceres(), db(), false, "ended normally");                           // 1
+    KeepRun(ceres(), db(), true, "x");                                         // 2
+    const RunRecord adopted = KeepRun(ceres(), db(), false, "ended normally"); // 3
+    KeepRun(ceres(), db(), true, "x");                                         // 4
+
+    const pid_t dead = fork();
+    if (dead == 0)
+        _exit(0);
+    waitpid(dead, nullptr, 0);
+    const QString runs = ceres() + "runs/";
+    QDir().mkpath(runs + QString(".part-%1-9-abcdef").arg(dead));
+    putBytes(runs + QString(".part-%1-9-abcdef/OUT1.SG").arg(dead), "half");
+    const QString alive = QString(".part-%1-8-abcdef").arg(getppid());
+    QDir().mkpath(runs + alive);
+    // Run 3 lost its row, run 2 was being deleted (row gone), run 4 was being
+    // deleted (row still there).
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "runs-cut");
+        c.setDatabaseName(db());
+        ASSERT_TRUE(c.open());
+        QSqlQuery q(c);
+        ASSERT_TRUE(q.exec("DELETE FROM ModelRuns WHERE RunNumber IN (2, 3)"));
+        c.close();
+    }
+    QSqlDatabase::removeDatabase("runs-cut");
+    ASSERT_TRUE(QDir().rename(runs + "0002", runs + ".deleting-0002"));
+    ASSERT_TRUE(QDir().rename(runs + "0004", runs + ".deleting-0004"));
+    // A restore of run 1 committed with OUT2.SG still to rename, and the
+    // staged file of a restore that was never committed.
+    putBytes(ceres() + ".restore-OUT2.SG", "restored 2");
+    writeLinesAt(ceres() + ".restore-outputs", {".restore-OUT2.SG\tOUT2.SG"});
+
+    const RunRecovery done = RecoverRunHistory(ceres(), db());
+    EXPECT_EQ(done.partsRemoved, 1);
+    EXPECT_EQ(done.adopted, 1);
+    EXPECT_EQ(done.deletesCompleted, 1);
+    EXPECT_EQ(done.deletesUndone, 1);
+    EXPECT_EQ(done.restoresCompleted, 1);
+    EXPECT_EQ(QDir(runs).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{".part-" + alive.mid(6), "0001", "0003", "0004"}));
+    EXPECT_EQ(bytesOf(ceres() + "OUT2.SG"), "restored 2");
+    EXPECT_FALSE(QFileInfo::exists(ceres() + ".restore-outputs"));
+    const std::vector<RunRecord> rows = ReadRuns(db());
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].number, 3);
+    EXPECT_EQ(runRowTexts(rows[1], false), runRowTexts(adopted, false));
+    EXPECT_EQ(runFolderState(ceres(), rows[1]), RunFolderState::Complete);
+
+    // Staged outputs without a journal are an uncommitted restore: removed.
+    putBytes(ceres() + ".restore-OUT3.SG", "never committed");
+    RecoverRunHistory(ceres(), db());
+    EXPECT_FALSE(QFileInfo::exists(ceres() + ".restore-OUT3.SG"));
+    EXPECT_EQ(bytesOf(ceres() + "OUT3.SG"), "out 3");
+}
+
+// A FIFO or an oversized file in the place of a run record is not read (a
+// FIFO would block the window for ever).
+TEST_F(Runs, ARecordThatIsAFifoOrTooLargeShowsTheRunAsMissing) {
+    const RunRecord run = KeepRun(ceres(), db(), true, "x");
+    const QString record = runFolder(ceres(), 1) + "RUN.TXT";
+    QFile::remove(record);
+    ASSERT_EQ(mkfifo(QFile::encodeName(record).constData(), 0600), 0);
+    EXPECT_EQ(runFolderState(ceres(), run), RunFolderState::Missing);
+    QFile::remove(record);
+    QFile big(record);
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(qint64(2) << 20));
+    big.close();
+    EXPECT_EQ(runFolderState(ceres(), run), RunFolderState::Missing);
 }
 
 TEST(RunSummaryReading, StageDatesFollowThePlantingYearAcrossTheYearEnd) {

@@ -97,6 +97,8 @@ TEST(SeasonalAnalysis, TreatmentsAreEveryCombinationWithCheckedValues) {
         {{SeasonFactor::SowingDay, {"367"}}, "\"367\""},
         {{SeasonFactor::SowingDay, {"1oo"}}, "\"1oo\""},
         {{SeasonFactor::Density, {"-6"}}, "\"-6\""},
+        {{SeasonFactor::Density, {"0.00001"}}, "\"0.00001\""},
+        {{SeasonFactor::Density, {"1e-320"}}, "\"1e-320\""},
         {{SeasonFactor::Irrigation, {"sometimes"}}, "\"sometimes\""},
         {{SeasonFactor::Variety, {"Tall Fescue"}}, "\"Tall Fescue\""},
         {{SeasonFactor::SowingDay, {"100", "100"}}, "given twice"},
@@ -114,6 +116,63 @@ TEST(SeasonalAnalysis, TreatmentsAreEveryCombinationWithCheckedValues) {
     EXPECT_THROW(
         Treatments({{SeasonFactor::Density, {"6"}}, {SeasonFactor::Density, {"12"}}}, kVarieties),
         UserError);
+}
+
+// A season whose output is garbage (a maturity biomass that is no number, is
+// negative or beyond any crop) is not simulated, with the reason: it must
+// never be carried through the chain as a harvest.
+TEST(SeasonalAnalysis, AGarbageOutputIsNotASimulatedSeason) {
+    QTemporaryDir dir;
+    const QString scratch = dir.path() + "/";
+    const struct {
+        const char *biomass;
+        const char *reason;
+    } cases[] = {{"nan", "not a number"},
+                 {"abc", "not a number"},
+                 {"-500", "negative"},
+                 {"9e99", "beyond"},
+                 {"1512", ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.biomass);
+        writeLinesAt(scratch + "OUT1.SG",
+                     {"         Planting date   : 1996-04-09",
+                      "28 AUG  241  PHYSIOLOGICAL MATURITY  " +
+                          QString(c.biomass).rightJustified(8) + "   1.60   100      1800"});
+        const SeasonOutcome o = ReadSeasonOutcome(scratch, 1996, 1996, 0, false, "");
+        EXPECT_EQ(o.simulated, *c.reason == 0);
+        if (o.simulated)
+            EXPECT_DOUBLE_EQ(o.biomass, 15.12);
+        else
+            EXPECT_TRUE(o.message.contains(c.reason)) << o.message.toStdString();
+    }
+}
+
+// The fields allow millions of combinations: too many are refused at once,
+// naming the factor that makes them too many, before any is built.
+TEST(SeasonalAnalysis, TooManyTreatmentsAreRefusedNamingTheFactor) {
+    QStringList days, densities;
+    for (int d = 1; d <= 366; ++d)
+        days << QString::number(d);
+    for (int k = 1; k <= 5000; ++k)
+        densities << QString::number(0.1 + k * 0.0001, 'f', 4);
+    const struct {
+        QList<FactorLevels> factors;
+        const char *named;
+    } cases[] = {
+        {{{SeasonFactor::Density, densities}}, "Plant density has 5000 values"},
+        {{{SeasonFactor::SowingDay, days}, {SeasonFactor::Density, densities.mid(0, 50)}},
+         "Plant density has 50 values"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.named);
+        try {
+            Treatments(c.factors, kVarieties);
+            FAIL() << "accepted";
+        } catch (const UserError &e) {
+            EXPECT_TRUE(e.text().contains(c.named)) << e.text().toStdString();
+        }
+    }
+    EXPECT_EQ(Treatments({{SeasonFactor::SowingDay, days}}, kVarieties).size(), 366);
 }
 
 TEST(SeasonalAnalysis, SpreadAndBestTreatmentsByHand) {

@@ -15,21 +15,29 @@
 #include <QChart>
 #include <QDateTimeAxis>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QScatterSeries>
+#include <QThread>
+#include <QTimer>
 #include <QValueAxis>
 #include <algorithm>
+#include <atomic>
 #include <set>
+#include <unordered_map>
 
 namespace zarn {
 
 namespace {
 
 const QString kDefaultVariable = QStringLiteral("LAI");
+// The most observation markers drawn for one variable.
+constexpr qsizetype kMaxObservedMarkers = 2000;
 
 double xOf(const cropmodel::SeasonPoint &p, bool byDate) {
     return byDate ? static_cast<double>(p.date.startOfDay(Qt::UTC).toMSecsSinceEpoch())
@@ -269,6 +277,17 @@ void zarnSeasonChartForm::redraw() {
             auto *points = new QScatterSeries;
             points->setName(QStringLiteral("Observed: ") + found->variable.caption());
             points->setMarkerSize(8);
+            // The run's x of each day the observations are keyed by (the
+            // first where a day repeats): one look-up per observation.
+            std::unordered_map<qint64, double> xOfKey;
+            if (byDate != m_observed->byDate)
+                for (const auto &pt : found->variable.points) {
+                    const bool keyed =
+                        m_observed->byDate ? pt.date.isValid() : pt.dap != cropmodel::kNoDap;
+                    if (keyed && hasX(pt, byDate))
+                        xOfKey.emplace(m_observed->byDate ? pt.date.toJulianDay() : pt.dap,
+                                       xOf(pt, byDate));
+                }
             QList<QPointF> xy;
             for (const auto &row : m_observed->rows) {
                 const double v = row.values[static_cast<std::size_t>(col)];
@@ -280,16 +299,31 @@ void zarnSeasonChartForm::redraw() {
                              ? static_cast<double>(row.date.startOfDay(Qt::UTC).toMSecsSinceEpoch())
                              : row.dap;
                 } else {
-                    const auto &pts = found->variable.points;
-                    const auto m = std::find_if(pts.begin(), pts.end(), [&](const auto &pt) {
-                        return m_observed->byDate ? pt.date == row.date : pt.dap == row.dap;
-                    });
-                    if (m == pts.end() || !hasX(*m, byDate))
+                    const auto m =
+                        xOfKey.find(m_observed->byDate ? row.date.toJulianDay() : qint64(row.dap));
+                    if (m == xOfKey.end())
                         continue;
-                    xv = xOf(*m, byDate);
+                    xv = m->second;
                 }
                 xy.append(QPointF(xv, v));
                 extend(found->variable.unit, xv, v);
+            }
+            // Each marker is an item of its own to the chart, so repeated
+            // observations are drawn once and a file of very many is thinned
+            // evenly for drawing (the statistics use every observation).
+            std::sort(xy.begin(), xy.end(), [](const QPointF &a, const QPointF &b) {
+                return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y());
+            });
+            xy.erase(std::unique(xy.begin(), xy.end()), xy.end());
+            if (xy.size() > kMaxObservedMarkers) {
+                QList<QPointF> thinned;
+                thinned.reserve(kMaxObservedMarkers);
+                for (qsizetype k = 0; k < kMaxObservedMarkers; ++k)
+                    thinned.append(xy[k * xy.size() / kMaxObservedMarkers]);
+                points->setName(
+                    points->name() +
+                    QStringLiteral(", %1 of %2 drawn").arg(kMaxObservedMarkers).arg(xy.size()));
+                xy = thinned;
             }
             points->replace(xy);
             chart->addSeries(points);
@@ -340,10 +374,51 @@ void zarnSeasonChartForm::fillStatistics() {
 }
 
 bool zarnSeasonChartForm::loadObserved(const QString &path) {
-    // A refused file draws nothing: the observations shown before are dropped too.
+    // The file is read on a thread of its own while this window shows the
+    // progress and stays responsive; Cancel stops the reading.
+    QProgressDialog progress(QStringLiteral("Reading the observed data..."),
+                             QStringLiteral("Cancel"), 0, 1000, this);
+    progress.setWindowTitle(cropmodel::kObservedErrorTitle);
+    // Modal over this window while the file is read: nothing here changes
+    // under the reading.
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setValue(0);
+    std::atomic<bool> cancelled = false;
+    std::atomic<int> permille = 0;
     std::optional<cropmodel::ObservedData> data;
-    const bool ok = guarded([&] { data = cropmodel::ReadObservedData(path); });
-    m_observed = ok ? data : std::nullopt;
+    std::optional<UserError> failure;
+    QEventLoop wait;
+    QThread *reader = QThread::create([&] {
+        try {
+            data = cropmodel::ReadObservedData(path, [&](qint64 done, qint64 total) {
+                permille = total > 0 ? int(done * 1000 / total) : 0;
+                return !cancelled.load();
+            });
+        } catch (const UserError &e) {
+            failure = e;
+        } catch (const std::exception &e) {
+            failure = UserError(cropmodel::kObservedErrorTitle,
+                                QStringLiteral("The observed-data file %1 could not be read: %2")
+                                    .arg(printable(path), QString::fromLocal8Bit(e.what())));
+        }
+    });
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, &progress, [&] { progress.setValue(permille.load()); });
+    connect(&progress, &QProgressDialog::canceled, this, [&] { cancelled = true; });
+    connect(reader, &QThread::finished, &wait, &QEventLoop::quit);
+    tick.start(50);
+    reader->start();
+    wait.exec();
+    reader->wait();
+    delete reader;
+    tick.stop();
+    progress.reset();
+    // A refused file draws nothing: the observations shown before are dropped too.
+    const bool ok = !failure && data;
+    if (failure)
+        guarded([&] { throw *failure; });
+    m_observed = ok ? std::move(data) : std::nullopt;
     m_observedStatus->setText(m_observed
                                   ? QStringLiteral("%1, %2").arg(
                                         printable(QFileInfo(path).fileName()), m_observed->readAs)

@@ -33,6 +33,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTimer>
 
 namespace zarn::test {
 namespace {
@@ -390,6 +391,46 @@ TEST_F(RunsWindows, ObservedDataAreDrawnWithStatisticsAndABadFileDrawsNothing) {
         << m_boxes.shown()[0].text.toStdString();
     EXPECT_EQ(seriesNames(), QStringList{"Run 1: LAI (m2/m2)"});
     EXPECT_EQ(t->rowCount(), 0);
+}
+
+// A large observed-data file is read off the window thread: the window's
+// events are served while it is read, and then every observation counts.
+TEST_F(RunsWindows, ALargeObservedFileIsReadWhileTheWindowStaysResponsive) {
+    goodOutputs("a");
+    modelOutputs("OUT2.SG", {"         Planting date   : 1996-04-09", "  DATE   DOY  DAP    LAI",
+                             " 9 APR   100    0   0.00", "10 APR   101    1   1.00",
+                             "11 APR   102    2   2.00", "12 APR   103    3   3.00"});
+    runModel();
+    QTemporaryDir dir;
+    QByteArray csv = "dap,LAI\n";
+    constexpr int kRows = 100000;
+    for (int r = 0; r < kRows; ++r)
+        csv += QByteArray::number(r % 4) + ',' + QByteArray::number(r % 4) + '\n';
+    putBytes(dir.filePath("big.csv"), csv);
+    m_files.answer(dir.filePath("big.csv"));
+    bool servedWhileReading = false;
+    QTimer::singleShot(
+        0, [&] { servedWhileReading = !seriesNames().contains("Observed: LAI (m2/m2)"); });
+    click("zarnSeasonChartForm", "zarnSeasonChartObservedButton");
+    EXPECT_TRUE(servedWhileReading);
+    EXPECT_TRUE(seriesNames().contains("Observed: LAI (m2/m2)"));
+    auto *t = control<QTableWidget>("zarnSeasonChartForm", "zarnSeasonChartStatistics");
+    ASSERT_EQ(t->rowCount(), 1);
+    EXPECT_EQ(t->item(0, 2)->text(), QString::number(kRows));
+    EXPECT_EQ(t->item(0, 3)->text(), "0.000"); // every observation is the run's value
+
+    // Many distinct observations are drawn thinned, and say so; the
+    // statistics still count every one.
+    csv = "dap,LAI\n";
+    for (int r = 0; r < kRows / 10; ++r)
+        csv +=
+            QByteArray::number(r % 4) + ',' + QByteArray::number(r % 4 + r * 1e-6, 'f', 6) + '\n';
+    putBytes(dir.filePath("many.csv"), csv);
+    m_files.answer(dir.filePath("many.csv"));
+    click("zarnSeasonChartForm", "zarnSeasonChartObservedButton");
+    EXPECT_TRUE(seriesNames().contains("Observed: LAI (m2/m2), 2000 of 10000 drawn"))
+        << seriesNames().join(" | ").toStdString();
+    EXPECT_EQ(t->item(0, 2)->text(), QString::number(kRows / 10));
 }
 
 TEST_F(RunsWindows, TheNewEntriesOpenTheirWindowsAndTheGuide) {
