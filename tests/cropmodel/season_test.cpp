@@ -198,7 +198,7 @@ TEST(ObservedData, ALargeFileIsReadWithProgressAndCanBeStopped) {
         lai.points.push_back({QDate(), day, day * 0.01});
     constexpr int kRows = 100000;
     for (int r = 0; r < kRows; ++r)
-        csv += QByteArray::number(r % 400) + ',' + QByteArray::number((r % 400) * 0.01) + '\n';
+        csv += QByteArray::number(r) + ',' + QByteArray::number(r * 0.01) + '\n';
     putBytes(path, csv);
 
     qint64 last = -1, total = 0;
@@ -214,7 +214,7 @@ TEST(ObservedData, ALargeFileIsReadWithProgressAndCanBeStopped) {
     EXPECT_GT(reports, 3);
     ASSERT_EQ(data.rows.size(), std::size_t(kRows));
     const FitStatistics fit = CompareWithObserved(lai, data, "LAI");
-    EXPECT_EQ(fit.n, kRows / 2); // days 0-199 of every 400
+    EXPECT_EQ(fit.n, 200); // the days 0-199 both series have
     EXPECT_NEAR(fit.rmse, 0, 1e-9);
 
     int calls = 0;

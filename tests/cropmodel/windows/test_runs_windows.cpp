@@ -28,6 +28,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTableWidget>
@@ -405,32 +406,24 @@ TEST_F(RunsWindows, ALargeObservedFileIsReadWhileTheWindowStaysResponsive) {
     QByteArray csv = "dap,LAI\n";
     constexpr int kRows = 100000;
     for (int r = 0; r < kRows; ++r)
-        csv += QByteArray::number(r % 4) + ',' + QByteArray::number(r % 4) + '\n';
+        csv += QByteArray::number(r) + ',' + QByteArray::number(r) + '\n';
     putBytes(dir.filePath("big.csv"), csv);
     m_files.answer(dir.filePath("big.csv"));
+    const auto observedDrawn = [&] {
+        return seriesNames().filter(QRegularExpression("^Observed: LAI")).size() == 1;
+    };
     bool servedWhileReading = false;
-    QTimer::singleShot(
-        0, [&] { servedWhileReading = !seriesNames().contains("Observed: LAI (m2/m2)"); });
+    QTimer::singleShot(0, [&] { servedWhileReading = !observedDrawn(); });
     click("zarnSeasonChartForm", "zarnSeasonChartObservedButton");
     EXPECT_TRUE(servedWhileReading);
-    EXPECT_TRUE(seriesNames().contains("Observed: LAI (m2/m2)"));
+    // Many distinct observations are drawn thinned, and say so; the
+    // statistics pair every day both series have.
+    EXPECT_TRUE(seriesNames().contains("Observed: LAI (m2/m2), 2000 of 100000 drawn"))
+        << seriesNames().join(" | ").toStdString();
     auto *t = control<QTableWidget>("zarnSeasonChartForm", "zarnSeasonChartStatistics");
     ASSERT_EQ(t->rowCount(), 1);
-    EXPECT_EQ(t->item(0, 2)->text(), QString::number(kRows));
-    EXPECT_EQ(t->item(0, 3)->text(), "0.000"); // every observation is the run's value
-
-    // Many distinct observations are drawn thinned, and say so; the
-    // statistics still count every one.
-    csv = "dap,LAI\n";
-    for (int r = 0; r < kRows / 10; ++r)
-        csv +=
-            QByteArray::number(r % 4) + ',' + QByteArray::number(r % 4 + r * 1e-6, 'f', 6) + '\n';
-    putBytes(dir.filePath("many.csv"), csv);
-    m_files.answer(dir.filePath("many.csv"));
-    click("zarnSeasonChartForm", "zarnSeasonChartObservedButton");
-    EXPECT_TRUE(seriesNames().contains("Observed: LAI (m2/m2), 2000 of 10000 drawn"))
-        << seriesNames().join(" | ").toStdString();
-    EXPECT_EQ(t->item(0, 2)->text(), QString::number(kRows / 10));
+    EXPECT_EQ(t->item(0, 2)->text(), "4");
+    EXPECT_EQ(t->item(0, 3)->text(), "0.000"); // every paired observation is the run's value
 }
 
 TEST_F(RunsWindows, TheNewEntriesOpenTheirWindowsAndTheGuide) {
