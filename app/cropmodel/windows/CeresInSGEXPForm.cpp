@@ -7,12 +7,18 @@
 #include "base/windows/windowregistry.h"
 #include "cropmodel/experiments.h"
 
+#include <QTimer>
+
 namespace zarn {
 
 namespace {
 const QString kNoLineChosenText =
     QStringLiteral("Please choose an experiment in the list first; nothing was opened.");
-}
+// Lines shown when the window opens (more than a screenful), and added at a
+// time after it.
+constexpr int kFirstLines = 200;
+constexpr int kPartLines = 5000;
+} // namespace
 
 CeresInSGEXPForm::CeresInSGEXPForm() {
     ui.setupUi(this);
@@ -20,11 +26,28 @@ CeresInSGEXPForm::CeresInSGEXPForm() {
 }
 
 void CeresInSGEXPForm::load() {
-    guarded(
-        [&] { ui.CeresInSGEXPList->addItems(cropmodel::ReadExperimentList(shared().gCeresPath)); });
+    guarded([&] {
+        m_reading = std::make_unique<cropmodel::ExperimentListReader>(shared().gCeresPath);
+        ui.CeresInSGEXPList->addItems(m_reading->next(kFirstLines));
+    });
+    if (m_reading && !m_reading->atEnd())
+        QTimer::singleShot(0, this, &CeresInSGEXPForm::addMore);
+    else
+        m_reading.reset();
+}
+
+void CeresInSGEXPForm::addMore() {
+    if (!m_reading)
+        return; // read again whole meanwhile
+    const bool ok = guarded([&] { ui.CeresInSGEXPList->addItems(m_reading->next(kPartLines)); });
+    if (ok && !m_reading->atEnd())
+        QTimer::singleShot(0, this, &CeresInSGEXPForm::addMore);
+    else
+        m_reading.reset();
 }
 
 void CeresInSGEXPForm::refresh(const QString &code) {
+    m_reading.reset();
     const QSignalBlocker block(ui.CeresInSGEXPList);
     ui.CeresInSGEXPList->clear();
     guarded(

@@ -21,6 +21,10 @@
 #include <algorithm>
 #include <set>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace zarn {
 
 namespace {
@@ -63,6 +67,8 @@ zarnSeasonChartForm::zarnSeasonChartForm() {
     ui.zarnSeasonChartView->setRenderHint(QPainter::Antialiasing);
 
     connect(&m_runs, &cropmodel::RunsModel::tickedChanged, this, [this] {
+        if (m_ticking)
+            return; // the load ticks its runs first and draws once
         fillVariables();
         redraw();
     });
@@ -72,6 +78,17 @@ zarnSeasonChartForm::zarnSeasonChartForm() {
     });
     connect(ui.zarnSeasonChartXAxis, &QComboBox::currentIndexChanged, this,
             &zarnSeasonChartForm::redraw);
+}
+
+zarnSeasonChartForm::~zarnSeasonChartForm() {
+    // The outputs of many runs and their lines take tens of megabytes: freed
+    // here, and handed back to the system rather than kept by the allocator.
+    ui.zarnSeasonChartView->chart()->removeAllSeries();
+    m_plotted.clear();
+    m_outputs.clear();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 void zarnSeasonChartForm::load() {
@@ -86,8 +103,10 @@ void zarnSeasonChartForm::load() {
                 ticks.push_back(r->number);
                 break;
             }
+    m_ticking = true;
     for (int n : ticks)
         m_runs.setTicked(n, true);
+    m_ticking = false;
     fillVariables();
     redraw();
 }
@@ -217,14 +236,17 @@ void zarnSeasonChartForm::redraw() {
         r.first = std::min(r.first, yv);
         r.second = std::max(r.second, yv);
     };
+    // Each unit's axis title names its variables, in the order they are drawn:
+    // made in one pass over the lines, not once per line.
+    std::map<QString, QStringList> namesByUnit;
+    for (const cropmodel::PlotSeries &p : m_plotted) {
+        QStringList &names = namesByUnit[p.variable.unit];
+        if (!names.contains(p.variable.name))
+            names << p.variable.name;
+    }
     auto titleOf = [&](const QString &unit) {
-        QStringList names;
-        for (const cropmodel::PlotSeries &p : m_plotted)
-            if (p.variable.unit == unit && !names.contains(p.variable.name))
-                names << p.variable.name;
-        return unit.isEmpty()
-                   ? names.join(QStringLiteral(", "))
-                   : QStringLiteral("%1 (%2)").arg(names.join(QStringLiteral(", ")), unit);
+        const QString names = namesByUnit[unit].join(QStringLiteral(", "));
+        return unit.isEmpty() ? names : QStringLiteral("%1 (%2)").arg(names, unit);
     };
 
     for (const cropmodel::PlotSeries &p : m_plotted) {
