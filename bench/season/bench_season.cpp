@@ -58,26 +58,26 @@ double residentMb() {
     return fields.size() > 1 ? fields[1].toDouble() * 4096 / 1e6 : 0;
 }
 
-// ModelRuns holds copies of run 1 as runs 1..total.
+// ModelRuns holds runs 1..total, none failed.
 void growRuns(const QString &db, int total) {
+    cropmodel::ensureRunsTable(db);
     {
         QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "grow");
         c.setDatabaseName(db);
         c.open();
         QSqlQuery q(c);
-        q.exec("DELETE FROM ModelRuns WHERE RunNumber > 1");
+        q.exec("DELETE FROM ModelRuns");
         c.transaction();
-        q.prepare("INSERT INTO ModelRuns SELECT ?, 'label ' || ?, RunTime, Experiment, Title, "
-                  "Variety, SowingDate, Irrigation, WeatherFile, Biomass + ? / 1000.0, Flowering, "
-                  "Maturity, SeasonDays, Rain, Irrigated, WaterUse, 0, Message FROM "
-                  "ModelRuns WHERE RunNumber = 1");
-        for (int n = 2; n <= total; ++n) {
+        q.prepare("INSERT INTO ModelRuns (RunNumber, Label, RunTime, Experiment, Title, Variety, "
+                  "SowingDate, Irrigation, WeatherFile, Biomass, SeasonDays, Failed, Message) "
+                  "VALUES (?, ?, '1996-04-01 12:00:00', 'hchf9601', 'Trial', 'KELLER', "
+                  "'1996-04-01', 'none', 'HCHF9601.W96', ?, 250, 0, 'ended normally')");
+        for (int n = 1; n <= total; ++n) {
             q.addBindValue(n);
-            q.addBindValue(n);
-            q.addBindValue(n % 1000);
+            q.addBindValue(QStringLiteral("label %1").arg(n));
+            q.addBindValue(2000 + n);
             q.exec();
         }
-        q.exec("UPDATE ModelRuns SET Failed = 0");
         c.commit();
         c.close();
     }
@@ -137,8 +137,10 @@ int main(int argc, char **argv) {
     QDir::setCurrent(dir);
     const int most = *std::max_element(counts.begin(), counts.end());
     growRuns(referenceDatabase(dir), most);
-    for (int n = 1; n <= most; ++n)
+    for (int n = 1; n <= most; ++n) {
+        QDir().mkpath(cropmodel::runFolder(ceres, n));
         writeLinesAt(cropmodel::runFolder(ceres, n) + "OUT2.SG", dailyOutput(n));
+    }
     WindowRegistry::show("zarnRunsForm");
     const QStringList more = {"BIOMASS", "ROOTS", "SOILW", "CROPN", "WSTRESS"};
 

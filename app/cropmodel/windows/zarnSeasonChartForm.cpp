@@ -249,6 +249,15 @@ void zarnSeasonChartForm::redraw() {
         return unit.isEmpty() ? names : QStringLiteral("%1 (%2)").arg(names, unit);
     };
 
+    // Every series and axis is made and the ranges found first; the axes get
+    // their ranges once, and only then are the series added and attached, so
+    // that no series added changes the ranges of those before it (which drew
+    // every line again for every line added).
+    struct Made {
+        QAbstractSeries *series;
+        QValueAxis *y;
+    };
+    std::vector<Made> made;
     for (const cropmodel::PlotSeries &p : m_plotted) {
         auto *line = new QLineSeries;
         line->setName(p.caption());
@@ -260,9 +269,7 @@ void zarnSeasonChartForm::redraw() {
                 extend(p.variable.unit, points.back().x(), pt.value);
             }
         line->replace(points);
-        chart->addSeries(line);
-        line->attachAxis(x);
-        line->attachAxis(yFor(p.variable.unit, titleOf(p.variable.unit)));
+        made.push_back({line, yFor(p.variable.unit, titleOf(p.variable.unit))});
     }
 
     if (m_observed) {
@@ -300,27 +307,34 @@ void zarnSeasonChartForm::redraw() {
                 extend(found->variable.unit, xv, v);
             }
             points->replace(xy);
-            chart->addSeries(points);
-            points->attachAxis(x);
-            points->attachAxis(yFor(found->variable.unit, titleOf(found->variable.unit)));
+            made.push_back({points, yFor(found->variable.unit, titleOf(found->variable.unit))});
         }
     }
 
-    if (xmin <= xmax) {
-        if (byDate)
-            static_cast<QDateTimeAxis *>(x)->setRange(
-                QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(xmin), Qt::UTC),
-                QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(xmax), Qt::UTC));
-        else
-            x->setRange(xmin, xmax > xmin ? xmax : xmin + 1);
-    }
-    for (auto &[unit, axis] : yAxes) {
-        const auto [lo, hi] = ranges[unit];
-        if (lo <= hi) {
-            const double pad = hi > lo ? (hi - lo) * 0.05 : 1.0;
-            axis->setRange(std::min(0.0, lo), hi + pad);
+    auto setRanges = [&] {
+        if (xmin <= xmax) {
+            if (byDate)
+                static_cast<QDateTimeAxis *>(x)->setRange(
+                    QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(xmin), Qt::UTC),
+                    QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(xmax), Qt::UTC));
+            else
+                x->setRange(xmin, xmax > xmin ? xmax : xmin + 1);
         }
+        for (auto &[unit, axis] : yAxes) {
+            const auto [lo, hi] = ranges[unit];
+            if (lo <= hi) {
+                const double pad = hi > lo ? (hi - lo) * 0.05 : 1.0;
+                axis->setRange(std::min(0.0, lo), hi + pad);
+            }
+        }
+    };
+    setRanges();
+    for (const Made &m : made) {
+        chart->addSeries(m.series);
+        m.series->attachAxis(x);
+        m.series->attachAxis(m.y);
     }
+    setRanges(); // as they were found, whatever attaching did
     chart->setTitle(m_plotted.empty() ? QStringLiteral("Tick a run and a variable")
                                       : QStringLiteral("Through the season"));
     fillStatistics();
