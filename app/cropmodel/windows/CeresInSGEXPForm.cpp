@@ -7,8 +7,6 @@
 #include "base/windows/windowregistry.h"
 #include "cropmodel/experiments.h"
 
-#include <QTimer>
-
 namespace zarn {
 
 namespace {
@@ -17,7 +15,7 @@ const QString kNoLineChosenText =
 // Lines shown when the window opens (more than a screenful), and added at a
 // time after it.
 constexpr int kFirstLines = 200;
-constexpr int kPartLines = 5000;
+constexpr int kPartLines = 1000;
 } // namespace
 
 CeresInSGEXPForm::CeresInSGEXPForm() {
@@ -31,9 +29,15 @@ void CeresInSGEXPForm::load() {
         ui.CeresInSGEXPList->addItems(m_reading->next(kFirstLines));
     });
     if (m_reading && !m_reading->atEnd())
-        QTimer::singleShot(0, this, &CeresInSGEXPForm::addMore);
+        addMoreLater();
     else
         m_reading.reset();
+}
+
+void CeresInSGEXPForm::addMoreLater() {
+    // A posted call runs on a later turn of the event loop than the one that
+    // posts it, so painting and the user's input come between the parts.
+    QMetaObject::invokeMethod(this, &CeresInSGEXPForm::addMore, Qt::QueuedConnection);
 }
 
 void CeresInSGEXPForm::addMore() {
@@ -41,7 +45,7 @@ void CeresInSGEXPForm::addMore() {
         return; // read again whole meanwhile
     const bool ok = guarded([&] { ui.CeresInSGEXPList->addItems(m_reading->next(kPartLines)); });
     if (ok && !m_reading->atEnd())
-        QTimer::singleShot(0, this, &CeresInSGEXPForm::addMore);
+        addMoreLater();
     else
         m_reading.reset();
 }

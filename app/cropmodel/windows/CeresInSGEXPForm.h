@@ -32,6 +32,7 @@ private:
     void showExperiment(const QString &code);
     // Adds the next part of the list while the rest is still being read.
     void addMore();
+    void addMoreLater();
 
     // The list still being read: the first lines are shown when the window
     // opens, the rest is added a part at a time from the event loop.
