@@ -2,7 +2,8 @@
 //   1. the day's weather, its degree-days and its photoperiod;
 //   2. water in: automatic irrigation when the management depth has dried
 //      below its threshold (refilling that depth only), scheduled irrigation,
-//      rain less its runoff by the soil's curve number; it enters at the top,
+//      rain less its runoff by the soil's curve number and the wetness of
+//      the surface; it enters at the top,
 //      each layer holds up to saturation and drains by the soil's drainage
 //      coefficient a day what it holds above its drained upper limit;
 //   3. potential evaporation (Priestley-Taylor with the albedo of soil and
@@ -21,11 +22,14 @@
 //   5. the crop takes up nitrogen towards its critical concentration;
 //   6. development advances; a stage reached is recorded with that day's
 //      biomass and leaf area.
-// Stress never slows development; a canopy killed by drought or cold ends
-// grain filling early, and a frost that kills the leaves ends the season.
+// Stress never slows development; a crop that stops assimilating after
+// flowering for want of water (or whose leaves drought has killed) and a
+// canopy killed by cold end grain filling early, and a frost that kills the
+// leaves ends the season.
 #include "model.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -56,30 +60,44 @@ double photoperiodHours(double latitude, int doy) {
 
 namespace {
 
-// Degree-days of one temperature: above the base, up to the optimum, falling
-// linearly to zero at the ceiling.
+// Degree-days of one temperature: above the base, up to the optimum and held
+// there above it (heat never slows development).
 double degreeDaysAt(double t) {
-    if (t <= kBaseTemperature || t >= kCeilingTemperature)
-        return 0;
-    if (t <= kOptimumTemperature)
-        return t - kBaseTemperature;
-    return (kOptimumTemperature - kBaseTemperature) * (kCeilingTemperature - t) /
-           (kCeilingTemperature - kOptimumTemperature);
+    return std::clamp(t - kBaseTemperature, 0.0, kOptimumTemperature - kBaseTemperature);
+}
+
+// Sine weights of the 24 hourly temperatures between the day's extremes:
+// T(h) = Tmin + w(h) (Tmax - Tmin), w(h) = (1 + sin(2 pi (h - 0.5) / 24)) / 2.
+const std::array<double, 24> &hourlyWeights() {
+    static const std::array<double, 24> w = [] {
+        std::array<double, 24> out{};
+        for (int h = 0; h < 24; ++h)
+            out[h] = 0.5 * (1 + std::sin(2 * std::numbers::pi * (h + 0.5) / 24.0));
+        return out;
+    }();
+    return w;
 }
 
 } // namespace
 
 double degreeDays(double tmax, double tmin) {
     // Within the straight part of the response the mean does; otherwise the
-    // day is taken as eight three-hour temperatures between the extremes.
+    // day is taken as 24 hourly temperatures between the extremes.
     if (tmin >= kBaseTemperature && tmax <= kOptimumTemperature)
         return (tmax + tmin) / 2 - kBaseTemperature;
     double sum = 0;
-    for (int i = 1; i <= 8; ++i) {
-        const double f = 0.931 + 0.114 * i - 0.0703 * i * i + 0.0053 * i * i * i;
-        sum += degreeDaysAt(tmin + f * (tmax - tmin));
-    }
-    return sum / 8;
+    for (const double w : hourlyWeights())
+        sum += degreeDaysAt(tmin + w * (tmax - tmin));
+    return sum / 24;
+}
+
+double nearSurfaceDegreeDays(double tmax, double tmin, double radiation, double photoperiod) {
+    const double dayWeight =
+        std::clamp(kSurfaceDayWeightBase + kSurfaceDayWeightPerMJ * radiation, 0.0, 1.0);
+    const double day = dayWeight * tmax + (1 - dayWeight) * tmin;
+    const double night = kSurfaceNightWeight * tmax + (1 - kSurfaceNightWeight) * tmin;
+    const double dayPart = std::clamp(photoperiod, 0.0, 24.0) / 24.0;
+    return dayPart * degreeDaysAt(day) + (1 - dayPart) * degreeDaysAt(night);
 }
 
 double potentialEvaporation(double radiation, double tmax, double tmin, double soilAlbedo,
@@ -99,13 +117,6 @@ double potentialEvaporation(double radiation, double tmax, double tmin, double s
 }
 
 namespace {
-
-// Part of the largest leaf area a plant has reached `tt` degree-days after
-// emergence: a logistic curve whose midpoint lies a fixed thermal time after
-// the end of the variety's juvenile phase.
-double leafCurve(double tt, double midpoint) {
-    return 1.0 / (1.0 + std::exp(-(tt - midpoint) / kLeafSpread));
-}
 
 // Light extinction of a sorghum canopy by row spacing (m) and density: wider
 // rows and fewer plants leave more gaps, so the canopy behaves as a steeper
@@ -146,26 +157,19 @@ double criticalNitrogen(double biomass) {
     return tha * 10.0 * percent;
 }
 
-// Runoff (mm) of `rain` mm by the curve-number rule: retention
-// S = 254 (100 / CN - 1) mm, nothing runs off until the rain exceeds the
-// initial abstraction 0.2 S, then Q = (P - 0.2 S)^2 / (P + 0.8 S).
-double curveNumberRunoff(double rain, double curveNumber) {
+// Runoff (mm) of `rain` mm by the curve-number rule with an initial
+// abstraction that follows the wetness of the surface: retention
+// S = 254 (100 / CN - 1) mm from the soil's curve number, nothing runs off
+// until the rain exceeds lambda S, then Q = (P - lambda S)^2 / (P + (1 - lambda) S).
+// lambda is 0 on a saturated surface and grows as the top layers dry.
+double curveNumberRunoff(double rain, double curveNumber, double lambda) {
     if (rain <= 0 || curveNumber <= 0)
         return 0;
-    const double retention = 254.0 * (100.0 / curveNumber - 1.0);
-    const double abstraction = kInitialAbstraction * retention;
+    const double retention = 254.0 * (100.0 / std::min(curveNumber, 100.0) - 1.0);
+    const double abstraction = lambda * retention;
     if (rain <= abstraction)
         return 0;
     return (rain - abstraction) * (rain - abstraction) / (rain + retention - abstraction);
-}
-
-// The curve number of the day: the soil's value (average wetness) moved
-// towards its dry or its wet form by the relative wetness (0 at LL, 1 at DUL)
-// of the upper soil.
-double dailyCurveNumber(double cn2, double wetness) {
-    const double dry = 4.2 * cn2 / (10.0 - 0.058 * cn2);
-    const double wet = std::min(100.0, 23.0 * cn2 / (10.0 + 0.13 * cn2));
-    return std::clamp(dry + (wet - dry) * std::clamp(wetness, 0.0, 1.0), 1.0, 100.0);
 }
 
 struct Layer {
@@ -286,15 +290,18 @@ public:
         return added;
     }
 
-    // Relative wetness (0 at LL, 1 at DUL) of the soil down to `depth`.
-    double wetness(double depth) const {
-        double water = 0, room = 0;
-        for (const auto &l : m_layers) {
-            const double f = fraction(l, depth);
-            water += f * (l.sw - l.ll) * l.dz;
-            room += f * (l.dul - l.ll) * l.dz;
+    // Initial abstraction ratio of runoff from the two top layers: each adds
+    // 0.15 x its room to saturation over the room a layer dried to half its
+    // LL has, so 0 when both are saturated and 0.3 when both are that dry.
+    double abstractionRatio() const {
+        double lambda = 0;
+        for (std::size_t i = 0; i < std::min<std::size_t>(2, m_layers.size()); ++i) {
+            const Layer &l = m_layers[i];
+            const double room = l.sat - 0.5 * l.ll;
+            if (room > 0)
+                lambda += kAbstractionWeight * std::max(0.0, l.sat - l.sw) / room;
         }
-        return room > 0 ? water / room : 0;
+        return lambda;
     }
 
     // Soil evaporation comes from the top layer, which can dry below its LL
@@ -341,9 +348,11 @@ public:
     }
 
     // Root water uptake: each layer's roots can take
-    // scale x exp(slope x (SW - LL)) / (rootTerm - ln RLV) cm3 per cm of root
-    // a day, at most uptakeMax, and never the layer below its LL. Fills
-    // `perLayer` (cm) and returns the total, mm.
+    // scale x exp(slope x (SW - LL)) / (7.01 - ln RLV) cm3 per cm of root a
+    // day, at most uptakeMax, and never the layer below its LL. The slope
+    // follows the layer's LL: 120 - 250 LL, 45 in a clay whose LL is above
+    // 0.30, so a clay gives its last water slowly. Fills `perLayer` (cm) and
+    // returns the total, mm.
     double uptakeCapacity(std::vector<double> &perLayer) const {
         perLayer.assign(m_layers.size(), 0.0);
         double total = 0;
@@ -352,11 +361,12 @@ public:
             if (l.rlv <= 1e-6 || l.sw <= l.ll)
                 continue;
             const double rlv = std::min(l.rlv, 5.0);
+            const double slope =
+                l.ll > 0.30 ? kUptakeSlopeClay : kUptakeSlopeAtZeroLL - kUptakeSlopePerLL * l.ll;
             const double perRoot =
-                std::min(m_profile.uptakeMax,
-                         m_profile.uptakeScale *
-                             std::exp(std::min(m_profile.uptakeSlope * (l.sw - l.ll), 40.0)) /
-                             (m_profile.uptakeRootTerm - std::log(rlv)));
+                std::min(m_profile.uptakeMax, m_profile.uptakeScale *
+                                                  std::exp(std::min(slope * (l.sw - l.ll), 40.0)) /
+                                                  (kUptakeRootTerm - std::log(rlv)));
             perLayer[i] = std::min(perRoot * rlv * l.dz, (l.sw - l.ll) * l.dz);
             total += perLayer[i] * 10;
         }
@@ -374,11 +384,12 @@ public:
         const double rel = range > 0 ? (l.sw - l.ll) / range : 0;
         return std::clamp(4 * rel, 0.0, 1.0);
     }
-    double rootFrontFactor(double rootDepth) const {
+    // The layer the root front is in.
+    const Layer &frontLayer(double rootDepth) const {
         for (const auto &l : m_layers)
             if (rootDepth < l.bottom)
-                return rootWaterFactor(l);
-        return rootWaterFactor(m_layers.back());
+                return l;
+        return m_layers.back();
     }
 
     // New root length `length` (cm per cm2 of ground) spread over the rooted
@@ -557,14 +568,12 @@ SeasonResult simulate(const ModelInputs &in) {
 
     const double density = man.density;
     const double k = extinction(man.rowSpacing, density);
-    const double leafMidpoint = gen.juvenileDegreeDays + kLeafMidpointAfterJuvenile;
     SurfaceDrying surface(in.soil.stage1Limit);
     std::vector<double> uptake;
     int stage = -1;             // not planted yet
     double stageDegreeDays = 0; // degree-days since the last stage
-    double induction = 0;       // progress to floral initiation, 0-1
     double toFlowering = 0;     // progress from floral initiation to flowering, 0-1
-    double thermalTime = 0, leafTime = 0;
+    double thermalTime = 0, leafTime = 0, ageProgress = 0;
     double lai = 0, laiAtFlowering = 0, biomass = 0, roots = 0, cropN = 0;
     double rootDepth = 0, nitrogenFactor = 1;
     double waterFactor = 1; // yesterday's, for the root front
@@ -606,7 +615,11 @@ SeasonResult simulate(const ModelInputs &in) {
         }
         const bool planted = stage >= Sowing;
         const bool growing = stage >= Emergence && stage < Maturity;
-        r.degreeDays = planted ? degreeDays(w.tmax, w.tmin) : 0;
+        // the juvenile phase counts the near-surface temperature, the others the air's
+        r.degreeDays = !planted ? 0
+                       : stage == Emergence
+                           ? nearSurfaceDegreeDays(w.tmax, w.tmin, w.radiation, r.photoperiod)
+                           : degreeDays(w.tmax, w.tmin);
 
         // 2. water in
         double irrigationIn = 0; // mm reaching the soil
@@ -626,11 +639,7 @@ SeasonResult simulate(const ModelInputs &in) {
             }
         }
         r.rain = w.rain;
-        r.runoff =
-            in.soil.curveNumber > 0
-                ? curveNumberRunoff(w.rain, dailyCurveNumber(in.soil.curveNumber,
-                                                             soil.wetness(kRunoffWetnessDepth)))
-                : 0;
+        r.runoff = curveNumberRunoff(w.rain, in.soil.curveNumber, soil.abstractionRatio());
         const double entering = w.rain - r.runoff + irrigationIn;
         r.drainage = soil.infiltrate(entering);
         surface.wet(entering);
@@ -642,18 +651,17 @@ SeasonResult simulate(const ModelInputs &in) {
         // 3. evaporation and transpiration
         r.potentialEt = potentialEvaporation(w.radiation, w.tmax, w.tmin, in.soil.albedo, lai);
         const double eo = r.potentialEt;
-        const double potentialEs =
-            lai > 1 ? eo / 1.1 * std::exp(-0.4 * lai) : eo * (1 - 0.43 * lai);
+        // the canopy shades the soil: what reaches it can evaporate, the rest
+        // is the canopy's potential transpiration
+        const double potentialEs = eo * std::exp(-kSoilEvaporationExtinction * lai);
         const double asked = surface.demand(std::max(0.0, potentialEs));
         r.evaporation = soil.evaporate(asked);
         surface.shortfall(asked - r.evaporation);
         soil.redistribute();
 
         double potentialT = 0;
-        if (growing) {
-            potentialT = lai <= 3 ? eo * (1 - std::exp(-lai)) : eo;
-            potentialT = std::max(0.0, std::min(potentialT, eo - r.evaporation));
-        }
+        if (growing)
+            potentialT = std::max(0.0, eo - potentialEs);
         if (potentialT > 1e-9) {
             const double capacity = soil.uptakeCapacity(uptake);
             r.transpiration = std::min(potentialT, capacity);
@@ -666,24 +674,32 @@ SeasonResult simulate(const ModelInputs &in) {
         }
 
         // 4. leaves, biomass and roots
-        bool frost = false, coldDeath = false;
+        bool frost = false, coldDeath = false, noAssimilation = false;
         if (growing) {
             r.nitrogenStress = nitrogenFactor;
             const double growthFactor = std::min(r.waterStress, nitrogenFactor);
             const double intercepted = kParFraction * w.radiation * (1 - std::exp(-k * lai));
-            const double growth = kRadiationUseEfficiency * intercepted *
+            // through grain filling the leaves assimilate less and less
+            const double ageing =
+                stage == GrainFilling
+                    ? 1 - kGrainFillRueDecline *
+                              std::min(1.0, stageDegreeDays / std::max(1.0, gen.fillDegreeDays))
+                    : 1.0;
+            const double growth = kRadiationUseEfficiency * ageing * intercepted *
                                   growthTemperatureFactor(w.tmax, w.tmin) * growthFactor;
+            // the crop stops assimilating when its roots deliver no water at all
+            noAssimilation = waterLimited && potentialT > 1e-9 && r.waterStress <= 0;
             const double toRoots = stage < Flowering ? growth * rootShare(leafTime) : 0;
             const double aboveGround = growth - toRoots;
 
             if (stage < Flowering) {
-                // what the plants could expand today, and what the carbon
-                // sent to the leaves can build
+                // what the leaves could expand today (young leaves grow by a
+                // fixed part of their area a degree-day), and what the carbon
+                // sent to the leaves can build: at any density the canopy
+                // follows the carbon once it is past the seedling stage
                 const double next = leafTime + r.degreeDays;
                 const double expansion =
-                    density * kLeafAreaPerPlant *
-                    (leafCurve(next, leafMidpoint) - leafCurve(leafTime, leafMidpoint)) *
-                    std::min(r.leafStress, nitrogenFactor);
+                    lai * r.degreeDays / kLeafSpread * std::min(r.leafStress, nitrogenFactor);
                 const double share =
                     stage < FloralInitiation
                         ? kLeafShareEarly
@@ -692,10 +708,9 @@ SeasonResult simulate(const ModelInputs &in) {
                 lai += std::min(expansion, kSpecificLeafArea * share * aboveGround);
                 leafTime = next;
             } else {
-                // ageing: kLeafSenescence of the flowering leaf area is lost
-                // in step with the degree-days from flowering to maturity
-                lai -= laiAtFlowering * kLeafSenescence * r.degreeDays /
-                       (kFloweringToGrainFill + gen.fillDegreeDays);
+                // ageing: by maturity kLeafSenescence of the flowering leaf
+                // area has died, in step with the degree-days since flowering
+                ageProgress += r.degreeDays / (kFloweringToGrainFill + gen.fillDegreeDays);
             }
             // in a dense canopy the lowest leaves, shaded, die
             if (lai > kShadedLai)
@@ -711,7 +726,15 @@ SeasonResult simulate(const ModelInputs &in) {
                 lai = 0; // frost kills the leaves
                 frost = true;
             }
+            // Age and stress kill the same (oldest) leaves: the leaf area
+            // lost since flowering is the larger of what age and what the
+            // stresses took, not their sum.
+            if (stage >= Flowering)
+                lai = std::min(lai,
+                               laiAtFlowering * (1 - kLeafSenescence * std::min(1.0, ageProgress)));
             lai = std::max(0.0, lai);
+            // ... or when drought has left it no green leaf at all
+            noAssimilation = noAssimilation || (lai <= 0 && !frost && !coldDeath);
 
             roots += toRoots;
             biomass += aboveGround;
@@ -744,11 +767,18 @@ SeasonResult simulate(const ModelInputs &in) {
         if (planted && stage < Maturity) {
             thermalTime += r.degreeDays;
             stageDegreeDays += r.degreeDays;
-            if (stage >= Emergence)
-                rootDepth = std::min(
-                    {soil.depth(), kMaxRootDepth,
-                     rootDepth + kRootDepthPerDegreeDay * r.degreeDays *
-                                     std::min(2 * waterFactor, soil.rootFrontFactor(rootDepth))});
+            // The root front: from germination it deepens with thermal time
+            // alone; after emergence at a rate by stage, slowed by the root
+            // weighting of the layer it is in and by drought, of the crop or
+            // of that layer.
+            double deepening = kRootDepthBeforeEmergence * r.degreeDays;
+            if (stage >= Emergence) {
+                const auto &front = soil.frontLayer(rootDepth);
+                const double water = std::min(2 * waterFactor, Soil::rootWaterFactor(front));
+                deepening = (stage < EndJuvenile ? kRootDepthJuvenile : kRootDepthLater) *
+                            r.degreeDays * std::sqrt(std::clamp(front.wr * water, 0.0, 1.0));
+            }
+            rootDepth = std::min({soil.depth(), kMaxRootDepth, rootDepth + deepening});
             // One stage at most per day: a day has under 30 degree-days and
             // the shortest stage needs more than 50.
             int next = stage;
@@ -757,33 +787,33 @@ SeasonResult simulate(const ModelInputs &in) {
                 next = Maturity;
                 out.endedByFrost = true;
                 out.frostMinimum = std::round(w.tmin * 10) / 10 + 0.0; // never "-0.0"
-            } else if (stage == EndJuvenile) {
-                // Long days delay initiation: each hour of photoperiod above
-                // the optimum adds "speed of development" degree-days.
+            } else if (stage == EndJuvenile || stage == FloralInitiation) {
+                // Long days delay initiation and flowering: the phase ends on
+                // the day its degree-days reach its base length plus P2R for
+                // each hour that day's photoperiod is above P2O, so after the
+                // solstice the shortening days bring the end nearer.
+                const double base =
+                    stage == EndJuvenile ? kInductionBaseDegreeDays : kInitiationToFlowering;
                 const double length =
-                    kInductionBaseDegreeDays +
+                    base +
                     gen.photoperiodDelay * std::max(0.0, r.photoperiod - gen.optimalPhotoperiod);
-                induction += r.degreeDays / length;
-                if (induction >= 1) {
-                    next = FloralInitiation;
-                    stageDegreeDays = 0;
+                if (stage == FloralInitiation)
+                    toFlowering = stageDegreeDays / length;
+                if (stageDegreeDays >= length) {
+                    next = stage + 1;
+                    stageDegreeDays -= length;
                 }
-            } else if (stage == FloralInitiation) {
-                // ... and so they delay flowering: the phase takes P2R more
-                // degree-days for each hour above P2O.
-                const double length =
-                    kInitiationToFlowering +
-                    gen.photoperiodDelay * std::max(0.0, r.photoperiod - gen.optimalPhotoperiod);
-                toFlowering += r.degreeDays / length;
-                if (toFlowering >= 1) {
-                    next = Flowering;
-                    stageDegreeDays = 0;
-                }
-            } else if (stage >= Flowering && lai < kDeadCanopyLai) {
-                // drought or cold has killed the canopy: grain filling ends here
+            } else if (stage >= Flowering && coldDeath && lai < kDeadCanopyLai) {
+                // cold has killed the canopy: grain filling ends here
                 next = Maturity;
                 out.earlyMaturity = true;
-                out.earlyByCold = coldDeath;
+                out.earlyByCold = true;
+            } else if (stage >= Flowering && noAssimilation) {
+                // no water reaches the leaves, or drought has killed them:
+                // assimilation has stopped and grain filling ends here
+                // (extreme drought stress)
+                next = Maturity;
+                out.earlyMaturity = true;
             } else {
                 const double need = stage == Sowing
                                         ? kEmergenceDegreeDays + kEmergencePerCm * man.plantingDepth
@@ -798,7 +828,7 @@ SeasonResult simulate(const ModelInputs &in) {
             if (next != stage) {
                 stage = next;
                 if (stage == Emergence) {
-                    lai = density * kLeafAreaPerPlant * leafCurve(0, leafMidpoint);
+                    lai = density * kSeedlingLeafArea;
                     biomass = density * kInitialBiomassPerPlant;
                     cropN = criticalNitrogen(biomass);
                     soil.seedlingRoots(kInitialRootLengthPerPlant * density, rootDepth);

@@ -151,7 +151,9 @@ std::vector<std::vector<std::string>> buildOutputs(const ModelInputs &in, const 
     else if (r.earlyMaturity && r.earlyByCold)
         o1.push_back(" Cold killed the leaves during grain filling: the crop matured early.");
     else if (r.earlyMaturity)
-        o1.push_back(" Drought killed the leaves during grain filling: the crop matured early.");
+        o1.push_back(fmt(" The crop matured early on %s due to extreme drought stress: it stopped "
+                         "assimilating.",
+                         isoDate(r.stages.back().date).c_str()));
     o1.push_back("");
     o1.push_back(" Water balance by stage (mm)");
     o1.push_back("  From                      To                         RAIN  IRRIG RUNOFF   EVAP "
@@ -280,8 +282,11 @@ std::vector<std::vector<std::string>> buildOutputs(const ModelInputs &in, const 
         o5.push_back(" NOTE: the season was ended by frost on " + isoDate(r.stages.back().date) +
                      ": the leaves were killed");
     else if (r.earlyMaturity)
-        o5.push_back(std::string(" NOTE: ") + (r.earlyByCold ? "cold" : "drought") +
-                     " killed the leaves during grain filling: the crop matured early");
+        o5.push_back(r.earlyByCold
+                         ? std::string(" NOTE: cold killed the leaves during grain filling: the "
+                                       "crop matured early")
+                         : " NOTE: the crop matured early on " + isoDate(r.stages.back().date) +
+                               " due to extreme drought stress (no water, no assimilation)");
     for (const auto &n : in.notes)
         o5.push_back(" NOTE: " + n);
     return files;

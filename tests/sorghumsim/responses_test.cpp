@@ -1,10 +1,15 @@
 // How the stand-in crop model answers one factor at a time, on small
 // fixtures: plant density with water ample, day length, a wet season on a
 // shallow soil, the automatic irrigation depth, evaporation from clay and
-// sand in a long dry spell, and frost.
+// sand in a long dry spell, frost and chilling, heat, a dried surface, the
+// canopy over the soil and the variety's length.
+#include "model.h"
 #include "modeldir.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 
 using namespace sorghumsim_test;
 
@@ -95,8 +100,8 @@ TEST(SorghumSimResponses, DensityHardlyChangesAWellWateredCrop) {
 }
 
 // From floral initiation to flowering takes 620 degree-days, and P2R more for
-// each hour of day length above P2O: the farther from the equator in summer,
-// the later the flowering.
+// each hour the photoperiod of the day that ends the phase is above P2O: the
+// farther from the equator in summer, the later the flowering.
 TEST(SorghumSimResponses, LongerDaysDelayFloweringByP2RPerHour) {
     struct Case {
         double latitude;
@@ -115,17 +120,14 @@ TEST(SorghumSimResponses, LongerDaysDelayFloweringByP2RPerHour) {
 
         const StageRow initiation = stageRow(dir, "FLORAL INITIATION");
         const StageRow flowering = stageRow(dir, "FLOWERING");
-        double excess = 0;
-        int days = 0;
+        double excess = -1;
         for (const QStringList &row : dir.dailyRows("OUT2.SG"))
-            if (row[2].toInt() > initiation.doy && row[2].toInt() <= flowering.doy) {
-                excess += std::max(0.0, row[6].toDouble() - 12.0);
-                ++days;
-            }
-        ASSERT_GT(days, 0);
-        const double expected = 620 + QString(c.p2r).toDouble() * excess / days;
-        // within a day and a half of the day's 17 degree-days (the stage is reached
-        // on the day the sum passes 1)
+            if (row[2].toInt() == flowering.doy)
+                excess = std::max(0.0, row[6].toDouble() - 12.0);
+        ASSERT_GE(excess, 0);
+        const double expected = 620 + QString(c.p2r).toDouble() * excess;
+        // within a day and a half of the day's 17 degree-days (the stage is
+        // reached on the day the sum passes its threshold)
         EXPECT_NEAR(flowering.thermalTime - initiation.thermalTime, expected, 25.0);
         if (QString(c.p2r) == "150.00") {
             // the same variety flowers later the longer the days
@@ -308,4 +310,221 @@ TEST(SorghumSimResponses, DrainageFollowsTheSoilsDrainageCoefficient) {
     EXPECT_GT(drainingDays[0], 2 * drainingDays[1]);
     EXPECT_GT(total[0], 10.0);
     EXPECT_GT(total[1], 30.0);
+}
+
+namespace {
+
+// One run of a response case: its directory (kept for reading the outputs)
+// and what the application reads from it.
+struct Outcome {
+    std::unique_ptr<ModelDir> dir;
+    double yield = -1;
+    int floweringDoy = 0, maturityDoy = 0;
+};
+
+// Days of the daily files by day of year: LAI (OUT2.SG) and the water
+// balance (OUT3.SG) of the same day.
+struct DayRow {
+    double lai = 0, pet = 0, evaporation = 0, irrigation = 0, rootDepth = 0;
+    int dap = -1;
+};
+std::map<int, DayRow> dayRows(const ModelDir &dir) {
+    std::map<int, DayRow> days;
+    for (const QStringList &row : dir.dailyRows("OUT2.SG"))
+        days[row[2].toInt()].lai = row[7].toDouble();
+    for (const QStringList &row : dir.dailyRows("OUT3.SG")) {
+        DayRow &d = days[row[2].toInt()];
+        d.dap = row[3] == "-" ? -1 : row[3].toInt();
+        d.irrigation = row[5].toDouble();
+        d.pet = row[7].toDouble();
+        d.evaporation = row[8].toDouble();
+        d.rootDepth = row[13].toDouble();
+    }
+    return days;
+}
+
+struct ResponseCase {
+    const char *name;
+    // how each run differs (one entry per run)
+    std::vector<std::function<void(const ModelDir &)>> runs;
+    const char *fixture;
+    std::function<void(const std::vector<Outcome> &)> check;
+};
+
+// A sand of 90 cm whose top 15 cm are at LL and the rest at DUL.
+const std::vector<LayerSpec> kSand = {{15, 0.05, 0.12, 0.38, 1.0},
+                                      {15, 0.05, 0.12, 0.38, 0.8},
+                                      {30, 0.05, 0.12, 0.38, 0.6},
+                                      {30, 0.05, 0.12, 0.38, 0.4}};
+void drySurfaceSand(const ModelDir &dir) {
+    dir.write("sprofile.sg2", profileLines("drying sand", kSand));
+    QStringList initial = initialLines(kSand, -1);
+    initial[1] = "    15  0.050  0.1  0.1  6.0"; // the surface layer at LL
+    dir.write("frau9601.sg3", initial);
+}
+
+// Sunny days without rain at `latitude`, the variety's juvenile phase and
+// grain filling as given.
+void hotDryDays(const ModelDir &dir, double tmax) {
+    useWeather(dir, 0, [tmax](int) { return MadeDay{22, tmax, 24, 0}; });
+}
+
+} // namespace
+
+// One factor at a time, each on a small fixture: what a user would expect of
+// any sorghum crop, whatever its site.
+TEST(SorghumSimResponses, OneFactorAtATime) {
+    const QString season = kSeason, reference = kReferenceInputs;
+    const ResponseCase cases[] = {
+        {"a sand whose surface has dried still roots, rainfed and with automatic irrigation",
+         {[](const ModelDir &d) {
+              d.setIrrigation(1);
+              drySurfaceSand(d);
+              hotDryDays(d, 33);
+          },
+          [](const ModelDir &d) {
+              d.setIrrigation(3);
+              drySurfaceSand(d);
+              hotDryDays(d, 33);
+          }},
+         "season",
+         [](const std::vector<Outcome> &o) {
+             for (const Outcome &run : o) {
+                 double depthAt20 = 0;
+                 for (const auto &[doy, d] : dayRows(*run.dir))
+                     if (d.dap == 20)
+                         depthAt20 = d.rootDepth;
+                 EXPECT_GT(depthAt20, 30.0); // the front has passed the dry surface layer
+             }
+             // rainfed, the crop lives on the water below the dry surface
+             EXPECT_GT(o[0].yield, 1.0);
+             double irrigation = 0;
+             for (const auto &[doy, d] : dayRows(*o[1].dir))
+                 irrigation += d.irrigation;
+             EXPECT_GT(irrigation, 50.0);
+             EXPECT_GT(o[1].yield, 10.0);
+         }},
+        {"heat above 34 degC never slows development",
+         {[](const ModelDir &d) { hotDryDays(d, 32); },
+          [](const ModelDir &d) { hotDryDays(d, 36); },
+          [](const ModelDir &d) { hotDryDays(d, 40); },
+          [](const ModelDir &d) { hotDryDays(d, 44); }},
+         "season",
+         [](const std::vector<Outcome> &o) {
+             for (std::size_t i = 1; i < o.size(); ++i) {
+                 EXPECT_LE(o[i].floweringDoy, o[i - 1].floweringDoy) << i;
+                 EXPECT_LE(o[i].maturityDoy, o[i - 1].maturityDoy) << i;
+             }
+         }},
+        {"under a full canopy a wet soil evaporates a small part of the potential",
+         {[](const ModelDir &d) {
+             // water held at DUL and a shower every day: the surface stays wet
+             useWeather(d, 10, [](int) { return MadeDay{20, 31, 21, 6}; });
+         }},
+         "season",
+         [](const std::vector<Outcome> &o) {
+             double pet = 0, evaporation = 0;
+             for (const auto &[doy, d] : dayRows(*o[0].dir))
+                 if (d.lai >= 4) {
+                     pet += d.pet;
+                     evaporation += d.evaporation;
+                 }
+             ASSERT_GT(pet, 50.0);
+             // at LAI 4 the canopy lets about 7 % of the potential reach the soil
+             EXPECT_LT(evaporation, 0.07 * pet);
+         }},
+        {"4 to 16 plants/m2 change an irrigated crop's biomass by less than 10 %",
+         {[](const ModelDir &d) { d.setManagement(cropfiles::cropman::Density, "004.00"); },
+          [](const ModelDir &d) { d.setManagement(cropfiles::cropman::Density, "008.00"); },
+          [](const ModelDir &d) { d.setManagement(cropfiles::cropman::Density, "016.00"); }},
+         "reference-irrigated",
+         [](const std::vector<Outcome> &o) {
+             const auto [low, high] = std::minmax({o[0].yield, o[1].yield, o[2].yield});
+             EXPECT_LT(high / low - 1, 0.10) << low << " " << high;
+         }},
+        {"a short variety flowers and matures before a long one",
+         {[](const ModelDir &d) {
+              d.write("genetics.sg9", {"  1 Short250.012.00 040.00 400.00 00.0 0.00"});
+              useWeather(d, 10, [](int doy) { return MadeDay{20, 31, 21, doy % 4 ? 0 : 15.0}; });
+          },
+          [](const ModelDir &d) {
+              d.write("genetics.sg9", {"  1 Long 450.012.00 040.00 650.00 00.0 0.00"});
+              useWeather(d, 10, [](int doy) { return MadeDay{20, 31, 21, doy % 4 ? 0 : 15.0}; });
+          }},
+         "season",
+         [](const std::vector<Outcome> &o) {
+             EXPECT_LT(o[0].floweringDoy + 5, o[1].floweringDoy);
+             EXPECT_LT(o[0].maturityDoy + 10, o[1].maturityDoy);
+         }},
+        {"a frost before flowering ends the season that day",
+         {[](const ModelDir &d) {
+             useWeather(d, 43.5, [](int doy) {
+                 return doy == 180 ? MadeDay{15, 12, -1.5, 0}
+                                   : MadeDay{22, 29, 16, doy % 5 ? 0 : 12.0};
+             });
+         }},
+         "season",
+         [](const std::vector<Outcome> &o) {
+             EXPECT_EQ(o[0].maturityDoy, 180);
+             EXPECT_EQ(o[0].floweringDoy, 0); // never flowered
+             EXPECT_EQ(o[0].dir->lines("OUT1.SG").filter("ended by frost on 1996-06-28").size(), 1);
+         }},
+        {"a chilling spell after flowering kills the leaves and ends grain filling early",
+         {[](const ModelDir &d) {
+              useWeather(d, 20, [](int doy) { return MadeDay{22, 30, 20, doy % 4 ? 0 : 15.0}; });
+          },
+          [](const ModelDir &d) {
+              useWeather(d, 20, [](int doy) {
+                  return doy >= 210 && doy < 225 ? MadeDay{8, 1.5, 0.5, 0}
+                                                 : MadeDay{22, 30, 20, doy % 4 ? 0 : 15.0};
+              });
+          }},
+         "season",
+         [](const std::vector<Outcome> &o) {
+             ASSERT_LT(o[0].floweringDoy, 210);
+             ASSERT_GT(o[0].maturityDoy, 220);
+             EXPECT_LT(o[1].maturityDoy, o[0].maturityDoy);
+             EXPECT_LT(o[1].yield, o[0].yield);
+             EXPECT_EQ(o[1].dir->lines("OUT1.SG").filter("Cold killed the leaves").size(), 1);
+         }},
+    };
+    for (const ResponseCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Outcome> outcomes;
+        for (const auto &prepare : c.runs) {
+            Outcome o;
+            const QString fixture = c.fixture;
+            o.dir = std::make_unique<ModelDir>(fixture == "season" ? season : reference);
+            if (fixture == "season")
+                o.dir->setIrrigation(4);
+            if (fixture == "reference-irrigated")
+                o.dir->setIrrigation(3);
+            prepare(*o.dir);
+            o.yield = runYield(*o.dir);
+            if (o.yield < 0)
+                return;
+            for (const QString &line : o.dir->lines("OUT1.SG")) {
+                if (line.mid(13).startsWith("FLOWERING"))
+                    o.floweringDoy = line.mid(8, 3).trimmed().toInt();
+                if (line.mid(13).startsWith("PHYSIOLOGICAL MATURITY"))
+                    o.maturityDoy = line.mid(8, 3).trimmed().toInt();
+            }
+            outcomes.push_back(std::move(o));
+        }
+        c.check(outcomes);
+    }
+}
+
+// Development counts each hour's temperature above 8 degC up to 34 degC and
+// holds it there above: a hotter day is never a slower one.
+TEST(SorghumSimResponses, DegreeDaysNeverFallWithHeat) {
+    for (const double tmin : {5.0, 15.0, 25.0}) {
+        double previous = -1;
+        for (double tmax = tmin; tmax <= 50; tmax += 0.5) {
+            const double dtt = sorghumsim::degreeDays(tmax, tmin);
+            EXPECT_GE(dtt, previous) << tmax << " " << tmin;
+            EXPECT_LE(dtt, 26.0);
+            previous = dtt;
+        }
+    }
 }
