@@ -7,6 +7,8 @@
 #include "base/windows/windowregistry.h"
 #include "cropmodel/experiments.h"
 
+#include <utility>
+
 namespace zarn {
 
 namespace {
@@ -24,14 +26,17 @@ CeresInSGEXPForm::CeresInSGEXPForm() {
 }
 
 void CeresInSGEXPForm::load() {
-    guarded([&] {
+    const bool ok = guarded([&] {
         m_reading = std::make_unique<cropmodel::ExperimentListReader>(shared().gCeresPath);
         ui.CeresInSGEXPList->addItems(m_reading->next(kFirstLines));
     });
-    if (m_reading && !m_reading->atEnd())
+    if (ok && m_reading && !m_reading->atEnd()) {
         addMoreLater();
-    else
-        m_reading.reset();
+        return;
+    }
+    m_reading.reset();
+    if (!m_pendingCode.isEmpty())
+        showExperiment(std::exchange(m_pendingCode, QString()));
 }
 
 void CeresInSGEXPForm::addMoreLater() {
@@ -44,14 +49,18 @@ void CeresInSGEXPForm::addMore() {
     if (!m_reading)
         return; // read again whole meanwhile
     const bool ok = guarded([&] { ui.CeresInSGEXPList->addItems(m_reading->next(kPartLines)); });
-    if (ok && !m_reading->atEnd())
+    if (ok && !m_reading->atEnd()) {
         addMoreLater();
-    else
-        m_reading.reset();
+        return;
+    }
+    m_reading.reset();
+    if (!m_pendingCode.isEmpty())
+        showExperiment(std::exchange(m_pendingCode, QString()));
 }
 
 void CeresInSGEXPForm::refresh(const QString &code) {
     m_reading.reset();
+    m_pendingCode.clear();
     const QSignalBlocker block(ui.CeresInSGEXPList);
     ui.CeresInSGEXPList->clear();
     guarded(
@@ -65,7 +74,12 @@ void CeresInSGEXPForm::refresh(const QString &code) {
 void CeresInSGEXPForm::on_CeresInSGEXPList_currentRowChanged(int row) {
     if (row < 0)
         return;
-    showExperiment(ui.CeresInSGEXPList->item(row)->text().left(8));
+    const QString code = ui.CeresInSGEXPList->item(row)->text().left(8);
+    if (m_reading) {
+        m_pendingCode = code; // shown once the whole list is read
+        return;
+    }
+    showExperiment(code);
 }
 
 void CeresInSGEXPForm::showExperiment(const QString &code) {

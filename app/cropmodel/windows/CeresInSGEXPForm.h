@@ -37,6 +37,9 @@ private:
     // The list still being read: the first lines are shown when the window
     // opens, the rest is added a part at a time from the event loop.
     std::unique_ptr<cropmodel::ExperimentListReader> m_reading;
+    // The experiment to show in the panels once the list is complete (it is
+    // the last one with its code, which only the whole file tells).
+    QString m_pendingCode;
 
     Ui::CeresInSGEXPForm ui;
 };

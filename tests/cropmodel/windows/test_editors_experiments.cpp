@@ -88,6 +88,11 @@ TEST_F(ExperimentWindows, ALongListIsShownFirstAndCompletedAfter) {
         const QStringList lines = listLines(kList, "CeresInSGEXPList");
         EXPECT_EQ(lines, cropmodel::ReadExperimentList(ceres()));
         EXPECT_GT(lines.size(), 3000);
+        // The panels show the chosen experiment once the list is complete.
+        const QString code = list->currentItem() ? list->currentItem()->text().left(8) : "";
+        if (!code.isEmpty())
+            EXPECT_EQ(text(kList, "CeresInSGEXPFile1Panel"),
+                      cropmodel::ReadExperiment(ceres(), code).record.file1());
     }
 }
 
