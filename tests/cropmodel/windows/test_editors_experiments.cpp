@@ -90,9 +90,10 @@ TEST_F(ExperimentWindows, ALongListIsShownFirstAndCompletedAfter) {
         EXPECT_GT(lines.size(), 3000);
         // The panels show the chosen experiment once the list is complete.
         const QString code = list->currentItem() ? list->currentItem()->text().left(8) : "";
-        if (!code.isEmpty())
+        if (!code.isEmpty()) {
             EXPECT_EQ(text(kList, "CeresInSGEXPFile1Panel"),
                       cropmodel::ReadExperiment(ceres(), code).record.file1());
+        }
     }
 }
 
