@@ -5,6 +5,11 @@
 //
 // Every window that offers "Export CSV..." builds its rows with csvNumber and
 // csvDate and writes them with writeCsv, so all exports read back the same way.
+//
+// The user may ask for another convention (a CsvConvention): semicolons or
+// tabs between fields and a decimal comma, as spreadsheets set up for many
+// European languages write and read them. Files read in (observed data) may
+// come in any of these conventions; DetectCsvConvention tells which.
 
 #include <QByteArray>
 #include <QDate>
@@ -35,5 +40,46 @@ QByteArray csvText(const QStringList &header, const QList<QStringList> &rows);
 // the target, so a failure leaves no partial file and any earlier file as it
 // was. Throws UserError naming the file and why it could not be written.
 void writeCsv(const QString &path, const QStringList &header, const QList<QStringList> &rows);
+
+// How the fields of a CSV file are separated and how its numbers mark the
+// decimals.
+struct CsvConvention {
+    QChar separator = QLatin1Char(',');   // ',', ';' or '\t'
+    QChar decimalMark = QLatin1Char('.'); // '.' or ','
+    bool operator==(const CsvConvention &) const = default;
+};
+
+// The conventions offered, the first being the default.
+QList<CsvConvention> csvConventions();
+
+// "comma-separated with decimal points", "semicolon-separated with decimal
+// commas", "tab-separated with decimal points", ...
+QString csvConventionText(const CsvConvention &convention);
+
+// The same as one word pair for remembering ("semicolon comma"), and back;
+// a word pair that names no offered convention gives the default.
+QString csvConventionKey(const CsvConvention &convention);
+CsvConvention csvConventionFromKey(const QString &key);
+
+// csvText in `convention`: fields separated by its separator (quoted when they
+// hold it), and every field written as a plain decimal number ("-12.5")
+// written with its decimal mark ("-12,5").
+QByteArray csvText(const QStringList &header, const QList<QStringList> &rows,
+                   const CsvConvention &convention);
+void writeCsv(const QString &path, const QStringList &header, const QList<QStringList> &rows,
+              const CsvConvention &convention);
+
+// The convention of the CSV text read from `file`. The separator is the one
+// of comma, semicolon and tab that splits the header into two or more fields
+// and every other line into as many; the decimal mark is a comma when the
+// separator is not and numbers are written "1,5" (never "1.5"). Throws
+// UserError naming the file and quoting the first line that decides it when
+// no separator or more than one fits, or when numbers are written both ways.
+CsvConvention DetectCsvConvention(const QString &text, const QString &file);
+
+// `text`, written in `convention`, rewritten as comma-separated with decimal
+// points, line for line (every record stays on the lines it was on, so a
+// line number of the one is a line number of the other).
+QString CsvTextToCommaPoint(const QString &text, const CsvConvention &convention);
 
 } // namespace zarn

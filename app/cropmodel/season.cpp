@@ -283,11 +283,13 @@ ObservedData ReadObservedData(const QString &path) {
     if (utf8.hasError())
         observedError(path, 0, 0, QStringLiteral("it is not UTF-8 text."));
 
-    const std::vector<CsvRecord> records = parseCsv(path, text);
+    const CsvConvention convention = DetectCsvConvention(text, path);
+    const std::vector<CsvRecord> records = parseCsv(path, CsvTextToCommaPoint(text, convention));
     if (records.empty())
         observedError(path, 1, 0, QStringLiteral("it holds no header row."));
     ObservedData data;
     data.file = path;
+    data.readAs = QStringLiteral("read as ") + csvConventionText(convention);
     const QStringList &head = records[0].fields;
     const QString key = head[0].trimmed().toLower();
     if (key != QStringLiteral("date") && key != QStringLiteral("dap"))

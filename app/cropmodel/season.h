@@ -53,6 +53,7 @@ std::vector<SeasonVariable> ReadSeasonOutputs(const QString &dir);
 // Observed data: one row per day, keyed by date or by days after planting.
 struct ObservedData {
     QString file;
+    QString readAs;     // "read as semicolon-separated with decimal commas"
     bool byDate = true; // first column "date", else "dap"
     QStringList variables;
     struct Row {
@@ -63,7 +64,10 @@ struct ObservedData {
     std::vector<Row> rows;
 };
 
-// Reads an observed-data CSV file (RFC 4180, UTF-8, a header row): the first
+// Reads an observed-data CSV file (RFC 4180, UTF-8, a header row; fields
+// separated by commas, semicolons or tabs, numbers with a decimal point or,
+// when not comma-separated, a decimal comma, told by DetectCsvConvention and
+// said in `readAs`): the first
 // column "date" (ISO dates) or "dap" (whole days after planting), then one
 // column per variable named as in the outputs; empty cells are missing
 // values. A file that cannot be read, a bad header, a row with another number

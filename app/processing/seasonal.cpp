@@ -128,6 +128,9 @@ QSqlQuery run(const db::Database &database, const QString &sql, const QVariantLi
                         QStringLiteral("%1 in %2 failed").arg(what, database.path()));
 }
 
+// The columns of a season's own quantities and full cost.
+const char *const kCostColumns[] = {"Irrigation", "Nitrogen", "FullCost", "Margin"};
+
 void createTables(const db::Database &database) {
     const QStringList statements = {
         QStringLiteral("CREATE TABLE IF NOT EXISTS \"SeasonalAnalysis\" (\"AnalysisID\" INTEGER, "
@@ -137,12 +140,22 @@ void createTables(const db::Database &database) {
                        "\"TreatmentNumber\" INTEGER, \"Treatment\" TEXT, \"Year\" INTEGER, "
                        "\"Simulated\" INTEGER, \"Message\" TEXT, \"Biomass\" REAL, "
                        "\"MaturityDate\" TEXT, \"DryYield\" REAL, \"Ethanol\" REAL, "
-                       "\"Electricity\" REAL, \"Revenue\" REAL, \"Costs\" REAL, \"Balance\" REAL)"),
+                       "\"Electricity\" REAL, \"Revenue\" REAL, \"Costs\" REAL, \"Balance\" REAL, "
+                       "\"Irrigation\" REAL, \"Nitrogen\" REAL, \"FullCost\" REAL, "
+                       "\"Margin\" REAL)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS \"SeasonalRun.Analysis\" ON \"SeasonalRun\" "
                        "(\"AnalysisID\")"),
     };
     for (const QString &sql : statements)
         run(database, sql, {}, QStringLiteral("Creating the seasonal-analysis tables"));
+    // Seasons stored before the full cost was worked out lack its columns.
+    const QSqlRecord fields = database.connection().record(kSeasonTable);
+    for (const char *column : kCostColumns)
+        if (fields.indexOf(QLatin1String(column)) < 0)
+            run(database,
+                QStringLiteral("ALTER TABLE \"SeasonalRun\" ADD COLUMN \"%1\" REAL")
+                    .arg(QLatin1String(column)),
+                {}, QStringLiteral("Adding the full-cost columns"));
 }
 
 // Treatments are stored as one line each: label, then the set values.
@@ -426,6 +439,25 @@ void PrepareSeason(const SeasonSetup &setup, const Treatment &treatment,
 
 // ---- the season's results ------------------------------------------------------------
 
+namespace {
+
+// The season's irrigation (mm) and fertiliser nitrogen (kg N/ha) from the
+// summary lines of OUT5.SG (" Irrigation   414.9 mm").
+void readAppliedInputs(const QStringList &lines, SeasonOutcome &o) {
+    for (const QString &line : lines) {
+        const QString t = line.trimmed();
+        const auto valueAfter = [&](const QString &caption) {
+            return LeadingNumber(t.mid(caption.size()));
+        };
+        if (t.startsWith(QLatin1String("Irrigation ")) && t.endsWith(QLatin1String(" mm")))
+            o.irrigationMm = std::max(0.0, valueAfter(QStringLiteral("Irrigation")));
+        else if (t.startsWith(QLatin1String("Fertiliser nitrogen ")))
+            o.nitrogenKgPerHa = std::max(0.0, valueAfter(QStringLiteral("Fertiliser nitrogen")));
+    }
+}
+
+} // namespace
+
 SeasonOutcome ReadSeasonOutcome(const QString &scratchDir, int sourceYear, int labelYear,
                                 int exitCode, bool crashed, const QString &errorOutput) {
     SeasonOutcome o;
@@ -451,6 +483,9 @@ SeasonOutcome ReadSeasonOutcome(const QString &scratchDir, int sourceYear, int l
     }
     o.simulated = true;
     o.biomass = cropmodel::CalculationYieldFromLines(lines) / kYieldScaling;
+    if (fileExists(scratchDir, QStringLiteral("OUT5.SG")))
+        readAppliedInputs(
+            readLines(scratchDir, QStringLiteral("OUT5.SG"), QStringLiteral("a season")), o);
     // "02 SEP": day and month; the year follows the sowing year, or the one
     // after when the month comes before sowing.
     const QString text = scan.maturityDate.simplified();
@@ -479,21 +514,39 @@ SeasonChain LoadSeasonChain(const QString &databasePath, const SharedState &stat
                           .arg(printable(variety), databasePath));
     SeasonChain chain;
     chain.variety = variety;
+    if (const auto land = findLand(database, state.gLandName))
+        chain.landArea = land->area;
     SeasonSetting setting;
     setting.calculation = state.gCalculationsStored;
     setting.currency = state.gCurrencyType;
     setting.variety = variety;
+    setting.crushingMethod = state.gCrushingMethod;
     setting.steamBagasseRatio = state.gSteamBagasseRatio;
     setting.moistBagasseEnergy = state.gMoistBagasseEnergy;
+    // The calculation's records were made for the crop model's last season
+    // on the default land: the steps' rates per tonne come from it.
+    setting.referenceYield = state.gYieldPerHectare;
+    try {
+        setting.referenceYield = cropmodel::ReadCalculationYield(state.gCeresPath) / kYieldScaling;
+    } catch (const UserError &) {
+        // No last season to read: the yield last worked out stands for it.
+    }
+    setting.referenceArea = chain.landArea;
     chain.data = ReadSeasonData(database, setting);
-    if (const auto land = findLand(database, state.gLandName))
-        chain.landArea = land->area;
+    chain.cost = referenceOptions(chain.data);
+    if (const auto kept = LoadEconomicsSettings(database))
+        chain.cost = kept->cost;
     database.close();
     return chain;
 }
 
-SeasonProducts CarrySeason(const SeasonChain &chain, double biomass) {
-    const Season season = CostSeason(chain.data, biomass, chain.landArea);
+SeasonProducts CarrySeason(const SeasonChain &chain, const SeasonOutcome &outcome) {
+    SeasonQuantities q;
+    q.yieldPerHectare = outcome.biomass;
+    q.landArea = chain.landArea;
+    q.irrigationMm = outcome.irrigationMm;
+    q.nitrogenKgPerHa = outcome.nitrogenKgPerHa;
+    const Season season = CostSeason(chain.data, q, chain.cost);
     SeasonProducts out;
     out.dryYield = season.products.landYield;
     out.ethanolLitres = season.products.ethanolLitres;
@@ -501,7 +554,15 @@ SeasonProducts CarrySeason(const SeasonChain &chain, double biomass) {
     out.revenue = season.gross;
     out.costs = season.processLabour + season.processEnergy;
     out.balance = season.calculationBalance;
+    out.fullCost = season.fullCost;
+    out.margin = season.fullCostMargin;
     return out;
+}
+
+SeasonProducts CarrySeason(const SeasonChain &chain, double biomass) {
+    SeasonOutcome o;
+    o.biomass = biomass;
+    return CarrySeason(chain, o);
 }
 
 // ---- the analysis ----------------------------------------------------------------------
@@ -536,11 +597,13 @@ QString MeasureName(SeasonMeasure measure) {
         return QStringLiteral("Ethanol (l)");
     case Electricity:
         return QStringLiteral("Electricity (MWh)");
+    case Margin:
+        return kFullCostMarginLabel;
     case Balance:
     case MeasureCount:
         break;
     }
-    return QStringLiteral("Balance");
+    return kProcessBalanceLabel;
 }
 
 double MeasureOf(const SeasonRecord &record, SeasonMeasure measure) {
@@ -551,6 +614,8 @@ double MeasureOf(const SeasonRecord &record, SeasonMeasure measure) {
         return record.products.ethanolLitres;
     case Electricity:
         return record.products.electricityMWh;
+    case Margin:
+        return record.products.margin;
     case Balance:
     case MeasureCount:
         break;
@@ -561,6 +626,7 @@ double MeasureOf(const SeasonRecord &record, SeasonMeasure measure) {
 QList<TreatmentSummary> Summarise(const QList<SeasonRecord> &records, int treatments) {
     QList<TreatmentSummary> out(treatments);
     std::vector<std::array<QList<double>, MeasureCount>> values(treatments);
+    std::vector<QList<double>> irrigation(treatments);
     for (const SeasonRecord &r : records) {
         if (r.treatment < 0 || r.treatment >= treatments)
             continue;
@@ -568,8 +634,13 @@ QList<TreatmentSummary> Summarise(const QList<SeasonRecord> &records, int treatm
         if (!r.outcome.simulated)
             continue;
         ++out[r.treatment].simulated;
-        for (int m = 0; m < MeasureCount; ++m)
-            values[r.treatment][m] << MeasureOf(r, static_cast<SeasonMeasure>(m));
+        for (int m = 0; m < MeasureCount; ++m) {
+            const double v = MeasureOf(r, static_cast<SeasonMeasure>(m));
+            if (std::isfinite(v)) // a margin not worked out when the season was stored
+                values[r.treatment][m] << v;
+        }
+        if (std::isfinite(r.products.margin))
+            irrigation[r.treatment] << r.outcome.irrigationMm;
     }
     for (int t = 0; t < treatments; ++t) {
         for (int m = 0; m < MeasureCount; ++m)
@@ -577,8 +648,38 @@ QList<TreatmentSummary> Summarise(const QList<SeasonRecord> &records, int treatm
         QList<double> balances = values[t][Balance];
         std::sort(balances.begin(), balances.end());
         out[t].balanceIn8Of10 = quantile(balances, 0.2);
+        QList<double> margins = values[t][Margin];
+        std::sort(margins.begin(), margins.end());
+        out[t].marginIn8Of10 = quantile(margins, 0.2);
+        out[t].risk = RiskOf(values[t][Margin], irrigation[t]);
     }
     return out;
+}
+
+MarginRisk RiskOf(const QList<double> &margins, const QList<double> &irrigationMm) {
+    MarginRisk risk;
+    QList<double> sorted;
+    double irrigation = 0;
+    for (qsizetype i = 0; i < margins.size(); ++i) {
+        if (!std::isfinite(margins[i]))
+            continue;
+        sorted << margins[i];
+        irrigation += irrigationMm.value(i);
+    }
+    risk.seasons = static_cast<int>(sorted.size());
+    if (sorted.isEmpty())
+        return risk;
+    std::sort(sorted.begin(), sorted.end());
+    const auto losses = std::count_if(sorted.begin(), sorted.end(), [](double m) { return m < 0; });
+    risk.lossProbability = static_cast<double>(losses) / static_cast<double>(sorted.size());
+    risk.p10 = quantile(sorted, 0.1);
+    double sum = 0;
+    for (const double m : sorted)
+        sum += m;
+    risk.meanIrrigationMm = irrigation / static_cast<double>(sorted.size());
+    if (risk.meanIrrigationMm > 0)
+        risk.marginPerMm = sum / static_cast<double>(sorted.size()) / risk.meanIrrigationMm;
+    return risk;
 }
 
 BestTreatments Best(const QList<TreatmentSummary> &summaries) {
@@ -586,14 +687,26 @@ BestTreatments Best(const QList<TreatmentSummary> &summaries) {
     for (int t = 0; t < summaries.size(); ++t) {
         if (summaries[t].simulated == 0)
             continue;
+        if (summaries[t].spread[Margin].n == 0)
+            continue;
         if (best.byMean < 0 ||
-            summaries[t].spread[Balance].mean > summaries[best.byMean].spread[Balance].mean)
+            summaries[t].spread[Margin].mean > summaries[best.byMean].spread[Margin].mean)
             best.byMean = t;
-        if (best.by8Of10 < 0 ||
-            summaries[t].balanceIn8Of10 > summaries[best.by8Of10].balanceIn8Of10)
+        if (best.by8Of10 < 0 || summaries[t].marginIn8Of10 > summaries[best.by8Of10].marginIn8Of10)
             best.by8Of10 = t;
     }
     return best;
+}
+
+QList<int> RankByMargin(const QList<TreatmentSummary> &summaries) {
+    QList<int> order;
+    for (int t = 0; t < summaries.size(); ++t)
+        if (summaries[t].spread[Margin].n > 0)
+            order << t;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return summaries[a].spread[Margin].mean > summaries[b].spread[Margin].mean;
+    });
+    return order;
 }
 
 int SaveSeasonalAnalysis(const QString &databasePath, const SeasonalAnalysis &analysis) {
@@ -623,8 +736,9 @@ int SaveSeasonalAnalysis(const QString &databasePath, const SeasonalAnalysis &an
         insert.prepare(QStringLiteral(
             "INSERT INTO \"SeasonalRun\" (\"AnalysisID\", \"TreatmentNumber\", \"Treatment\", "
             "\"Year\", \"Simulated\", \"Message\", \"Biomass\", \"MaturityDate\", \"DryYield\", "
-            "\"Ethanol\", \"Electricity\", \"Revenue\", \"Costs\", \"Balance\") VALUES "
-            "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            "\"Ethanol\", \"Electricity\", \"Revenue\", \"Costs\", \"Balance\", "
+            "\"Irrigation\", \"Nitrogen\", \"FullCost\", \"Margin\") VALUES "
+            "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         for (const SeasonRecord &r : analysis.seasons) {
             const QVariantList values = {
                 id,
@@ -641,6 +755,10 @@ int SaveSeasonalAnalysis(const QString &databasePath, const SeasonalAnalysis &an
                 r.products.revenue,
                 r.products.costs,
                 r.products.balance,
+                r.outcome.irrigationMm,
+                r.outcome.nitrogenKgPerHa,
+                std::isfinite(r.products.fullCost) ? QVariant(r.products.fullCost) : QVariant(),
+                std::isfinite(r.products.margin) ? QVariant(r.products.margin) : QVariant(),
             };
             for (int i = 0; i < values.size(); ++i)
                 insert.bindValue(i, values[i]);
@@ -689,12 +807,21 @@ SeasonalAnalysis LoadSeasonalAnalysis(const QString &databasePath, int id) {
             a.seed = static_cast<std::uint64_t>(head.value(4).toLongLong());
             for (const QString &line : head.value(5).toString().split(u'\n', Qt::SkipEmptyParts))
                 a.treatments << treatmentOfText(line);
+            // An analysis stored before the full cost was worked out has no
+            // columns for it: its margins read as not known.
+            const QSqlRecord fields = database.connection().record(kSeasonTable);
+            QString costColumns;
+            for (const char *column : kCostColumns)
+                costColumns += fields.indexOf(QLatin1String(column)) < 0
+                                   ? QStringLiteral(", NULL")
+                                   : QStringLiteral(", \"%1\"").arg(QLatin1String(column));
             QSqlQuery rows = run(
                 database,
                 QStringLiteral("SELECT \"TreatmentNumber\", \"Year\", \"Simulated\", \"Message\", "
                                "\"Biomass\", \"MaturityDate\", \"DryYield\", \"Ethanol\", "
-                               "\"Electricity\", \"Revenue\", \"Costs\", \"Balance\" FROM "
-                               "\"SeasonalRun\" WHERE \"AnalysisID\" = ? ORDER BY rowid"),
+                               "\"Electricity\", \"Revenue\", \"Costs\", \"Balance\"%1 FROM "
+                               "\"SeasonalRun\" WHERE \"AnalysisID\" = ? ORDER BY rowid")
+                    .arg(costColumns),
                 {id}, QStringLiteral("Reading the seasons"));
             while (rows.next()) {
                 SeasonRecord r;
@@ -712,6 +839,14 @@ SeasonalAnalysis LoadSeasonalAnalysis(const QString &databasePath, int id) {
                 r.products.revenue = rows.value(9).toDouble();
                 r.products.costs = rows.value(10).toDouble();
                 r.products.balance = rows.value(11).toDouble();
+                r.outcome.irrigationMm = rows.value(12).toDouble();
+                r.outcome.nitrogenKgPerHa = rows.value(13).toDouble();
+                const auto known = [&](int column) {
+                    return rows.value(column).isNull() ? std::nan("")
+                                                       : rows.value(column).toDouble();
+                };
+                r.products.fullCost = known(14);
+                r.products.margin = known(15);
                 a.seasons << r;
             }
         }
@@ -725,18 +860,31 @@ SeasonalAnalysis LoadSeasonalAnalysis(const QString &databasePath, int id) {
 }
 
 QStringList SeasonCsvHeader() {
-    return {QStringLiteral("treatment"),     QStringLiteral("year"),
-            QStringLiteral("simulated"),     QStringLiteral("biomass (t/ha)"),
-            QStringLiteral("maturity date"), QStringLiteral("dry yield (t)"),
-            QStringLiteral("ethanol (l)"),   QStringLiteral("electricity (MWh)"),
-            QStringLiteral("revenue"),       QStringLiteral("costs"),
-            QStringLiteral("balance"),       QStringLiteral("note")};
+    return {QStringLiteral("treatment"),
+            QStringLiteral("year"),
+            QStringLiteral("simulated"),
+            QStringLiteral("biomass (t/ha)"),
+            QStringLiteral("maturity date"),
+            QStringLiteral("dry yield (t)"),
+            QStringLiteral("ethanol (l)"),
+            QStringLiteral("electricity (MWh)"),
+            QStringLiteral("revenue at reference prices"),
+            QStringLiteral("process costs (labour and energy of the calculation)"),
+            QStringLiteral("process balance (labour and energy of the calculation only)"),
+            QStringLiteral("irrigation (mm)"),
+            QStringLiteral("nitrogen (kg N/ha)"),
+            QStringLiteral("full cost (every cost of the season, capital as chosen)"),
+            QStringLiteral("full-cost margin"),
+            QStringLiteral("note")};
 }
 
 QList<QStringList> SeasonCsvRows(const SeasonalAnalysis &analysis) {
     QList<QStringList> rows;
     for (const SeasonRecord &r : analysis.seasons) {
         const bool ok = r.outcome.simulated;
+        const auto known = [&](double v) {
+            return ok && std::isfinite(v) ? csvNumber(v) : QString();
+        };
         rows << QStringList{analysis.treatments.value(r.treatment).label,
                             QString::number(r.year),
                             ok ? QStringLiteral("yes") : QStringLiteral("no"),
@@ -748,6 +896,10 @@ QList<QStringList> SeasonCsvRows(const SeasonalAnalysis &analysis) {
                             ok ? csvNumber(r.products.revenue) : QString(),
                             ok ? csvNumber(r.products.costs) : QString(),
                             ok ? csvNumber(r.products.balance) : QString(),
+                            ok ? csvNumber(r.outcome.irrigationMm) : QString(),
+                            ok ? csvNumber(r.outcome.nitrogenKgPerHa) : QString(),
+                            known(r.products.fullCost),
+                            known(r.products.margin),
                             r.outcome.message};
     }
     return rows;

@@ -134,13 +134,17 @@ struct SeasonOutcome {
     QString message;    // why not, in the model's words
     double biomass = 0; // t/ha at physiological maturity
     std::optional<QDate> maturity;
+    double irrigationMm = 0;    // irrigation applied over the season (OUT5.SG)
+    double nitrogenKgPerHa = 0; // fertiliser nitrogen applied (OUT5.SG)
 };
 
 // Reads the scratch OUT1.SG of a season sown in `sourceYear` (labelled
 // `labelYear` in the files): the yield at physiological maturity as the
 // calculation reads it (t/ha) and its date. A model that ended with an error
 // (`exitCode` not 0, or `crashed`) or an OUT1.SG without a maturity line makes
-// the season not simulated, with the end of the model's error output.
+// the season not simulated, with the end of the model's error output. The
+// irrigation and fertiliser nitrogen the season applied come from the
+// summary of OUT5.SG (0 without one).
 SeasonOutcome ReadSeasonOutcome(const QString &scratchDir, int sourceYear, int labelYear,
                                 int exitCode, bool crashed, const QString &errorOutput);
 
@@ -150,15 +154,23 @@ struct SeasonChain {
     QString variety;
     double landArea = 0; // ha
     SeasonData data;
+    // How the seasons are costed: the price scenario, capital charge and mill
+    // hours last used in the season economics, else the reference prices.
+    CostOptions cost;
 };
 
 struct SeasonProducts {
     double dryYield = 0; // t (whole), over the land area
     double ethanolLitres = 0;
     double electricityMWh = 0;
-    double revenue = 0;
-    double costs = 0;
-    double balance = 0;
+    double revenue = 0; // at the reference prices, as the calculation window has it
+    double costs = 0;   // the calculation's process labour and energy
+    double balance = 0; // process balance: revenue - costs
+    // The season's full cost (every cost line following the season's own
+    // quantities, capital as chosen) and its margin at the scenario's
+    // prices; NaN for a season stored before they were worked out.
+    double fullCost = 0;
+    double margin = 0;
 };
 
 // The chain of `variety` as the calculation window loads it (the season
@@ -167,9 +179,11 @@ struct SeasonProducts {
 SeasonChain LoadSeasonChain(const QString &databasePath, const SharedState &state,
                             const QString &variety);
 
-// The calculation's own arithmetic on a biomass in t/ha (CostSeason): its
-// products, gross revenue, the calculation's process costs and the balance the
-// calculation window shows.
+// The season cost model on one season (CostSeason with the chain's options):
+// its products, the process balance the calculation window shows, and the
+// full cost and full-cost margin of its own yield, irrigation and nitrogen.
+SeasonProducts CarrySeason(const SeasonChain &chain, const SeasonOutcome &outcome);
+// The same for a biomass in t/ha with no irrigation and no nitrogen.
 SeasonProducts CarrySeason(const SeasonChain &chain, double biomass);
 
 // ---- the analysis ----------------------------------------------------------------------
@@ -190,26 +204,46 @@ struct Spread {
 // The spread of `values` (n 0 gives zeros).
 Spread SpreadOf(QList<double> values);
 
-enum SeasonMeasure { Biomass, Ethanol, Electricity, Balance, MeasureCount };
-QString MeasureName(SeasonMeasure measure); // with its unit: "Biomass (t/ha)", ...
+enum SeasonMeasure { Biomass, Ethanol, Electricity, Balance, Margin, MeasureCount };
+// With its unit or what it includes: "Biomass (t/ha)", ..., "Process balance
+// (labour and energy of the calculation only)", "Full-cost margin".
+QString MeasureName(SeasonMeasure measure);
 double MeasureOf(const SeasonRecord &record, SeasonMeasure measure);
+
+// The risk of a treatment's full-cost margins: the share of seasons with a
+// loss (margin below 0), the 10th percentile of the margin, and the mean
+// margin per mm of irrigation (the mean margin over the mean irrigation; none
+// when the treatment irrigates nothing). Seasons whose margin is not known
+// (NaN) are left out.
+struct MarginRisk {
+    int seasons = 0;
+    double lossProbability = 0;
+    double p10 = 0;
+    double meanIrrigationMm = 0;
+    std::optional<double> marginPerMm;
+};
+MarginRisk RiskOf(const QList<double> &margins, const QList<double> &irrigationMm);
 
 struct TreatmentSummary {
     int seasons = 0;
     int simulated = 0;
     std::array<Spread, MeasureCount> spread;
-    double balanceIn8Of10 = 0; // balance reached or exceeded in 8 of 10 years (20th percentile)
+    double balanceIn8Of10 = 0; // process balance reached or exceeded in 8 of 10 years
+    double marginIn8Of10 = 0;  // full-cost margin reached or exceeded in 8 of 10 years
+    MarginRisk risk;
 };
 
 QList<TreatmentSummary> Summarise(const QList<SeasonRecord> &records, int treatments);
 
-// The best treatment by mean balance and by the balance exceeded in 8 of 10
-// years; -1 when no treatment has a simulated season.
+// The best treatment by mean full-cost margin and by the margin exceeded in
+// 8 of 10 years; -1 when no treatment has a simulated season.
 struct BestTreatments {
     int byMean = -1;
     int by8Of10 = -1;
 };
 BestTreatments Best(const QList<TreatmentSummary> &summaries);
+// The treatments with a simulated season, best mean full-cost margin first.
+QList<int> RankByMargin(const QList<TreatmentSummary> &summaries);
 
 struct SeasonalAnalysis {
     int id = 0;

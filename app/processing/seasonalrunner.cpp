@@ -139,7 +139,7 @@ void SeasonalRunner::finishSeason(int job, SeasonOutcome outcome) {
     r.year = m_jobs[job].year;
     r.outcome = std::move(outcome);
     if (r.outcome.simulated)
-        r.products = CarrySeason(m_plan.chains.value(r.treatment), r.outcome.biomass);
+        r.products = CarrySeason(m_plan.chains.value(r.treatment), r.outcome);
     ++m_done;
     emit progressed(m_done, static_cast<int>(m_jobs.size()));
 }

@@ -1,4 +1,4 @@
-// bench_economics - the season economics window's opening and its tornado, on
+// bench_economics - the season economics window's opening, its tornado and a price edit, on
 // the sample data and on grown reference tables.
 //
 //   bench_economics [repeats] [screenshot.png]
@@ -14,8 +14,10 @@
 // Prints the median and best of each in milliseconds and the ratios of the
 // medians to the anchor's. With a file name, saves a picture of the window
 // on the sample data.
+#include "base/paths.h"
 #include "base/sharedstate.h"
 #include "base/windows/windowregistry.h"
+#include "processing/seasonal.h"
 #include "shell/startup.h"
 #include "support/benchsupport.h"
 
@@ -24,6 +26,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -31,6 +34,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -91,7 +95,7 @@ double median(std::vector<double> v) {
 }
 
 struct Timings {
-    std::vector<double> anchor, open, tornado;
+    std::vector<double> anchor, open, tornado, priceEdit;
 };
 
 using Clock = std::chrono::steady_clock;
@@ -134,6 +138,17 @@ bool run(int repeats, int expectedRows, Timings &t, const QString &screenshot) {
         sensitivity->setValue(25); // from 20 in a new window
         QApplication::processEvents();
         t.tornado.push_back(ms(Clock::now() - t0));
+        // A price edited where the costs are shown: the season costed again,
+        // the indicators, the tornado and the kept scenario.
+        auto *water = w->findChild<QLineEdit *>("zarnSeasonEconomicsWaterPrice");
+        if (!water)
+            return false;
+        const QString price = QString::number(0.3 + 0.01 * (i % 2 + 1));
+        t0 = Clock::now();
+        water->setText(price);
+        emit water->textEdited(price);
+        QApplication::processEvents();
+        t.priceEdit.push_back(ms(Clock::now() - t0));
         zarn::WindowRegistry::closeAll();
         settle();
     }
@@ -147,6 +162,7 @@ void report(const char *what, const Timings &t) {
         {"calculation window opens (anchor)", &t.anchor},
         {"economics window opens", &t.open},
         {"tornado recomputed", &t.tornado},
+        {"price edited, all recomputed", &t.priceEdit},
     };
     for (const auto &[name, v] : rows)
         std::printf("  %-34s median %7.2f ms, best %7.2f ms, %5.2f x anchor\n", name, median(*v),
@@ -178,8 +194,30 @@ int main(int argc, char **argv) {
     }
 
     Timings sample;
-    if (!run(repeats, 40, sample, screenshot))
+    if (!run(repeats, 30, sample, screenshot))
         return 1;
+
+    // What the seasonal analysis adds to each season: the season cost model
+    // on the season's own yield, irrigation and nitrogen.
+    double perSeasonUs = 0;
+    {
+        const zarn::processing::SeasonChain chain = zarn::processing::LoadSeasonChain(
+            zarn::referenceDatabase(s.gSystemPath), s, s.gSorghumVariety);
+        constexpr int kSeasons = 2000;
+        double sink = 0;
+        const auto t0 = Clock::now();
+        for (int k = 0; k < kSeasons; ++k) {
+            zarn::processing::SeasonOutcome o;
+            o.simulated = true;
+            o.biomass = 8 + (k % 100) * 0.2;
+            o.irrigationMm = (k % 2) * 300;
+            o.nitrogenKgPerHa = 120;
+            sink += zarn::processing::CarrySeason(chain, o).margin;
+        }
+        perSeasonUs = ms(Clock::now() - t0) * 1000 / kSeasons;
+        if (!std::isfinite(sink))
+            return 1;
+    }
 
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "grow");
@@ -217,5 +255,6 @@ int main(int argc, char **argv) {
     std::printf("season economics, %d runs each\n", repeats);
     report("sample data", sample);
     report("reference tables of 10,000 records (10,000 machines: 10,000 capital rows)", grown);
+    std::printf("seasonal analysis: one season costed (sample data) %.1f us\n", perSeasonUs);
     return 0;
 }

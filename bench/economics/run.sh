@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Times the season economics window's opening and one recomputation of its
-# tornado on the offscreen platform, on the sample data and with every
+# Times the season economics window's opening, one recomputation of its
+# tornado, a price edited in the window and one season costed by the season
+# cost model on the offscreen platform, on the sample data and with every
 # reference table grown to 10,000 records, against the calculation window's
 # opening in the same run.
 #   bench/economics/run.sh [repeats] [screenshot.png]

@@ -181,5 +181,44 @@ TEST(SeasonTableExport, ReadsBackWithPythonsCsvModule) {
     EXPECT_EQ(*back, expected);
 }
 
+// Observed data saved by a spreadsheet set up for another language reads as
+// the same values, and the reader says how it read the file.
+TEST(ObservedData, EuropeanSeparatorsAndDecimalCommasReadAsTheSameValues) {
+    QTemporaryDir dir;
+    const struct {
+        const char *content;
+        const char *readAs;
+    } cases[] = {
+        {"date,LAI,SOILW\n1996-05-01,1.5,\n1996-05-08,2.25,0.3\n",
+         "read as comma-separated with decimal points"},
+        {"date;LAI;SOILW\r\n1996-05-01;1,5;\r\n1996-05-08;2,25;0,3\r\n",
+         "read as semicolon-separated with decimal commas"},
+        {"date\tLAI\tSOILW\n1996-05-01\t1.5\t\n1996-05-08\t2.25\t0.3\n",
+         "read as tab-separated with decimal points"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.content);
+        const QString path = dir.filePath("obs.csv");
+        putBytes(path, c.content);
+        const ObservedData obs = ReadObservedData(path);
+        EXPECT_EQ(obs.readAs, QString::fromUtf8(c.readAs));
+        EXPECT_EQ(obs.variables, (QStringList{"LAI", "SOILW"}));
+        ASSERT_EQ(obs.rows.size(), 2u);
+        EXPECT_EQ(obs.rows[1].date, QDate(1996, 5, 8));
+        EXPECT_EQ(obs.rows[0].values[0], 1.5);
+        EXPECT_TRUE(std::isnan(obs.rows[0].values[1]));
+        EXPECT_EQ(obs.rows[1].values[0], 2.25);
+        EXPECT_EQ(obs.rows[1].values[1], 0.3);
+    }
+    // A bad value of a semicolon file is named at its own line and column.
+    putBytes(dir.filePath("bad.csv"), "date;LAI\n1996-05-01;1,5\n1996-05-02;x\n");
+    try {
+        ReadObservedData(dir.filePath("bad.csv"));
+        ADD_FAILURE() << "accepted";
+    } catch (const UserError &e) {
+        EXPECT_TRUE(e.text().contains("line 3, column 2")) << e.text().toStdString();
+    }
+}
+
 } // namespace
 } // namespace zarn::test

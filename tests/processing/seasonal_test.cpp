@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTimer>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace zarn;
@@ -134,6 +135,7 @@ TEST(SeasonalAnalysis, SpreadAndBestTreatmentsByHand) {
             r.treatment = t;
             r.outcome.simulated = true;
             r.products.balance = b;
+            r.products.margin = b;
             records << r;
         }
     SeasonRecord failed;
@@ -146,6 +148,77 @@ TEST(SeasonalAnalysis, SpreadAndBestTreatmentsByHand) {
     const BestTreatments best = Best(sum);
     EXPECT_EQ(best.byMean, 0);
     EXPECT_EQ(best.by8Of10, 1);
+    EXPECT_EQ(RankByMargin(sum), (QList<int>{0, 1}));
+}
+
+// The risk beside a treatment's mean margin, on ten seasons worked by hand:
+// two losses in ten; the 10th percentile between the two lowest margins
+// (-300 + 0.9 x 200); mean margin 200 over a mean irrigation of 100 mm.
+TEST(SeasonalAnalysis, RiskOfTheMarginByHand) {
+    const QList<double> margins = {600, -300, 50, 400, -100, 250, 100, 500, 200, 300};
+    const QList<double> irrigation = {150, 0, 100, 200, 50, 100, 100, 100, 100, 100};
+    const MarginRisk risk = RiskOf(margins, irrigation);
+    EXPECT_EQ(risk.seasons, 10);
+    EXPECT_DOUBLE_EQ(risk.lossProbability, 0.2);
+    EXPECT_DOUBLE_EQ(risk.p10, -120);
+    EXPECT_DOUBLE_EQ(risk.meanIrrigationMm, 100);
+    ASSERT_TRUE(risk.marginPerMm.has_value());
+    EXPECT_DOUBLE_EQ(*risk.marginPerMm, 2);
+
+    // No irrigation: no margin per mm; a margin not known is left out.
+    const MarginRisk dry = RiskOf({-10, 30, std::nan("")}, {0, 0, 0});
+    EXPECT_EQ(dry.seasons, 2);
+    EXPECT_DOUBLE_EQ(dry.lossProbability, 0.5);
+    EXPECT_FALSE(dry.marginPerMm.has_value());
+    EXPECT_EQ(RiskOf({}, {}).seasons, 0);
+}
+
+// Seasons stored before their full costs were worked out read back with
+// the margin not known (left out of every margin figure, blank in the
+// export); the next analysis adds the columns to the older table.
+TEST(SeasonalAnalysis, SeasonsStoredBeforeFullCostsReadBackWithoutAMargin) {
+    test::TempBundle bundle;
+    const QString db = bundle.file("Sorghum.mdb");
+    {
+        auto d = db::Database::open(db);
+        QSqlQuery q(d.connection());
+        ASSERT_TRUE(q.exec("DROP TABLE IF EXISTS \"SeasonalRun\""));
+        ASSERT_TRUE(q.exec("DROP TABLE IF EXISTS \"SeasonalAnalysis\""));
+        ASSERT_TRUE(q.exec("CREATE TABLE \"SeasonalAnalysis\" (\"AnalysisID\" INTEGER, \"Name\" "
+                           "TEXT, \"Created\" TEXT, \"Experiment\" TEXT, \"Weather\" TEXT, "
+                           "\"Seed\" INTEGER, \"Treatments\" TEXT)"));
+        ASSERT_TRUE(q.exec("CREATE TABLE \"SeasonalRun\" (\"AnalysisID\" INTEGER, "
+                           "\"TreatmentNumber\" INTEGER, \"Treatment\" TEXT, \"Year\" INTEGER, "
+                           "\"Simulated\" INTEGER, \"Message\" TEXT, \"Biomass\" REAL, "
+                           "\"MaturityDate\" TEXT, \"DryYield\" REAL, \"Ethanol\" REAL, "
+                           "\"Electricity\" REAL, \"Revenue\" REAL, \"Costs\" REAL, "
+                           "\"Balance\" REAL)"));
+        ASSERT_TRUE(q.exec("INSERT INTO \"SeasonalAnalysis\" VALUES (1, 'Old', "
+                           "'2026-01-01T00:00:00', 'X', 'w', 1, 'Experiment as set\t\t\t\t')"));
+        ASSERT_TRUE(q.exec("INSERT INTO \"SeasonalRun\" VALUES (1, 0, 'Experiment as set', 1996, "
+                           "1, '', 11.5, '1996-09-02', 839, 213630, 794, 181016.5, 35090, "
+                           "145926.5)"));
+    }
+    const SeasonalAnalysis old = LoadSeasonalAnalysis(db, 1);
+    ASSERT_EQ(old.seasons.size(), 1);
+    EXPECT_TRUE(std::isnan(old.seasons[0].products.margin));
+    const QList<TreatmentSummary> sum = Summarise(old.seasons, 1);
+    EXPECT_EQ(sum[0].spread[Balance].n, 1);
+    EXPECT_EQ(sum[0].spread[Margin].n, 0);
+    EXPECT_EQ(sum[0].risk.seasons, 0);
+    EXPECT_EQ(Best(sum).byMean, -1);
+    const QStringList header = SeasonCsvHeader();
+    EXPECT_EQ(SeasonCsvRows(old)[0][header.indexOf("full-cost margin")], "");
+
+    SeasonalAnalysis next = old;
+    next.seasons[0].products.margin = -1200;
+    next.seasons[0].products.fullCost = 182216.5;
+    next.seasons[0].outcome.irrigationMm = 300;
+    const int id = SaveSeasonalAnalysis(db, next);
+    const SeasonalAnalysis back = LoadSeasonalAnalysis(db, id);
+    EXPECT_EQ(back.seasons[0].products.margin, -1200);
+    EXPECT_EQ(back.seasons[0].outcome.irrigationMm, 300);
+    EXPECT_TRUE(std::isnan(LoadSeasonalAnalysis(db, 1).seasons[0].products.margin));
 }
 
 // A season is written into its own scratch copy: the user's files stay as
@@ -281,16 +354,50 @@ TEST(SeasonalAnalysis, SeasonsRunThroughTheModelAndTheChainAndAreStored) {
         in.moistBagasseEnergy = data.moistBagasseEnergy;
         const Products p = products(in);
         RevenueInputs r;
-        r.ethanolPrice = data.ethanolPrice;
-        r.electricityPrice = data.electricityPrice;
+        r.ethanolPrice = data.reference.ethanolPrice;
+        r.electricityPrice = data.reference.electricityPrice;
         r.ethanolLitres = p.ethanolLitres;
         r.electricityMWh = p.electricityMWh;
         r.labourCostTotal = again.costs; // the calculation's process totals
-        EXPECT_EQ(csvNumber(revenue(r).balance), row[header.indexOf("balance")]);
+        const int balance =
+            header.indexOf("process balance (labour and energy of the calculation only)");
+        ASSERT_GE(balance, 0);
+        EXPECT_EQ(csvNumber(revenue(r).balance), row[balance]);
         EXPECT_EQ(products(in).ethanolLitres, row[header.indexOf("ethanol (l)")].toDouble());
-        EXPECT_EQ(csvNumber(again.balance), row[header.indexOf("balance")]);
-        EXPECT_EQ(again.costs, row[header.indexOf("costs")].toDouble());
+        EXPECT_EQ(csvNumber(again.balance), row[balance]);
+        EXPECT_EQ(
+            again.costs,
+            row[header.indexOf("process costs (labour and energy of the calculation)")].toDouble());
+
+        // The full-cost margin of the season's own yield, water and nitrogen
+        // is the season economics' for the same season: one code path.
+        SeasonQuantities q;
+        q.yieldPerHectare = biomass;
+        q.landArea = plan.chains[0].landArea;
+        q.irrigationMm = row[header.indexOf("irrigation (mm)")].toDouble();
+        q.nitrogenKgPerHa = row[header.indexOf("nitrogen (kg N/ha)")].toDouble();
+        const Season season = CostSeason(data, q, plan.chains[0].cost);
+        EXPECT_EQ(csvNumber(season.fullCostMargin), row[header.indexOf("full-cost margin")]);
+        EXPECT_NEAR(SeasonIndicators(season, {}, EconomicsOptions{}).balance, season.fullCostMargin,
+                    1e-6);
     }
+    // Automatic irrigation waters the crop and pays for it: each irrigated
+    // season's margin is lower than the same yield unirrigated by exactly its
+    // water and pumping.
+    int irrigated = 0;
+    for (const SeasonRecord &r : back.seasons) {
+        if (!r.outcome.simulated || r.treatment != 1 || r.outcome.irrigationMm <= 0)
+            continue;
+        ++irrigated;
+        SeasonOutcome dry = r.outcome;
+        dry.irrigationMm = 0;
+        const double perMmHa =
+            plan.chains[1].cost.prices.waterPrice +
+            plan.chains[1].cost.prices.pumpingKWhPerMmHa * plan.chains[1].cost.prices.pumpingPrice;
+        EXPECT_NEAR(CarrySeason(plan.chains[1], dry).margin - r.products.margin,
+                    r.outcome.irrigationMm * plan.chains[1].landArea * perMmHa, 1e-6);
+    }
+    EXPECT_GT(irrigated, 0);
 }
 
 // Seasons the model refuses are "not simulated" with its words; a model that

@@ -113,6 +113,52 @@ bool ScriptedMessages::sawTextContaining(const QString &part) const {
     return false;
 }
 
+namespace {
+// Debian's own Python first: its python3-openpyxl is what setup.sh installs.
+QString systemPython() {
+    return QFile::exists(QStringLiteral("/usr/bin/python3"))
+               ? QStringLiteral("/usr/bin/python3")
+               : QStandardPaths::findExecutable(QStringLiteral("python3"));
+}
+} // namespace
+
+QJsonObject workbookAsRead(const QString &path) {
+    static const char *dump = R"(
+import json, sys, datetime, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+out = {}
+for ws in wb.worksheets:
+    cells = {}
+    for row in ws.iter_rows():
+        for c in row:
+            if c.value is None: continue
+            v = c.value
+            if isinstance(v, (datetime.datetime, datetime.date)): v = v.isoformat()
+            cells[c.coordinate] = [type(c.value).__name__, v, c.number_format]
+    charts = [[type(ch).__name__, len(ch.series)] for ch in ws._charts]
+    out[ws.title] = {"cells": cells, "charts": charts}
+print(json.dumps(out))
+)";
+    QProcess p;
+    p.start(systemPython(), {QStringLiteral("-c"), QString::fromUtf8(dump), path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QJsonObject{
+            {QStringLiteral("error"),
+             QStringLiteral("openpyxl failed: ") + QString::fromUtf8(p.readAllStandardError())}};
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+QString pdfAsText(const QString &path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext failed on " << path.toStdString() << ": "
+                      << p.readAllStandardError().toStdString();
+        return QString();
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 std::optional<QList<QStringList>> pythonCsvRows(const QString &path) {
     const QString python = QStandardPaths::findExecutable("python3");
     if (python.isEmpty())

@@ -1,4 +1,5 @@
 #pragma once
+#include <QJsonObject>
 // Shared test helpers: a private copy of the built program directory, and a
 // scripted message-box responder.
 #include "base/messages.h"
@@ -63,6 +64,16 @@ int inChild(const std::function<int()> &body, long long fileSizeLimit = -1);
 // export as a spreadsheet reader sees it; nothing when Python is absent, and
 // one row "python failed: ..." when Python refuses the file.
 std::optional<QList<QStringList>> pythonCsvRows(const QString &path);
+
+// An Excel workbook as a spreadsheet reader sees it (Python's openpyxl, from
+// Debian's python3-openpyxl): sheet name -> {"cells": {"A1": [type, value,
+// number format]}, "charts": [[kind, series]]}. Dates and times read as
+// ISO text of type "datetime". On failure: {"error": what the reader said}.
+QJsonObject workbookAsRead(const QString &path);
+
+// The text of a PDF file as poppler's pdftotext lays it out ("" and a
+// failed expectation when it cannot be read).
+QString pdfAsText(const QString &path);
 
 // Copies a directory tree; used to build TempBundle.
 bool copyTree(const QString &from, const QString &to);

@@ -62,13 +62,4 @@ QString saveChartAs(QChartView *view, QWidget *parent) {
     return guarded([&] { saveChartImage(view, path); }) ? path : QString();
 }
 
-QString exportCsvAs(QWidget *parent, const QStringList &header, const QList<QStringList> &rows) {
-    QString path = chooseSaveFile(parent, QStringLiteral("Export CSV"), QString(),
-                                  QStringLiteral("CSV file (*.csv)"));
-    if (path.isEmpty())
-        return QString();
-    path = withSuffix(path, QStringLiteral(".csv"));
-    return guarded([&] { writeCsv(path, header, rows); }) ? path : QString();
-}
-
 } // namespace zarn

@@ -29,9 +29,12 @@ void saveChartImage(QChartView *view, const QString &path);
 // is shown as a message. Returns the file written, or "" (cancelled, failed).
 QString saveChartAs(QChartView *view, QWidget *parent);
 
-// "Export CSV...": asks for a CSV file and writes the table (RFC 4180, UTF-8,
-// header row) through writeCsv; a failure is shown as a message.
-// Returns the file written, or "".
-QString exportCsvAs(QWidget *parent, const QStringList &header, const QList<QStringList> &rows);
+// "Export CSV...": asks for a CSV file, offering every separator and decimal
+// mark (the one last chosen first), and writes the table (RFC 4180, UTF-8,
+// header row) through writeCsv; ".csv" (".txt" for tabs) is added when the
+// name has no extension; a failure is shown as a message. Returns the file
+// written, or "". (reportexport.cpp)
+QString exportCsvAs(QWidget *parent, const QStringList &header, const QList<QStringList> &rows,
+                    const QString &suggestedPath = QString());
 
 } // namespace zarn

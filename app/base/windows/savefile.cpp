@@ -22,6 +22,13 @@ QString chooseSaveFile(QWidget *parent, const QString &caption, const QString &s
     return QFileDialog::getSaveFileName(parent, caption, suggestedPath, filter);
 }
 
+QString chooseSaveFile(QWidget *parent, const QString &caption, const QString &suggestedPath,
+                       const QString &filter, QString *selectedFilter) {
+    if (g_chooser)
+        return g_chooser(parent, caption, suggestedPath, filter);
+    return QFileDialog::getSaveFileName(parent, caption, suggestedPath, filter, selectedFilter);
+}
+
 OpenFileChooser setOpenFileChooser(OpenFileChooser chooser) {
     OpenFileChooser previous = std::move(g_openChooser);
     g_openChooser = std::move(chooser);

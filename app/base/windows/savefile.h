@@ -20,6 +20,10 @@ SaveFileChooser setSaveFileChooser(SaveFileChooser chooser);
 // Asks for a file to save to; "" when cancelled.
 QString chooseSaveFile(QWidget *parent, const QString &caption, const QString &suggestedPath,
                        const QString &filter);
+// The same, with the filter the dialog starts on in `selectedFilter` and the
+// one the user chose written back (a scripted chooser leaves it as it was).
+QString chooseSaveFile(QWidget *parent, const QString &caption, const QString &suggestedPath,
+                       const QString &filter, QString *selectedFilter);
 
 // The same for an existing file to read ("Observed data..."): the program
 // asks through the open-file dialog, tests through their own chooser.

@@ -5,6 +5,7 @@
 #include "base/paths.h"
 #include "base/sharedstate.h"
 #include "base/windows/chartexport.h"
+#include "base/windows/reportexport.h"
 #include "base/windows/savefile.h"
 #include "base/windows/windowregistry.h"
 
@@ -56,6 +57,22 @@ WeatherTableForm::WeatherTableForm() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_chartView);
     m_chartView->setRenderHint(QPainter::Antialiasing);
+    addReportButtons(
+        ui.WeatherTableExportButton, QStringLiteral("WeatherTable"),
+        {.build =
+             [this] {
+                 Report report;
+                 report.title = QStringLiteral("Daily weather");
+                 report.inputs << qMakePair(QStringLiteral("Source"),
+                                            ui.WeatherTableSource->toolTip());
+                 report.tables << tableFromCsv(QStringLiteral("Weather"),
+                                               cropmodel::WeatherCsvHeader(),
+                                               cropmodel::WeatherCsvRows(m_model.days()));
+                 return report;
+             },
+         .charts = {m_chartView},
+         .suggestName = [this] { return QFileInfo(m_suggestedName).completeBaseName(); }},
+        ReportButtons::ExcelOnly, {QRect(150, 515, 130, 32)});
     const QSignalBlocker block(ui.WeatherTableVariable);
     for (WeatherColumn c : kCharted)
         ui.WeatherTableVariable->addItem(cropmodel::WeatherHeading(c));
@@ -93,6 +110,7 @@ void WeatherTableForm::showFile(const QString &path) {
 
 void WeatherTableForm::setDays(QList<cropmodel::DailyWeather> days, const QString &source) {
     ui.WeatherTableSource->setText(source);
+    ui.WeatherTableSource->setToolTip(source);
     m_model.setDays(std::move(days));
     drawChart();
 }
@@ -144,16 +162,12 @@ void WeatherTableForm::on_WeatherTableVariable_currentIndexChanged(int) {
 }
 
 void WeatherTableForm::on_WeatherTableExportButton_clicked() {
-    guarded([&] {
-        const QString suggested = QDir(shared().gSystemPath).filePath(m_suggestedName);
-        const QString path = chooseSaveFile(this, QStringLiteral("Export CSV"), suggested,
-                                            QStringLiteral("CSV files (*.csv)"));
-        if (path.isEmpty())
-            return;
-        writeCsv(path, cropmodel::WeatherCsvHeader(), cropmodel::WeatherCsvRows(m_model.days()));
+    const QString path =
+        exportCsvAs(this, cropmodel::WeatherCsvHeader(), cropmodel::WeatherCsvRows(m_model.days()),
+                    QDir(shared().gSystemPath).filePath(m_suggestedName));
+    if (!path.isEmpty())
         ui.WeatherTableSource->setText(
             QStringLiteral("%1 days written to %2").arg(m_model.rowCount()).arg(printable(path)));
-    });
 }
 
 void WeatherTableForm::on_WeatherTableCloseButton_clicked() {

@@ -5,6 +5,7 @@
 #include "base/paths.h"
 #include "base/sharedstate.h"
 #include "base/windows/chartexport.h"
+#include "base/windows/reportexport.h"
 #include "base/windows/windowregistry.h"
 #include "data/defaults.h"
 
@@ -13,6 +14,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QCursor>
+#include <QDir>
 #include <QHeaderView>
 #include <QPainter>
 #include <QToolTip>
@@ -28,10 +30,33 @@ QString databasePath() {
     return referenceDatabase();
 }
 
+// The rows of the table as exported.
+QList<QStringList> runRows(const cropmodel::RunsModel &model) {
+    QList<QStringList> rows;
+    for (int r = 0; r < model.rowCount(); ++r)
+        if (const cropmodel::RunRecord *run = model.runAt(r))
+            rows << cropmodel::runRowTexts(*run, model.isMissing(r));
+    return rows;
+}
+
+Report runsReport(const cropmodel::RunsModel &model) {
+    Report report;
+    report.title = QStringLiteral("Model runs");
+    const QList<QStringList> rows = runRows(model);
+    report.inputs << qMakePair(QStringLiteral("Crop-model directory"), shared().gCeresPath)
+                  << qMakePair(QStringLiteral("Runs listed"), QString::number(rows.size()));
+    report.tables << tableFromCsv(QStringLiteral("Runs"), cropmodel::runColumnTitles(), rows);
+    return report;
+}
+
 } // namespace
 
 zarnRunsForm::zarnRunsForm() {
     ui.setupUi(this);
+    addReportButtons(ui.zarnRunsExportButton, QStringLiteral("zarnRuns"),
+                     {.build = [this] { return runsReport(m_model); },
+                      .charts = {ui.zarnRunsChart},
+                      .fileName = QStringLiteral("runs")});
     ui.zarnRunsTable->setModel(&m_model);
     // Fixed row heights and column widths: nothing is measured row by row, so
     // a long history opens as fast as a short one.
@@ -214,11 +239,8 @@ void zarnRunsForm::on_zarnRunsSeasonChartButton_clicked() {
 }
 
 void zarnRunsForm::on_zarnRunsExportButton_clicked() {
-    QList<QStringList> rows;
-    for (int r = 0; r < m_model.rowCount(); ++r)
-        if (const cropmodel::RunRecord *run = m_model.runAt(r))
-            rows << cropmodel::runRowTexts(*run, m_model.isMissing(r));
-    exportCsvAs(this, cropmodel::runColumnTitles(), rows);
+    exportCsvAs(this, cropmodel::runColumnTitles(), runRows(m_model),
+                QDir(shared().gSystemPath).filePath(QStringLiteral("runs.csv")));
 }
 
 void zarnRunsForm::on_zarnRunsSaveChartButton_clicked() {

@@ -6,6 +6,7 @@
 #include "base/paths.h"
 #include "base/sharedstate.h"
 #include "base/windows/chartexport.h"
+#include "base/windows/reportexport.h"
 #include "base/windows/savefile.h"
 #include "base/windows/windowregistry.h"
 #include "cropmodel/windows/zarnRunsForm.h"
@@ -13,7 +14,10 @@
 
 #include <QChart>
 #include <QDateTimeAxis>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineSeries>
 #include <QPainter>
 #include <QScatterSeries>
@@ -48,6 +52,15 @@ QString statText(double v, int decimals) {
 
 zarnSeasonChartForm::zarnSeasonChartForm() {
     ui.setupUi(this);
+    addReportButtons(ui.zarnSeasonChartExportButton, QStringLiteral("zarnSeasonChart"),
+                     {.build = [this] { return seasonReport(); },
+                      .charts = {ui.zarnSeasonChartView},
+                      .fileName = QStringLiteral("season")});
+    // Which observed file is drawn and how it was read.
+    m_observedStatus = new QLabel(this);
+    m_observedStatus->setObjectName(QStringLiteral("zarnSeasonChartObservedStatus"));
+    ui.zarnSeasonChartButtons->insertWidget(
+        ui.zarnSeasonChartButtons->indexOf(ui.zarnSeasonChartObservedButton) + 1, m_observedStatus);
     ui.zarnSeasonChartRuns->setModel(&m_runs);
     ui.zarnSeasonChartRuns->setUniformItemSizes(true);
     ui.zarnSeasonChartRuns->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -366,6 +379,10 @@ bool zarnSeasonChartForm::loadObserved(const QString &path) {
     std::optional<cropmodel::ObservedData> data;
     const bool ok = guarded([&] { data = cropmodel::ReadObservedData(path); });
     m_observed = ok ? data : std::nullopt;
+    m_observedStatus->setText(m_observed
+                                  ? QStringLiteral("%1, %2").arg(
+                                        printable(QFileInfo(path).fileName()), m_observed->readAs)
+                                  : QString());
     redraw();
     return ok;
 }
@@ -381,7 +398,34 @@ void zarnSeasonChartForm::on_zarnSeasonChartExportButton_clicked() {
     QStringList header;
     QList<QStringList> rows;
     cropmodel::SeasonTable(m_plotted, header, rows);
-    exportCsvAs(this, header, rows);
+    exportCsvAs(this, header, rows,
+                QDir(shared().gSystemPath).filePath(QStringLiteral("season.csv")));
+}
+
+Report zarnSeasonChartForm::seasonReport() const {
+    Report report;
+    report.title = QStringLiteral("Season chart");
+    QStringList runs, variables;
+    for (const cropmodel::PlotSeries &p : m_plotted) {
+        if (!runs.contains(p.run))
+            runs << p.run;
+        if (!variables.contains(p.variable.caption()))
+            variables << p.variable.caption();
+    }
+    report.inputs << qMakePair(QStringLiteral("Runs"), runs.join(QStringLiteral("; ")))
+                  << qMakePair(QStringLiteral("Variables"), variables.join(QStringLiteral("; ")));
+    if (m_observed)
+        report.inputs << qMakePair(QStringLiteral("Observed data"),
+                                   m_observed->file + QStringLiteral(" (") + m_observed->readAs +
+                                       QStringLiteral(")"));
+    QStringList header;
+    QList<QStringList> rows;
+    cropmodel::SeasonTable(m_plotted, header, rows);
+    report.tables << tableFromCsv(QStringLiteral("Season"), header, rows);
+    if (ui.zarnSeasonChartStatistics->rowCount() > 0)
+        report.tables << tableOfView(QStringLiteral("Fit to observed"),
+                                     ui.zarnSeasonChartStatistics->model());
+    return report;
 }
 
 void zarnSeasonChartForm::on_zarnSeasonChartSaveChartButton_clicked() {

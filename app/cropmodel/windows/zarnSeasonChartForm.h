@@ -3,11 +3,13 @@
 // column of OUT2.SG to OUT4.SG) through the season, against days after
 // planting or the date, with observed field data as points and the
 // statistics of each run against them.
+#include "base/report.h"
 #include "base/windows/zarnwindow.h"
 #include "cropmodel/runsmodel.h"
 #include "cropmodel/season.h"
 #include "ui_zarnSeasonChartForm.h"
 
+#include <QLabel>
 #include <map>
 #include <optional>
 
@@ -31,6 +33,8 @@ public:
     // What is drawn: the lines, and the names of every series with the legend.
     const std::vector<cropmodel::PlotSeries> &plotted() const { return m_plotted; }
     QStringList seriesNames() const;
+    // What "Export Excel..." and "PDF Report..." write.
+    Report seasonReport() const;
 
 public slots:
     void redraw();
@@ -52,6 +56,7 @@ private:
     std::vector<cropmodel::PlotSeries> m_plotted;
     bool m_filling = false;
     bool m_ticking = false; // runs ticked one by one, drawn once after
+    QLabel *m_observedStatus = nullptr;
 
     Ui::zarnSeasonChartForm ui;
 };

@@ -6,12 +6,15 @@
 #include "base/notifier.h"
 #include "base/numbers.h"
 #include "base/sharedstate.h"
+#include "base/windows/chartexport.h"
+#include "base/windows/reportexport.h"
 #include "base/windows/routes.h"
 #include "base/windows/savefile.h"
 #include "base/windows/windowregistry.h"
 #include "cropmodel/modeloutput.h"
 #include "data/database.h"
 #include "processing/costaccounts.h"
+#include "processing/exportreports.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -22,6 +25,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include <cmath>
 #include <optional>
 
 namespace zarn {
@@ -90,12 +94,14 @@ const ExportedValue kExported[] = {
     {"Revenue", "Balance", "zarnCalcBalanceLbl", "$", Shown::Money},
 };
 
-QString shownText(const QWidget *window, const char *control) {
-    if (const auto *field = window->findChild<QLineEdit *>(QLatin1String(control)))
-        return field->text();
-    if (const auto *panel = window->findChild<QLabel *>(QLatin1String(control)))
-        return panel->text();
-    return QString();
+// A money amount as the revenue panels show it: in whole units.
+double wholeMoney(double amount) {
+    return std::round(amount);
+}
+
+// A figure shown with one decimal.
+double oneDecimal(double value) {
+    return std::round(value * 10) / 10;
 }
 
 } // namespace
@@ -104,11 +110,38 @@ zarnCalculationForm::zarnCalculationForm() {
     ui.setupUi(this);
     ui.zarnCalcLandUsed->installEventFilter(this);
     connectRoutes(this, kRoutes);
+    // Beside the designed controls: one row more at the foot of the window.
+    resize(width(), height() + 45);
+    addReportButtons(
+        ui.zarnCalcExportCSVButton, QStringLiteral("zarnCalc"),
+        {.build =
+             [this] {
+                 const SharedState &s = shared();
+                 return processing::CalculationReport(
+                     exportRows(),
+                     {qMakePair(QStringLiteral("Calculation"),
+                                s.gCalculationsStored ? QString::number(s.gCalculationsStored)
+                                                      : QStringLiteral("not stored")),
+                      qMakePair(QStringLiteral("Variety"), s.gSorghumVariety),
+                      qMakePair(QStringLiteral("Harvest method"), s.gHarvestMethod),
+                      qMakePair(QStringLiteral("Loading method"), s.gLoadingMethod),
+                      qMakePair(QStringLiteral("Crushing method"), s.gCrushingMethod),
+                      qMakePair(QStringLiteral("Energy"), s.gEnergyType),
+                      qMakePair(QStringLiteral("Constraint"), s.gSystemConstraint),
+                      qMakePair(QStringLiteral("Institute"), s.gInstitute),
+                      qMakePair(QStringLiteral("Site"), s.gSite),
+                      qMakePair(QStringLiteral("Land"), s.gLandName)},
+                     s.gCurrencyType);
+             },
+         .fileName = QStringLiteral("calculation")},
+        ReportButtons::ExcelAndPdf, {QRect(500, 535, 130, 34), QRect(500, 582, 130, 34)});
     connect(&notifier(), &Notifier::processCostsTotalled, this,
             [this](double energy, double labour) {
                 const QString &currency = shared().gCurrencyType;
                 ui.zarnCalcEnergy->setText(processing::currencyAmountText(currency, energy));
                 ui.zarnCalcManpowerCost->setText(processing::currencyAmountText(currency, labour));
+                m_shownNumbers[QStringLiteral("zarnCalcEnergy")] = energy;
+                m_shownNumbers[QStringLiteral("zarnCalcManpowerCost")] = labour;
             });
     publishLand();
 }
@@ -133,6 +166,7 @@ void zarnCalculationForm::load() {
     s.gYieldPerHectare = s.gCeresYield / processing::kYieldScaling;
     // One decimal always: "3.0" for 2.96, "0.0" for nothing (the value stays as read).
     ui.zarnCalcYieldTonnes->setText(QString::number(s.gYieldPerHectare, 'f', 1));
+    m_shownNumbers[QStringLiteral("zarnCalcYieldTonnes")] = oneDecimal(s.gYieldPerHectare);
 
     // Every other failure names its file, table or field; the load stops there
     // and the window keeps what it has shown so far.
@@ -177,6 +211,10 @@ void zarnCalculationForm::loadSteps() {
     ui.zarnCalcBagasseGJ->setText(FormatNumber(mill.hourlyBagasseGJ(), QStringLiteral("####.#")));
     ui.zarnCalcBagasse->setText(FormatNumber(mill.hourlySteamBagasse(), QStringLiteral("####.#")));
     ui.zarnCalcCrushRate->setText(PlainDecimal(s.gCrushRate));
+    m_shownNumbers[QStringLiteral("zarnCalcHPSteam")] = mill.hourlyHPSteam;
+    m_shownNumbers[QStringLiteral("zarnCalcBagasseGJ")] = oneDecimal(mill.hourlyBagasseGJ());
+    m_shownNumbers[QStringLiteral("zarnCalcBagasse")] = oneDecimal(mill.hourlySteamBagasse());
+    m_shownNumbers[QStringLiteral("zarnCalcCrushRate")] = s.gCrushRate;
 
     if (s.gSteamBagasseRatio == 0)
         s.gSteamBagasseRatio = processing::steamBagasseRatioFromSlots(db);
@@ -196,9 +234,15 @@ void zarnCalculationForm::loadSteps() {
     if (const auto land = processing::findLand(db, s.gLandName)) {
         setLandText(PlainDecimal(land->area));
         ui.zarnCalcAreaPlantedLabel->setText(QStringLiteral("Area: ") + land->name);
+        m_shownTexts[QStringLiteral("zarnCalcAreaPlantedLabel")] = land->name;
     }
 
     ui.zarnCalcHeadType->setText(constraintText(s.gSystemConstraint));
+    m_shownTexts[QStringLiteral("zarnCalcHeadType")] = constraintText(s.gSystemConstraint);
+    m_shownNumbers[QStringLiteral("zarnCalcManpower")] =
+        m_harvest.personnelRequirements + m_crushing.labourRequirements;
+    m_shownNumbers[QStringLiteral("zarnCalcManpowerCost")] = s.gLabourCostTotal;
+    m_shownNumbers[QStringLiteral("zarnCalcEnergy")] = s.gEnergyCostTotal;
     ui.zarnCalcManpower->setText(
         QString::number(m_harvest.personnelRequirements + m_crushing.labourRequirements));
     ui.zarnCalcManpowerCost->setText(
@@ -253,6 +297,20 @@ void zarnCalculationForm::RecalculateProducts() {
     ui.zarnCalcMWatt->setText(PlainDecimal(p.electricityMWh));
     ui.zarnCalcEtOHSteam->setText(PlainDecimal(p.ethanolSteam));
     ui.zarnCalcOutEtOHBagasse->setText(PlainDecimal(p.ethanolBagasse));
+    const std::pair<const char *, double> computed[] = {
+        {"zarnCalcLandUsed", in.landArea},
+        {"zarnCalcLandYield", p.landYield},
+        {"zarnCalcTotBag", p.bagasse},
+        {"zarnCalcEtOH", p.ethanolLitres},
+        {"zarnCalcOutElecSteam", p.electricitySteam},
+        {"zarnCalcOutElecBagasse", p.electricityBagasse},
+        {"zarnCalcElectricity", p.electricityGJ},
+        {"zarnCalcMWatt", p.electricityMWh},
+        {"zarnCalcEtOHSteam", p.ethanolSteam},
+        {"zarnCalcOutEtOHBagasse", p.ethanolBagasse},
+    };
+    for (const auto &[control, value] : computed)
+        m_shownNumbers[QLatin1String(control)] = value;
     CalculateRevenue();
 }
 
@@ -281,6 +339,14 @@ void zarnCalculationForm::CalculateRevenue() {
     ui.zarnCalcElecVal->setText(processing::moneyText(s.gCurrencyType, m_revenue.electricity));
     ui.zarnCalcGrossRevLbl->setText(processing::moneyText(s.gCurrencyType, m_revenue.gross));
     ui.zarnCalcBalanceLbl->setText(processing::moneyText(s.gCurrencyType, m_revenue.balance));
+    const std::pair<const char *, double> computed[] = {
+        {"zarnCalcEtOHVal", m_revenue.ethanol},
+        {"zarnCalcElecVal", m_revenue.electricity},
+        {"zarnCalcGrossRevLbl", m_revenue.gross},
+        {"zarnCalcBalanceLbl", m_revenue.balance},
+    };
+    for (const auto &[control, value] : computed)
+        m_shownNumbers[QLatin1String(control)] = wholeMoney(value);
 }
 
 bool zarnCalculationForm::eventFilter(QObject *watched, QEvent *event) {
@@ -345,21 +411,13 @@ QList<QStringList> zarnCalculationForm::exportRows() const {
     const QString currency = shared().gCurrencyType;
     QList<QStringList> rows;
     for (const ExportedValue &v : kExported) {
-        const QString shown = shownText(this, v.control);
+        const QString control = QLatin1String(v.control);
         QString value;
-        switch (v.kind) {
-        case Shown::Number:
-            value = shown.trimmed().isEmpty() ? QString() : csvNumber(LeadingNumber(shown));
-            break;
-        case Shown::Money:
-            value = csvNumber(processing::amountOfMoneyText(shown, currency));
-            break;
-        case Shown::Text:
-            value = shown.trimmed();
-            if (value.startsWith(QLatin1String("Area: ")))
-                value = value.mid(6);
-            break;
-        }
+        if (v.kind == Shown::Text)
+            value = m_shownTexts.value(control).trimmed();
+        else if (const auto found = m_shownNumbers.constFind(control);
+                 found != m_shownNumbers.cend())
+            value = csvNumber(*found);
         const QString unit =
             QLatin1String(v.unit) == QLatin1String("$") ? currency : QString::fromUtf8(v.unit);
         rows << QStringList{QString::fromUtf8(v.frame), QString::fromUtf8(v.caption), value, unit};
@@ -368,17 +426,10 @@ QList<QStringList> zarnCalculationForm::exportRows() const {
 }
 
 void zarnCalculationForm::on_zarnCalcExportCSVButton_clicked() {
-    const QString path = chooseSaveFile(this, QStringLiteral("Export CSV"),
-                                        shared().gSystemPath + QStringLiteral("calculation.csv"),
-                                        QStringLiteral("CSV files (*.csv)"));
-    if (path.isEmpty())
-        return;
-    guarded([&] {
-        writeCsv(path,
-                 {QStringLiteral("Frame"), QStringLiteral("Caption"), QStringLiteral("Value"),
-                  QStringLiteral("Unit")},
-                 exportRows());
-    });
+    exportCsvAs(this,
+                {QStringLiteral("Frame"), QStringLiteral("Caption"), QStringLiteral("Value"),
+                 QStringLiteral("Unit")},
+                exportRows(), shared().gSystemPath + QStringLiteral("calculation.csv"));
 }
 
 void zarnCalculationForm::on_zarnCalcExit_clicked() {

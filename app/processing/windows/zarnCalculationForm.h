@@ -7,6 +7,8 @@
 #include "processing/calculation.h"
 #include "ui_zarnCalculationForm.h"
 
+#include <QHash>
+
 namespace zarn {
 
 class zarnCalculationForm : public ZarnWindow {
@@ -23,8 +25,10 @@ public:
     // Revenue and balance from the products shown and the process costs.
     void CalculateRevenue();
 
-    // Every value shown, one row each: frame, caption, value (a plain number,
-    // or the text shown), unit. "Export CSV..." writes them under a header row.
+    // Every value shown, one row each: frame, caption, value, unit. The value
+    // is the one computed for the control, at the precision it is shown with,
+    // never read back from the control's text (which the per-hectare ethanol
+    // estimate replaces). "Export CSV..." writes them under a header row.
     QList<QStringList> exportRows() const;
 
 protected:
@@ -53,6 +57,9 @@ private:
     // The reference database while the load runs (null otherwise).
     const db::Database *m_loadDatabase = nullptr;
     processing::Revenue m_revenue;
+    // What each control shows, as computed: numbers and texts by control name.
+    QHash<QString, double> m_shownNumbers;
+    QHash<QString, QString> m_shownTexts;
 
     Ui::zarnCalculationForm ui;
 };

@@ -7,17 +7,23 @@
 #include "base/paths.h"
 #include "base/sharedstate.h"
 #include "base/windows/chartexport.h"
+#include "base/windows/reportexport.h"
 #include "base/windows/savefile.h"
 #include "base/windows/windowregistry.h"
 #include "cropmodel/modeloutput.h"
+#include "processing/exportreports.h"
 
 #include <QAbstractTableModel>
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QHorizontalStackedBarSeries>
 #include <QLineEdit>
+#include <QSignalBlocker>
+#include <QTimer>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
@@ -97,6 +103,11 @@ public:
                 return row < m_included->size() && (*m_included)[row] ? Qt::Checked : Qt::Unchecked;
             return {};
         }
+        if (role == Qt::ToolTipRole)
+            return item.derivation.isEmpty()
+                       ? QVariant()
+                       : QVariant(QStringLiteral("Charged per %1: %2")
+                                      .arg(processing::driverUnit(item.driver), item.derivation));
         if (role == Qt::TextAlignmentRole &&
             (index.column() == Quantity || index.column() == Rate || index.column() == Amount))
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
@@ -141,6 +152,21 @@ private:
 
 zarnSeasonEconomicsForm::zarnSeasonEconomicsForm() {
     ui.setupUi(this);
+    addReportButtons(ui.zarnSeasonEconomicsExportButton, QStringLiteral("zarnSeasonEconomics"),
+                     {.build =
+                          [this] {
+                              const SharedState &s = shared();
+                              return processing::SeasonEconomicsReport(
+                                  m_season, m_included, m_indicators, options(), s.gCurrencyType,
+                                  {qMakePair(QStringLiteral("Calculation"),
+                                             ui.zarnSeasonEconomicsCalculation->text()),
+                                   qMakePair(QStringLiteral("Variety"), s.gSorghumVariety),
+                                   qMakePair(QStringLiteral("Site"), s.gSite)});
+                          },
+                      .charts = {ui.zarnSeasonEconomicsTornado},
+                      .fileName = QStringLiteral("season")},
+                     ReportButtons::ExcelAndPdf,
+                     {QRect(540, 700, 105, 30), QRect(425, 700, 105, 30)});
     m_model = new SeasonItemsModel(this, [this](int row, bool on) { setIncluded(row, on); });
     ui.zarnSeasonEconomicsItems->setModel(m_model);
     ui.zarnSeasonEconomicsItems->verticalHeader()->setVisible(false);
@@ -163,19 +189,41 @@ zarnSeasonEconomicsForm::zarnSeasonEconomicsForm() {
     ui.zarnSeasonEconomicsIndicators->setEditTriggers(QAbstractItemView::NoEditTriggers);
     setupTornado();
 
-    for (QLineEdit *field : {ui.zarnSeasonEconomicsYield, ui.zarnSeasonEconomicsArea})
-        connect(field, &QLineEdit::textEdited, this,
-                [this] { guarded([this] { priceSeason(); }); });
+    for (QLineEdit *field :
+         {ui.zarnSeasonEconomicsYield, ui.zarnSeasonEconomicsArea, ui.zarnSeasonEconomicsIrrigation,
+          ui.zarnSeasonEconomicsNitrogen, ui.zarnSeasonEconomicsMillHours,
+          ui.zarnSeasonEconomicsEthanolPrice, ui.zarnSeasonEconomicsElectricityPrice,
+          ui.zarnSeasonEconomicsWaterPrice, ui.zarnSeasonEconomicsHaul,
+          ui.zarnSeasonEconomicsPumping, ui.zarnSeasonEconomicsPumpingPrice,
+          ui.zarnSeasonEconomicsNitrogenPrice})
+        connect(field, &QLineEdit::textEdited, this, [this] { priceSeason(); });
+    connect(ui.zarnSeasonEconomicsCapital, &QComboBox::currentIndexChanged, this,
+            [this] { priceSeason(); });
+    connect(ui.zarnSeasonEconomicsScenario, &QComboBox::textActivated, this,
+            [this](const QString &name) { chooseScenario(name); });
     connect(ui.zarnSeasonEconomicsSeasons, &QSpinBox::valueChanged, this, [this] { recompute(); });
     for (QDoubleSpinBox *box : {ui.zarnSeasonEconomicsDiscount, ui.zarnSeasonEconomicsInflation})
         connect(box, &QDoubleSpinBox::valueChanged, this, [this] { recompute(); });
     connect(ui.zarnSeasonEconomicsSensitivity, &QDoubleSpinBox::valueChanged, this,
             [this] { RecomputeTornado(); });
-    connect(ui.zarnSeasonEconomicsAllocation, &QComboBox::currentIndexChanged, this,
-            [this] { recompute(); });
+    for (QComboBox *box : {ui.zarnSeasonEconomicsAllocation, ui.zarnSeasonEconomicsDiscounting})
+        connect(box, &QComboBox::currentIndexChanged, this, [this] { recompute(); });
+    connect(ui.zarnSeasonEconomicsResidual, &QCheckBox::toggled, this, [this] { recompute(); });
+    m_storeTimer = new QTimer(this);
+    m_storeTimer->setSingleShot(true);
+    m_storeTimer->setInterval(400);
+    connect(m_storeTimer, &QTimer::timeout, this, [this] { storeSettings(); });
 }
 
 zarnSeasonEconomicsForm::~zarnSeasonEconomicsForm() = default;
+
+void zarnSeasonEconomicsForm::closeEvent(QCloseEvent *event) {
+    if (m_storeTimer->isActive()) {
+        m_storeTimer->stop();
+        storeSettings();
+    }
+    ZarnWindow::closeEvent(event);
+}
 
 void zarnSeasonEconomicsForm::setupTornado() {
     auto *chart = new QChart;
@@ -202,6 +250,7 @@ void zarnSeasonEconomicsForm::setupTornado() {
 void zarnSeasonEconomicsForm::load() {
     const SharedState &s = shared();
     QStringList notes;
+    m_loading = true;
     // The yield of the crop model's last run; without one the season is
     // priced at the yield last worked out (0 before any), and the user told.
     double yield = s.gYieldPerHectare;
@@ -211,6 +260,7 @@ void zarnSeasonEconomicsForm::load() {
         notes << QStringLiteral("No crop-model yield could be read: run the crop model, or "
                                 "type a yield.");
     }
+    m_modelYield = yield;
     ui.zarnSeasonEconomicsYield->setText(PlainDecimal(yield));
     ui.zarnSeasonEconomicsCalculation->setText(
         s.gCalculationsStored == 0 ? QStringLiteral("No calculation selected")
@@ -218,13 +268,6 @@ void zarnSeasonEconomicsForm::load() {
 
     guarded([&] {
         const db::Database db = db::Database::open(referenceDatabase(s.gSystemPath));
-        processing::SeasonSetting setting;
-        setting.calculation = s.gCalculationsStored;
-        setting.currency = s.gCurrencyType;
-        setting.variety = s.gSorghumVariety;
-        setting.steamBagasseRatio = s.gSteamBagasseRatio;
-        setting.moistBagasseEnergy = s.gMoistBagasseEnergy;
-        m_data = processing::ReadSeasonData(db, setting);
         // The land area: the one typed in the calculation window when it is
         // open, else the default land's.
         double area = 0;
@@ -234,6 +277,18 @@ void zarnSeasonEconomicsForm::load() {
             area = land->area;
         }
         ui.zarnSeasonEconomicsArea->setText(PlainDecimal(area));
+        processing::SeasonSetting setting;
+        setting.calculation = s.gCalculationsStored;
+        setting.currency = s.gCurrencyType;
+        setting.variety = s.gSorghumVariety;
+        setting.crushingMethod = s.gCrushingMethod;
+        setting.steamBagasseRatio = s.gSteamBagasseRatio;
+        setting.moistBagasseEnergy = s.gMoistBagasseEnergy;
+        // The calculation's records were made for the crop model's season on
+        // this area: the steps' rates per tonne are worked out from it.
+        setting.referenceYield = yield;
+        setting.referenceArea = area;
+        m_data = processing::ReadSeasonData(db, setting);
         if (!m_data.records.empty())
             ui.zarnSeasonEconomicsCalculation->setText(
                 QStringLiteral("%1 (number %2)")
@@ -241,23 +296,146 @@ void zarnSeasonEconomicsForm::load() {
                     .arg(m_data.calculation));
         else if (s.gCalculationsStored != 0)
             notes << QStringLiteral("Calculation %1 has no records.").arg(s.gCalculationsStored);
+
+        const QSignalBlocker block(ui.zarnSeasonEconomicsScenario);
+        ui.zarnSeasonEconomicsScenario->clear();
+        ui.zarnSeasonEconomicsScenario->addItems(processing::EconomicsScenarioNames(db));
+        m_stored.reset();
+        if (const auto kept = processing::LoadEconomicsSettings(db)) {
+            showSettings(*kept);
+            // A yield typed for the same crop-model run is kept; a new run's
+            // yield replaces it.
+            if (kept->modelYield == yield)
+                ui.zarnSeasonEconomicsYield->setText(PlainDecimal(kept->season.yieldPerHectare));
+            else
+                notes << QStringLiteral("The crop model's yield changed since the last "
+                                        "session: priced at the new yield.");
+        } else {
+            processing::EconomicsSettings fresh;
+            fresh.prices = m_data.reference;
+            showSettings(fresh);
+        }
     });
-    ui.zarnSeasonEconomicsStatus->setText(notes.join(u'\n'));
+    m_notes = notes.join(u'\n');
+    ui.zarnSeasonEconomicsStatus->setText(m_notes);
     m_season = processing::Season{};
     m_included.clear();
-    guarded([this] { priceSeason(); });
+    m_loading = false;
+    priceSeason();
+}
+
+void zarnSeasonEconomicsForm::showPrices(const processing::PriceScenario &p) {
+    const std::pair<QLineEdit *, double> fields[] = {
+        {ui.zarnSeasonEconomicsEthanolPrice, p.ethanolPrice},
+        {ui.zarnSeasonEconomicsElectricityPrice, p.electricityPrice},
+        {ui.zarnSeasonEconomicsWaterPrice, p.waterPrice},
+        {ui.zarnSeasonEconomicsHaul, p.haulKm},
+        {ui.zarnSeasonEconomicsPumping, p.pumpingKWhPerMmHa},
+        {ui.zarnSeasonEconomicsPumpingPrice, p.pumpingPrice},
+        {ui.zarnSeasonEconomicsNitrogenPrice, p.nitrogenPrice},
+    };
+    for (const auto &[field, value] : fields)
+        field->setText(PlainDecimal(value));
+    const QSignalBlocker block(ui.zarnSeasonEconomicsScenario);
+    ui.zarnSeasonEconomicsScenario->setCurrentText(p.name);
+}
+
+void zarnSeasonEconomicsForm::showSettings(const processing::EconomicsSettings &e) {
+    const bool wasLoading = m_loading;
+    m_loading = true; // the controls change one by one: priced once, at the end
+    showPrices(e.prices);
+    ui.zarnSeasonEconomicsIrrigation->setText(PlainDecimal(e.season.irrigationMm));
+    ui.zarnSeasonEconomicsNitrogen->setText(PlainDecimal(e.season.nitrogenKgPerHa));
+    ui.zarnSeasonEconomicsMillHours->setText(PlainDecimal(e.cost.millHoursPerYear));
+    ui.zarnSeasonEconomicsCapital->setCurrentIndex(static_cast<int>(e.cost.charge));
+    ui.zarnSeasonEconomicsSeasons->setValue(e.economics.seasons);
+    ui.zarnSeasonEconomicsDiscount->setValue(e.economics.discountPercent);
+    ui.zarnSeasonEconomicsInflation->setValue(e.economics.inflationPercent);
+    ui.zarnSeasonEconomicsDiscounting->setCurrentIndex(static_cast<int>(e.economics.discounting));
+    ui.zarnSeasonEconomicsResidual->setChecked(e.economics.residualValue);
+    ui.zarnSeasonEconomicsAllocation->setCurrentIndex(
+        e.economics.allocation == processing::Allocation::RevenueShare ? 1 : 0);
+    m_loading = wasLoading;
+}
+
+// Choosing a stored scenario shows its prices; a new name keeps the prices
+// shown and stores them under that name.
+void zarnSeasonEconomicsForm::chooseScenario(const QString &name) {
+    guarded([&] {
+        const db::Database db = db::Database::open(referenceDatabase(shared().gSystemPath));
+        if (const auto kept = processing::LoadEconomicsSettings(db, name))
+            showPrices(kept->prices);
+    });
+    priceSeason();
+}
+
+// The reference data's prices and the program's defaults, under their name.
+void zarnSeasonEconomicsForm::on_zarnSeasonEconomicsReferencePricesButton_clicked() {
+    showPrices(m_data.reference);
+    priceSeason();
+}
+
+processing::EconomicsSettings zarnSeasonEconomicsForm::settingsOfFields() const {
+    using processing::ReadAmount;
+    processing::EconomicsSettings e;
+    processing::PriceScenario &p = e.prices;
+    p.name = ui.zarnSeasonEconomicsScenario->currentText().trimmed();
+    if (p.name.isEmpty())
+        p.name = processing::kReferencePrices;
+    const std::pair<double *, std::pair<const QLineEdit *, const char *>> fields[] = {
+        {&p.ethanolPrice, {ui.zarnSeasonEconomicsEthanolPrice, "Ethanol price"}},
+        {&p.electricityPrice, {ui.zarnSeasonEconomicsElectricityPrice, "Electricity price"}},
+        {&p.waterPrice, {ui.zarnSeasonEconomicsWaterPrice, "Water price"}},
+        {&p.haulKm, {ui.zarnSeasonEconomicsHaul, "Haul distance"}},
+        {&p.pumpingKWhPerMmHa, {ui.zarnSeasonEconomicsPumping, "Pumping energy"}},
+        {&p.pumpingPrice, {ui.zarnSeasonEconomicsPumpingPrice, "Pumping price"}},
+        {&p.nitrogenPrice, {ui.zarnSeasonEconomicsNitrogenPrice, "Nitrogen price"}},
+        {&e.season.yieldPerHectare, {ui.zarnSeasonEconomicsYield, "Yield"}},
+        {&e.season.landArea, {ui.zarnSeasonEconomicsArea, "Land area"}},
+        {&e.season.irrigationMm, {ui.zarnSeasonEconomicsIrrigation, "Irrigation"}},
+        {&e.season.nitrogenKgPerHa, {ui.zarnSeasonEconomicsNitrogen, "Nitrogen"}},
+        {&e.cost.millHoursPerYear, {ui.zarnSeasonEconomicsMillHours, "Mill h/year"}},
+    };
+    for (const auto &[value, field] : fields)
+        *value = ReadAmount(field.first->text(), QString::fromUtf8(field.second));
+    e.modelYield = m_modelYield;
+    e.cost.prices = p;
+    e.cost.charge =
+        static_cast<processing::CapitalCharge>(ui.zarnSeasonEconomicsCapital->currentIndex());
+    e.economics = options();
+    return e;
+}
+
+void zarnSeasonEconomicsForm::setStatus(const QString &error) {
+    ui.zarnSeasonEconomicsStatus->setStyleSheet(error.isEmpty() ? QString()
+                                                                : QStringLiteral("color: #b00000"));
+    ui.zarnSeasonEconomicsStatus->setText(
+        error.isEmpty() ? m_notes : error + (m_notes.isEmpty() ? QString() : u'\n' + m_notes));
 }
 
 void zarnSeasonEconomicsForm::priceSeason() {
-    // A typed text that is no number, a negative or an absurd value prices no season.
-    const auto typed = [](const QLineEdit *field) {
-        const double value = LeadingNumber(field->text());
-        return std::isfinite(value) && value > 0 && value < 1e12 ? value : 0.0;
-    };
-    const double yield = typed(ui.zarnSeasonEconomicsYield);
-    const double area = typed(ui.zarnSeasonEconomicsArea);
+    if (m_loading)
+        return;
+    processing::EconomicsSettings e;
+    try {
+        e = settingsOfFields();
+    } catch (const UserError &error) {
+        // Typing goes on: the field is named here, the season stays as it was
+        // and nothing is stored.
+        setStatus(error.text());
+        return;
+    }
+    setStatus(QString());
+    // Reference prices that were changed are the user's own scenario.
+    processing::PriceScenario unnamed = e.prices;
+    unnamed.name = m_data.reference.name;
+    if (e.prices.name == processing::kReferencePrices && !(unnamed == m_data.reference)) {
+        const QSignalBlocker block(ui.zarnSeasonEconomicsScenario);
+        ui.zarnSeasonEconomicsScenario->setCurrentText(QStringLiteral("My prices"));
+        e.prices.name = e.cost.prices.name = QStringLiteral("My prices");
+    }
     const std::size_t rowsBefore = m_season.items.size();
-    m_season = processing::CostSeason(m_data, yield, area);
+    m_season = processing::CostSeason(m_data, e.season, e.cost);
     if (m_season.items.size() != rowsBefore || m_included.size() != m_season.items.size()) {
         m_included.assign(m_season.items.size(), true);
         m_model->reset(&m_season, &m_included, shared().gCurrencyType);
@@ -265,6 +443,24 @@ void zarnSeasonEconomicsForm::priceSeason() {
         m_model->refresh(); // the same rows: the ticks stay
     }
     recompute();
+}
+
+void zarnSeasonEconomicsForm::storeSettings() {
+    try {
+        const processing::EconomicsSettings e = settingsOfFields();
+        if (m_stored && *m_stored == e)
+            return; // a tick or the tornado's percentage: nothing to keep
+        const db::Database db = db::Database::open(referenceDatabase(shared().gSystemPath));
+        processing::SaveEconomicsSettings(db, e);
+        m_stored = e;
+        if (ui.zarnSeasonEconomicsScenario->findText(e.prices.name) < 0) {
+            const QSignalBlocker block(ui.zarnSeasonEconomicsScenario);
+            ui.zarnSeasonEconomicsScenario->addItem(e.prices.name);
+            ui.zarnSeasonEconomicsScenario->setCurrentText(e.prices.name);
+        }
+    } catch (const UserError &error) {
+        setStatus(error.text());
+    }
 }
 
 processing::EconomicsOptions zarnSeasonEconomicsForm::options() const {
@@ -275,6 +471,10 @@ processing::EconomicsOptions zarnSeasonEconomicsForm::options() const {
     o.allocation = ui.zarnSeasonEconomicsAllocation->currentIndex() == 1
                        ? processing::Allocation::RevenueShare
                        : processing::Allocation::EnergyContent;
+    o.discounting = ui.zarnSeasonEconomicsDiscounting->currentIndex() == 1
+                        ? processing::Discounting::Real
+                        : processing::Discounting::Nominal;
+    o.residualValue = ui.zarnSeasonEconomicsResidual->isChecked();
     return o;
 }
 
@@ -286,6 +486,9 @@ void zarnSeasonEconomicsForm::setIncluded(int row, bool included) {
 }
 
 void zarnSeasonEconomicsForm::recompute() {
+    if (m_loading)
+        return;
+    m_storeTimer->start();
     m_indicators = processing::SeasonIndicators(m_season, m_included, options());
     showIndicators();
     RecomputeTornado();
@@ -303,22 +506,33 @@ void zarnSeasonEconomicsForm::showIndicators() {
                               .arg(QString::number(ind.shares.ethanol * 100, 'f', 1),
                                    QString::number(ind.shares.electricity * 100, 'f', 1));
     const std::pair<QString, QString> rows[] = {
+        {QStringLiteral("Capital"), processing::capitalChargeText(m_season.options.charge)},
         {QStringLiteral("Revenue (%1)").arg(cur), amountText(ind.revenue)},
-        {QStringLiteral("Full cost (%1)").arg(cur), amountText(ind.cost)},
+        {QStringLiteral("Full cost (every ticked cost, capital annualised) (%1)").arg(cur),
+         amountText(ind.cost)},
         {QStringLiteral("Cost per tonne of fresh stalk crushed (%1/t)").arg(cur),
          processing::perUnitText(ind.costPerTonneCrushed, 2)},
-        {QStringLiteral("Cost per litre of ethanol (%1/L)").arg(cur),
+        {QStringLiteral("Cost per litre of ethanol: its own costs and its share of the joint "
+                        "ones (%1/L)")
+             .arg(cur),
          processing::perUnitText(ind.costPerLitre, 3)},
-        {QStringLiteral("Cost per MWh of electricity (%1/MWh)").arg(cur),
+        {QStringLiteral("Cost per MWh of electricity: its own costs and its share of the joint "
+                        "ones (%1/MWh)")
+             .arg(cur),
          processing::perUnitText(ind.costPerMWh, 2)},
         {allocation, share},
-        {QStringLiteral("Margin per hectare (%1/ha)").arg(cur),
+        {QStringLiteral("Full-cost margin per hectare (%1/ha)").arg(cur),
          processing::perUnitText(ind.marginPerHectare, 2)},
         {QStringLiteral("Investment (%1)").arg(cur), amountText(ind.investment)},
-        {QStringLiteral("NPV over %1 seasons (%2)").arg(o.seasons).arg(cur), amountText(ind.npv)},
-        {QStringLiteral("IRR"), processing::internalRateText(ind.irr)},
-        {QStringLiteral("Simple payback"), processing::paybackText(ind.simplePayback, o.seasons)},
-        {QStringLiteral("Discounted payback"),
+        {QStringLiteral("Residual value at the end (%1)").arg(cur), amountText(ind.residualValue)},
+        {QStringLiteral("NPV over %1 seasons (%2) (%3)")
+             .arg(o.seasons)
+             .arg(processing::discountingText(o), cur),
+         amountText(ind.npv)},
+        {QStringLiteral("IRR (any rate above -100 %)"), processing::internalRateText(ind.irr)},
+        {QStringLiteral("Simple payback (cumulative cash non-negative for good)"),
+         processing::paybackText(ind.simplePayback, o.seasons)},
+        {QStringLiteral("Discounted payback (cumulative cash non-negative for good)"),
          processing::paybackText(ind.discountedPayback, o.seasons)},
     };
     QTableWidget *table = ui.zarnSeasonEconomicsIndicators;
@@ -361,16 +575,10 @@ void zarnSeasonEconomicsForm::RecomputeTornado() {
 }
 
 void zarnSeasonEconomicsForm::on_zarnSeasonEconomicsExportButton_clicked() {
-    const QString path = chooseSaveFile(this, QStringLiteral("Export CSV"),
-                                        shared().gSystemPath + QStringLiteral("season.csv"),
-                                        QStringLiteral("CSV files (*.csv)"));
-    if (path.isEmpty())
-        return;
-    guarded([&] {
-        const QString cur = shared().gCurrencyType;
-        writeCsv(path, processing::ItemsCsvHeader(cur),
-                 processing::ItemsCsvRows(m_season, m_included, m_indicators, options(), cur));
-    });
+    const QString cur = shared().gCurrencyType;
+    exportCsvAs(this, processing::ItemsCsvHeader(cur),
+                processing::ItemsCsvRows(m_season, m_included, m_indicators, options(), cur),
+                shared().gSystemPath + QStringLiteral("season.csv"));
 }
 
 void zarnSeasonEconomicsForm::on_zarnSeasonEconomicsCloseButton_clicked() {

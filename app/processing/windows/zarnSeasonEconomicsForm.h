@@ -10,8 +10,10 @@
 #include "ui_zarnSeasonEconomicsForm.h"
 
 #include <memory>
+#include <optional>
 
 class QBarCategoryAxis;
+class QTimer;
 class QBarSet;
 class QValueAxis;
 
@@ -38,19 +40,42 @@ public:
     // Works out the NPV's sensitivity and redraws the tornado.
     void RecomputeTornado();
 
+    // The price scenario, quantities and options as the window's fields hold
+    // them; a field that is not wholly a number is a UserError naming it.
+    processing::EconomicsSettings settingsOfFields() const;
+
+protected:
+    // Keeps a scenario still waiting to be kept.
+    void closeEvent(QCloseEvent *event) override;
+
 private slots:
     void on_zarnSeasonEconomicsSaveChartButton_clicked();
     void on_zarnSeasonEconomicsExportButton_clicked();
     void on_zarnSeasonEconomicsCloseButton_clicked();
+    void on_zarnSeasonEconomicsReferencePricesButton_clicked();
 
 private:
     processing::EconomicsOptions options() const;
+    void showPrices(const processing::PriceScenario &prices);
+    void showSettings(const processing::EconomicsSettings &settings);
+    void chooseScenario(const QString &name);
+    // Prices the season from the fields; a field that is no number is named
+    // in the status line and nothing is priced or stored.
     void priceSeason();
+    // Stores the fields as the current scenario (errors in the status line).
+    void storeSettings();
+    void setStatus(const QString &error);
     void recompute();
     void showIndicators();
     void setupTornado();
 
     processing::SeasonData m_data;
+    double m_modelYield = 0; // the crop model's yield when the window was loaded
+    QString m_notes;         // what the load found, shown under any error
+    bool m_loading = false;
+    std::optional<processing::EconomicsSettings> m_stored; // as last kept in the database
+    // Keeping waits for a pause in the typing, off the path of each recomputation.
+    QTimer *m_storeTimer = nullptr;
     processing::Season m_season;
     std::vector<bool> m_included;
     processing::Indicators m_indicators;

@@ -7,10 +7,12 @@
 #include "base/sharedstate.h"
 #include "base/textfiles.h"
 #include "base/windows/chartexport.h"
+#include "base/windows/reportexport.h"
 #include "base/windows/savefile.h"
 #include "base/windows/windowregistry.h"
 #include "cropmodel/editors.h"
 #include "cropmodel/weather.h"
+#include "processing/exportreports.h"
 
 #include <QBoxPlotSeries>
 #include <QBoxSet>
@@ -22,6 +24,7 @@
 #include <QLineSeries>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 
 namespace zarn {
 
@@ -49,13 +52,26 @@ QString durationText(qint64 ms) {
 
 zarnSeasonalAnalysis::zarnSeasonalAnalysis() {
     ui.setupUi(this);
+    addReportButtons(ui.zarnSeasonalExportButton, QStringLiteral("zarnSeasonal"),
+                     {.build =
+                          [this] {
+                              Report report =
+                                  processing::SeasonalReport(m_analysis, shared().gCurrencyType);
+                              report.tables.prepend(tableOfView(QStringLiteral("Summary"),
+                                                                ui.zarnSeasonalSummary->model()));
+                              if (!ui.zarnSeasonalBest->text().isEmpty())
+                                  report.notes.prepend(ui.zarnSeasonalBest->text());
+                              return report;
+                          },
+                      .charts = {ui.zarnSeasonalBoxChart, ui.zarnSeasonalCdfChart},
+                      .fileName = QStringLiteral("seasons")});
     for (QComboBox *box : {ui.zarnSeasonalFactor1, ui.zarnSeasonalFactor2})
         for (SeasonFactor f : {SeasonFactor::None, SeasonFactor::SowingDay, SeasonFactor::Variety,
                                SeasonFactor::Irrigation, SeasonFactor::Density})
             box->addItem(FactorName(f));
     for (int m = 0; m < MeasureCount; ++m)
         ui.zarnSeasonalMeasure->addItem(MeasureName(static_cast<SeasonMeasure>(m)));
-    ui.zarnSeasonalMeasure->setCurrentIndex(Balance);
+    ui.zarnSeasonalMeasure->setCurrentIndex(Margin);
     ui.zarnSeasonalSummary->setColumnCount(12);
     ui.zarnSeasonalSummary->setHorizontalHeaderLabels(
         {QStringLiteral("Treatment"), QStringLiteral("Measure"), QStringLiteral("Seasons"),
@@ -204,7 +220,7 @@ void zarnSeasonalAnalysis::showAnalysis() {
         for (int m = 0; m < MeasureCount; ++m, ++row) {
             const Spread &sp = sum.spread[m];
             QString measure = MeasureName(static_cast<SeasonMeasure>(m));
-            if (m == Balance && !currency.isEmpty())
+            if ((m == Balance || m == Margin) && !currency.isEmpty())
                 measure += QStringLiteral(" (") + currency + u')';
             QStringList cells{m == 0 ? m_analysis.treatments[t].label : QString(), measure,
                               QStringLiteral("%1 of %2").arg(sum.simulated).arg(sum.seasons)};
@@ -221,16 +237,38 @@ void zarnSeasonalAnalysis::showAnalysis() {
         }
     }
     const BestTreatments best = Best(m_summaries);
+    const bool anySimulated =
+        std::any_of(m_summaries.begin(), m_summaries.end(),
+                    [](const TreatmentSummary &t) { return t.simulated > 0; });
     if (best.byMean < 0) {
-        ui.zarnSeasonalBest->setText(QStringLiteral("No season was simulated."));
-    } else {
         ui.zarnSeasonalBest->setText(
-            QStringLiteral("%1 — %2.\nBest by mean balance: %3 (%4 %5).\nBest balance reached in "
-                           "8 of 10 years: %6 (%4 %7).")
-                .arg(m_analysis.name, m_analysis.created, m_analysis.treatments[best.byMean].label,
-                     currency, number(m_summaries[best.byMean].spread[Balance].mean),
-                     m_analysis.treatments[best.by8Of10].label,
-                     number(m_summaries[best.by8Of10].balanceIn8Of10)));
+            anySimulated ? QStringLiteral("These seasons were stored before their full costs were "
+                                          "worked out: run the analysis again to rank the "
+                                          "treatments by full-cost margin.")
+                         : QStringLiteral("No season was simulated."));
+    } else {
+        // Ranked by the mean full-cost margin, the risk beside it.
+        QStringList lines{QStringLiteral("%1 — %2. Ranked by mean full-cost margin (every cost "
+                                         "of the season's own yield, water and nitrogen, "
+                                         "capital as in the season economics):")
+                              .arg(m_analysis.name, m_analysis.created)};
+        int rank = 0;
+        for (const int t : RankByMargin(m_summaries)) {
+            const TreatmentSummary &sum = m_summaries[t];
+            const MarginRisk &risk = sum.risk;
+            lines << QStringLiteral("%1. %2: mean %3 %4, probability of a loss %5 %, P10 %3 %6, "
+                                    "%7 per mm of irrigation")
+                         .arg(++rank)
+                         .arg(m_analysis.treatments[t].label, currency,
+                              number(sum.spread[Margin].mean),
+                              QString::number(risk.lossProbability * 100, 'f', 0), number(risk.p10),
+                              risk.marginPerMm ? currency + u' ' + number(*risk.marginPerMm)
+                                               : QStringLiteral("— (no irrigation)"));
+        }
+        lines << QStringLiteral("Best full-cost margin reached in 8 of 10 years: %1 (%2 %3).")
+                     .arg(m_analysis.treatments[best.by8Of10].label, currency,
+                          number(m_summaries[best.by8Of10].marginIn8Of10));
+        ui.zarnSeasonalBest->setText(lines.join(u'\n'));
     }
     drawCharts();
     ui.zarnSeasonalExportButton->setEnabled(!m_analysis.seasons.isEmpty());
@@ -261,7 +299,7 @@ void zarnSeasonalAnalysis::drawCharts() {
     box->addSeries(series);
     box->createDefaultAxes();
     const QString currency = shared().gCurrencyType;
-    const QString axisTitle = measure == Balance && !currency.isEmpty()
+    const QString axisTitle = (measure == Balance || measure == Margin) && !currency.isEmpty()
                                   ? MeasureName(measure) + QStringLiteral(" (") + currency + u')'
                                   : MeasureName(measure);
     if (!box->axes(Qt::Vertical).isEmpty()) {
@@ -273,12 +311,12 @@ void zarnSeasonalAnalysis::drawCharts() {
     box->legend()->hide();
     ui.zarnSeasonalBoxChart->setChart(box);
 
-    // Cumulative probability of the balance: the share of seasons whose
-    // balance is at most x, per treatment.
+    // Cumulative probability of the full-cost margin: the share of seasons
+    // whose margin is at most x, per treatment.
     auto *cdf = new QChart;
-    cdf->setTitle(QStringLiteral("Cumulative probability of the balance"));
+    cdf->setTitle(QStringLiteral("Cumulative probability of the full-cost margin"));
     auto *x = new QValueAxis;
-    x->setTitleText(QStringLiteral("Balance (%1)").arg(shared().gCurrencyType));
+    x->setTitleText(kFullCostMarginLabel + QStringLiteral(" (%1)").arg(shared().gCurrencyType));
     x->setLabelFormat(QStringLiteral("%.0f"));
     auto *y = new QValueAxis;
     y->setRange(0, 1);
@@ -290,8 +328,8 @@ void zarnSeasonalAnalysis::drawCharts() {
     for (int t = 0; t < m_analysis.treatments.size(); ++t) {
         QList<double> values;
         for (const SeasonRecord &r : m_analysis.seasons)
-            if (r.treatment == t && r.outcome.simulated)
-                values << r.products.balance;
+            if (r.treatment == t && r.outcome.simulated && std::isfinite(r.products.margin))
+                values << r.products.margin;
         if (values.isEmpty())
             continue;
         std::sort(values.begin(), values.end());
@@ -316,15 +354,10 @@ void zarnSeasonalAnalysis::drawCharts() {
 }
 
 void zarnSeasonalAnalysis::on_zarnSeasonalExportButton_clicked() {
-    const QString path = chooseSaveFile(this, QStringLiteral("Export the seasons"),
-                                        shared().gSystemPath + QStringLiteral("seasons.csv"),
-                                        QStringLiteral("CSV files (*.csv)"));
-    if (path.isEmpty())
-        return;
-    guarded([&] {
-        writeCsv(path, SeasonCsvHeader(), SeasonCsvRows(m_analysis));
+    const QString path = exportCsvAs(this, SeasonCsvHeader(), SeasonCsvRows(m_analysis),
+                                     shared().gSystemPath + QStringLiteral("seasons.csv"));
+    if (!path.isEmpty())
         ui.zarnSeasonalStatus->setText(QStringLiteral("Exported to ") + path);
-    });
 }
 
 void zarnSeasonalAnalysis::on_zarnSeasonalCloseButton_clicked() {

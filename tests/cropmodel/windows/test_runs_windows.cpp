@@ -19,8 +19,10 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLegend>
 #include <QListView>
 #include <QListWidget>
@@ -393,6 +395,63 @@ TEST_F(RunsWindows, TheNewEntriesOpenTheirWindowsAndTheGuide) {
     auto *guide = control<QTextBrowser>("zarnUserGuideForm", "zarnUserGuideText");
     ASSERT_NE(guide, nullptr);
     EXPECT_TRUE(guide->toPlainText().contains("Restore outputs"));
+}
+
+// The runs table and the season chart with observed data saved by a
+// European spreadsheet go to workbooks a spreadsheet reads with typed values,
+// and to a printed report; the window says how the observed file was read.
+TEST_F(RunsWindows, RunsAndSeasonChartGoToExcelAndPdf) {
+    goodOutputs("a");
+    modelOutputs("OUT2.SG", {"         Planting date   : 1996-04-09", "  DATE   DOY  DAP    LAI",
+                             " 9 APR   100    0   0.00", "10 APR   101    1   1.00",
+                             "11 APR   102    2   2.00", "12 APR   103    3   3.00"});
+    runModel();
+    RunsModel &m = runsTable();
+    m_boxes.clear();
+    QTemporaryDir dir;
+    m_files.answer(dir.filePath("runs"));
+    click("zarnRunsForm", "zarnRunsExportExcelButton");
+    m_files.answer(dir.filePath("runs-report"));
+    click("zarnRunsForm", "zarnRunsPdfReportButton");
+    EXPECT_TRUE(m_boxes.shown().empty()) << m_boxes.shown()[0].text.toStdString();
+    const QJsonObject book = workbookAsRead(dir.filePath("runs.xlsx"));
+    ASSERT_FALSE(book.contains("error")) << book["error"].toString().toStdString();
+    const QJsonObject runs = book["Runs"]["cells"].toObject();
+    const QStringList texts = runRowTexts(*m.runAt(0), false);
+    EXPECT_EQ(runs["K1"][1].toString(), "Biomass (t/ha)");
+    EXPECT_EQ(runs["B2"][0].toString(), "int");
+    EXPECT_EQ(runs["B2"][1].toInt(), m.runAt(0)->number);
+    EXPECT_EQ(runs["K2"][1].toDouble(), texts[10].toDouble());
+    const QString pdf = pdfAsText(dir.filePath("runs-report.pdf"));
+    EXPECT_TRUE(pdf.contains("Model runs"));
+    EXPECT_TRUE(pdf.contains("Page 1 of 1"));
+
+    click("zarnRunsForm", "zarnRunsSeasonChartButton");
+    putBytes(dir.filePath("obs.csv"), "date;LAI\r\n1996-04-10;1,5\r\n1996-04-12;2\r\n");
+    m_files.answer(dir.filePath("obs.csv"));
+    click("zarnSeasonChartForm", "zarnSeasonChartObservedButton");
+    EXPECT_TRUE(m_boxes.shown().empty());
+    EXPECT_EQ(control<QLabel>("zarnSeasonChartForm", "zarnSeasonChartObservedStatus")->text(),
+              "obs.csv, read as semicolon-separated with decimal commas");
+    auto *t = control<QTableWidget>("zarnSeasonChartForm", "zarnSeasonChartStatistics");
+    ASSERT_EQ(t->rowCount(), 1);
+    EXPECT_EQ(t->item(0, 5)->text(), "0.250"); // as from the comma-separated file
+
+    m_files.answer(dir.filePath("season.xlsx"));
+    click("zarnSeasonChartForm", "zarnSeasonChartExportExcelButton");
+    const QJsonObject season = workbookAsRead(dir.filePath("season.xlsx"));
+    ASSERT_FALSE(season.contains("error")) << season["error"].toString().toStdString();
+    const QJsonObject days = season["Season"]["cells"].toObject();
+    EXPECT_EQ(days["A2"][0].toString(), "datetime");
+    EXPECT_EQ(days["A2"][1].toString(), "1996-04-09T00:00:00");
+    EXPECT_EQ(days["C4"][1].toDouble(), 2.0);
+    EXPECT_EQ(season["Fit to observed"]["cells"]["F2"][1].toDouble(), 0.25);
+    bool lines = false;
+    for (const QString &sheet : season.keys())
+        lines = lines || (sheet.endsWith(" chart") &&
+                          season[sheet]["charts"][0][0].toString() == "ScatterChart" &&
+                          season[sheet]["charts"][0][1].toInt() == 2);
+    EXPECT_TRUE(lines) << season.keys().join(", ").toStdString();
 }
 
 } // namespace

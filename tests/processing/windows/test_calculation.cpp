@@ -7,6 +7,8 @@
 #include "processing/calculation.h"
 
 #include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -198,6 +200,74 @@ TEST_F(Calculation, ExportWritesEveryValueShownWithCaptionAndUnit) {
                             "Revenue,Gross Revenue,181017,$", "Revenue,Balance,145927,$"})
         EXPECT_TRUE(lines.contains(row)) << row;
     EXPECT_TRUE(messages->shown().empty());
+}
+
+// A click in the land field puts the per-hectare ethanol estimate where the
+// total was; the export still writes the total the revenue was computed from.
+TEST_F(Calculation, ExportWritesTheComputedValuesNotTheTextShown) {
+    example();
+    open(kCalc);
+    QFocusEvent click(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(land(), &click);
+    ASSERT_EQ(text(kCalc, "zarnCalcEtOH"), "966") << "14 % of 11.5 t x 600";
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath("calc.csv");
+    const SaveFileChooser previous = setSaveFileChooser(
+        [&](QWidget *, const QString &, const QString &, const QString &) { return chosen; });
+    press(kCalc, "zarnCalcExportCSVButton");
+    setSaveFileChooser(previous);
+    QFile f(chosen);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.contains(",Ethanol Total,213630,litres"));
+    EXPECT_FALSE(lines.contains(",Ethanol Total,966,litres"));
+    EXPECT_TRUE(lines.contains("Revenue,Ethanol,117497,$"));
+    EXPECT_TRUE(lines.contains(",Land Area Planted,73,ha"));
+}
+
+// "Export Excel..." and "PDF Report..." beside it carry the same values, each
+// number with the decimals it is shown with, and the choices they came from.
+TEST_F(Calculation, ExcelAndPdfCarryTheValuesShown) {
+    example();
+    open(kCalc);
+    QTemporaryDir dir;
+    QString chosen = dir.filePath("calc");
+    const SaveFileChooser previous = setSaveFileChooser(
+        [&](QWidget *, const QString &, const QString &, const QString &) { return chosen; });
+    press(kCalc, "zarnCalcExportExcelButton");
+    chosen = dir.filePath("calc-report");
+    press(kCalc, "zarnCalcPdfReportButton");
+    setSaveFileChooser(previous);
+    EXPECT_TRUE(messages->shown().empty());
+
+    const QJsonObject book = workbookAsRead(dir.filePath("calc.xlsx"));
+    ASSERT_FALSE(book.contains("error")) << book["error"].toString().toStdString();
+    const QJsonObject cells = book["Calculation"]["cells"].toObject();
+    const auto rowOf = [&](const QString &caption) {
+        for (int r = 2; r < 60; ++r)
+            if (cells[QString("B%1").arg(r)][1].toString() == caption)
+                return r;
+        return 0;
+    };
+    const struct {
+        const char *caption;
+        double value;
+        const char *format;
+    } values[] = {
+        {"Bagasse energy", 109.3, "0.0"}, {"Ethanol Total", 213630, "0"}, {"Balance", 145927, "0"}};
+    for (const auto &v : values) {
+        SCOPED_TRACE(v.caption);
+        const int r = rowOf(v.caption);
+        ASSERT_GT(r, 0);
+        EXPECT_EQ(cells[QString("C%1").arg(r)][1].toDouble(), v.value);
+        EXPECT_EQ(cells[QString("C%1").arg(r)][2].toString(), v.format);
+    }
+    EXPECT_TRUE(QJsonDocument(book["Inputs"].toObject()).toJson().contains("Crushing method"));
+
+    const QString pdf = pdfAsText(dir.filePath("calc-report.pdf"));
+    for (const char *part : {"Calculation", "Bagasse energy", "109.3", "145927",
+                             "Balance: the gross revenue", "Page 1 of"})
+        EXPECT_TRUE(pdf.contains(part)) << part;
 }
 
 TEST_F(Calculation, ConstraintPanelNamesTheConstraint) {

@@ -1,6 +1,7 @@
 // The seasonal-analysis window as a user drives it: from the main working
 // window's menu, a small analysis of two treatments run, summarised, charted,
 // stored, reopened and exported; Cancel and bad input.
+#include "base/windows/reportexport.h"
 #include "base/windows/savefile.h"
 #include "calc_fixture.h"
 #include "cropmodel/weather.h"
@@ -10,6 +11,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -81,9 +85,14 @@ TEST_F(SeasonalWindowTest, AnAnalysisRunsIsSummarisedStoredReopenedAndExported) 
     ASSERT_EQ(a.seasons.size(), 12);
     EXPECT_EQ(a.treatments.size(), 4);
     auto *table = w->findChild<QTableWidget *>("zarnSeasonalSummary");
-    EXPECT_EQ(table->rowCount(), 16); // four measures per treatment
+    EXPECT_EQ(table->rowCount(), 20); // five measures per treatment
     EXPECT_EQ(table->item(0, 0)->text(), "Sowing day 100, Irrigation none");
-    EXPECT_TRUE(w->findChild<QLabel *>("zarnSeasonalBest")->text().contains("Best by mean"));
+    const QString best = w->findChild<QLabel *>("zarnSeasonalBest")->text();
+    EXPECT_TRUE(best.contains("Ranked by mean full-cost margin")) << best.toStdString();
+    EXPECT_TRUE(best.contains("probability of a loss")) << best.toStdString();
+    EXPECT_EQ(table->item(3, 1)->text(),
+              "Process balance (labour and energy of the calculation only) ($)");
+    EXPECT_EQ(table->item(4, 1)->text(), "Full-cost margin ($)");
     EXPECT_EQ(w->findChild<QComboBox *>("zarnSeasonalSaved")->count(), 1);
 
     // Reopened from the database, the same summary.
@@ -94,7 +103,7 @@ TEST_F(SeasonalWindowTest, AnAnalysisRunsIsSummarisedStoredReopenedAndExported) 
     table = w->findChild<QTableWidget *>("zarnSeasonalSummary");
     EXPECT_EQ(table->rowCount(), 0);
     click(w, "zarnSeasonalOpenButton");
-    ASSERT_EQ(table->rowCount(), 16);
+    ASSERT_EQ(table->rowCount(), 20);
     EXPECT_EQ(table->item(3, 3)->text(), firstMean);
 
     QTemporaryDir out;
@@ -150,6 +159,84 @@ TEST_F(SeasonalWindowTest, CancelStoresNothing) {
     EXPECT_TRUE(processing::ListSeasonalAnalyses(bundle->file("Sorghum.mdb")).isEmpty());
     EXPECT_EQ(w->findChild<QTableWidget *>("zarnSeasonalSummary")->rowCount(), 0);
     EXPECT_FALSE(w->findChild<QPushButton *>("zarnSeasonalExportButton")->isEnabled());
+}
+
+// A stored analysis opened in the window goes to a workbook with the
+// window's numbers, typed, and to a printed report with its summary, charts
+// and what the balance includes.
+TEST_F(SeasonalWindowTest, AnOpenedAnalysisGoesToExcelAndPdf) {
+    processing::SeasonalAnalysis a;
+    a.name = "Dry years";
+    a.created = "2026-12-13T10:00:00";
+    a.experiment = "UFGA7801";
+    a.weather = "generated, 3 years";
+    a.seed = 42;
+    a.treatments = {{"Sowing day 100", 100, {}, {}, {}}, {"Sowing day 130", 130, {}, {}, {}}};
+    for (int t = 0; t < 2; ++t)
+        for (int y = 0; y < 3; ++y) {
+            processing::SeasonRecord r;
+            r.treatment = t;
+            r.year = 1996 + y;
+            r.outcome.simulated = !(t == 1 && y == 2);
+            r.outcome.message = r.outcome.simulated ? QString() : "no maturity";
+            r.outcome.biomass = 20.125 + t + y;
+            r.outcome.maturity = QDate(1996 + y, 9, 10 + t);
+            r.products.revenue = 1000.5 * (y + 1);
+            r.products.costs = 400.25;
+            r.products.balance = r.products.revenue - r.products.costs;
+            a.seasons << r;
+        }
+    processing::SaveSeasonalAnalysis(bundle->file("Sorghum.mdb"), a);
+    auto *w = open();
+    click(w, "zarnSeasonalOpenButton");
+    ASSERT_TRUE(w->findChild<QPushButton *>("zarnSeasonalExportExcelButton")->isEnabled());
+
+    QTemporaryDir out;
+    QString answer;
+    const SaveFileChooser previous = setSaveFileChooser(
+        [&](QWidget *, const QString &, const QString &, const QString &) { return answer; });
+    answer = out.filePath("dry");
+    click(w, "zarnSeasonalExportExcelButton");
+    answer = out.filePath("dry-report.pdf");
+    click(w, "zarnSeasonalPdfReportButton");
+    setSaveFileChooser(previous);
+    EXPECT_TRUE(messages->shown().empty());
+
+    const QJsonObject book = workbookAsRead(out.filePath("dry.xlsx"));
+    ASSERT_FALSE(book.contains("error")) << book["error"].toString().toStdString();
+    const QJsonObject seasons = book["Seasons"]["cells"].toObject();
+    EXPECT_EQ(seasons["D1"][1].toString(), "biomass (t/ha)");
+    EXPECT_EQ(seasons["K1"][1].toString(), "balance ($)");
+    EXPECT_EQ(seasons["B2"][0].toString(), "int");
+    EXPECT_EQ(seasons["B2"][1].toInt(), 1996);
+    EXPECT_EQ(seasons["D3"][1].toDouble(), 21.125);
+    EXPECT_EQ(seasons["E2"][0].toString(), "datetime");
+    EXPECT_EQ(seasons["E2"][1].toString(), "1996-09-10T00:00:00");
+    EXPECT_EQ(seasons["K4"][1].toDouble(), 3001.5 - 400.25);
+    EXPECT_EQ(seasons["K4"][2].toString(), "0.00");
+    EXPECT_FALSE(seasons.contains("D7")); // not simulated: no biomass
+    EXPECT_EQ(seasons["L7"][1].toString(), "no maturity");
+    // The summary as the window shows it.
+    auto *table = w->findChild<QTableWidget *>("zarnSeasonalSummary");
+    const QJsonObject summary = book["Summary"]["cells"].toObject();
+    EXPECT_EQ(summary["D2"][1].toDouble(), table->item(0, 3)->text().toDouble());
+    EXPECT_EQ(summary["A2"][1].toString(), "Sowing day 100");
+    const QJsonObject inputs = book["Inputs"]["cells"].toObject();
+    const QByteArray inputText = QJsonDocument(inputs).toJson();
+    for (const char *part : {"UFGA7801", "generated, 3 years", "Seed", "Sowing day 130"})
+        EXPECT_TRUE(inputText.contains(part)) << part;
+    bool cdf = false;
+    for (const QString &sheet : book.keys())
+        cdf = cdf || (sheet.endsWith(" chart") &&
+                      book[sheet]["charts"][0][0].toString() == "ScatterChart");
+    EXPECT_TRUE(cdf) << book.keys().join(", ").toStdString();
+
+    const QString pdf = pdfAsText(out.filePath("dry-report.pdf"));
+    for (const QString &part :
+         {QString("Seasonal analysis: Dry years"), QString("Summary"), QString("Seasons"),
+          QString("Costs: the process labour and energy"), QString("2601.25"),
+          table->item(0, 3)->text(), QString("Page 1 of")})
+        EXPECT_TRUE(pdf.contains(part)) << part.toStdString();
 }
 
 } // namespace zarn::test
