@@ -20,6 +20,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace zarn::cropmodel {
 
@@ -275,37 +276,60 @@ std::vector<ExperimentRecord> ReadExperiments(const QString &ceresDir) {
     return records;
 }
 
-QStringList ReadExperimentList(const QString &ceresDir) {
+ExperimentListReader::ExperimentListReader(const QString &ceresDir) {
+    requireDirectory(ceresDir);
+    if (!fileExists(ceresDir, kExperimentFile))
+        return;
+    m_reader = std::make_unique<LineReader>(findFile(ceresDir, kExperimentFile), kReading);
+    m_atEnd = false;
+}
+
+ExperimentListReader::~ExperimentListReader() = default;
+
+QStringList ExperimentListReader::next(int count) {
     // The same lines as ExperimentListLine() of every record's line 1, made
     // from the bytes without decoding the lines a list shows nothing of: a
     // large directory lists in one pass over its lines, read in blocks, keeping
     // nothing but the list.
-    requireDirectory(ceresDir);
-    QStringList list;
-    if (!fileExists(ceresDir, kExperimentFile))
-        return list;
-    qsizetype kept = 0; // records up to the last line that is not blank
     // ExperimentListLine() in place: the code, a blank, the title, which
     // follows the code after one blank.
     static_assert(x::kCodeStart == 1 && cropfiles::start(x::kLine1, x::Title) == x::kCodeWidth + 2);
     constexpr qsizetype kTitleEnd = cropfiles::end(x::kLine1, x::Title);
-    LineReader reader(findFile(ceresDir, kExperimentFile), kReading);
     QByteArrayView line;
-    for (qsizetype index = 0; reader.next(line); ++index) {
-        if (index % x::kRecordLines == 0) {
+    while (!m_atEnd && m_ready.size() < count) {
+        if (!m_reader->next(line)) {
+            // Blank lines at the end are no records.
+            m_atEnd = true;
+            m_blank.clear();
+            m_reader.reset();
+            break;
+        }
+        if (m_index++ % x::kRecordLines == 0) {
             QString text = fromWindows1252(
                 QByteArray::fromRawData(line.data(), std::min<qsizetype>(line.size(), kTitleEnd)));
             if (text.size() > x::kCodeWidth)
                 text[x::kCodeWidth] = u' ';
             else
                 text += u' ';
-            list << text;
+            m_blank << text;
         }
-        if (!isBlankLine(line.data(), line.data() + line.size()))
-            kept = list.size();
+        if (!isBlankLine(line.data(), line.data() + line.size())) {
+            m_ready += m_blank;
+            m_blank.clear();
+        }
     }
-    // Blank lines at the end are no records.
-    list.resize(kept);
+    if (m_ready.size() <= count)
+        return std::exchange(m_ready, {});
+    QStringList part = m_ready.mid(0, count);
+    m_ready.remove(0, count);
+    return part;
+}
+
+QStringList ReadExperimentList(const QString &ceresDir) {
+    ExperimentListReader reader(ceresDir);
+    QStringList list;
+    while (!reader.atEnd())
+        list += reader.next(1 << 16);
     return list;
 }
 

@@ -193,7 +193,11 @@ public:
     // is searched through its index, where it has one, so the cost does not
     // grow with the table.
     int firstTextMatch(int column, const QString &text) const;
-    int positionOf(qint64 rowid) const;         // index in table order; -1 when the cursor has none
+    int positionOf(qint64 rowid) const; // index in table order; -1 when the cursor has none
+    // The text of field `column` of the record with `rowid`, read as text()
+    // reads it, without finding its position; "" when the table has no such
+    // record.
+    QString textOf(qint64 rowid, int column) const;
     QString text(const QString &field) const;   // Null reads as ""; numbers as text
     double number(const QString &field) const;  // Null or a text that is no number read as 0
     qint64 integer(const QString &field) const; // number() rounded to the nearest whole number

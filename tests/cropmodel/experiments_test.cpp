@@ -353,6 +353,18 @@ TEST(ExperimentDirectory, ListAndLastExperimentMatchTheWholeFile) {
         for (const ExperimentRecord &r : all)
             listed << ExperimentListLine(r.line1);
         EXPECT_EQ(ReadExperimentList(d.path()), listed);
+        // Read a part at a time, as the experiment window fills its list.
+        for (const int part : {1, 2}) {
+            ExperimentListReader reader(d.path());
+            QStringList parts;
+            while (!reader.atEnd()) {
+                const QStringList got = reader.next(part);
+                ASSERT_LE(got.size(), part);
+                ASSERT_FALSE(got.isEmpty() && !reader.atEnd());
+                parts += got;
+            }
+            EXPECT_EQ(parts, listed) << "parts of " << part;
+        }
         const auto plain = [&](const QString &name) {
             return orError([&] { return checkedPlainName(name, kExperimentFile); });
         };

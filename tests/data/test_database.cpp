@@ -185,6 +185,95 @@ TEST_F(DatabaseTest, ReadsLargeTableAcrossFetchBlocks) {
     EXPECT_EQ(back, sum);
 }
 
+// A table far larger than the blocks of rowids a cursor reads at its two
+// ends: every way of reaching a record (first, last, next, previous, a far
+// position, a rowid at either end or in the middle), deletions at the ends
+// and in the middle, and added records give the positions and rowids of the
+// whole table read in rowid order.
+TEST_F(DatabaseTest, PositionsOfALargeTableReadFromItsEnds) {
+    QStringList sql{QStringLiteral("CREATE TABLE Big (N INTEGER, Name TEXT)"),
+                    QStringLiteral("CREATE INDEX BigName ON Big (Name)")};
+    // 12,000 rows with gaps in their rowids; the index orders them otherwise.
+    QStringList values;
+    for (int i = 0; i < 12000; ++i)
+        values << QStringLiteral("(%1, %2, 'n%3')").arg(3 * i + (i % 3)).arg(i).arg(11999 - i);
+    sql << QStringLiteral("INSERT INTO Big (rowid, N, Name) VALUES ") +
+               values.join(QLatin1Char(','));
+    runSql(path, sql);
+    std::vector<qint64> ids; // the table order, read whole
+    for (int i = 0; i < 12000; ++i)
+        ids.push_back(3 * i + (i % 3));
+
+    Database db = Database::open(path);
+    auto expectOrder = [&](Cursor &c) {
+        ASSERT_EQ(c.recordCount(), int(ids.size()));
+        for (const int i : {0, 1, 1023, 1024, 5000, int(ids.size()) - 1025, int(ids.size()) - 1}) {
+            EXPECT_EQ(c.rowidAt(i), ids[size_t(i)]) << i;
+            EXPECT_EQ(c.positionOf(ids[size_t(i)]), i) << i;
+        }
+        EXPECT_EQ(c.positionOf(ids[1] + 1), -1);
+    };
+    {
+        // From the last record backwards across the blocks, then a far move.
+        Cursor c = db.openTable(QStringLiteral("Big"));
+        c.moveLast();
+        EXPECT_EQ(c.rowid(), ids.back());
+        for (int k = 0; k < 3000; ++k)
+            c.movePrevious();
+        EXPECT_EQ(c.rowid(), ids[ids.size() - 3001]);
+        EXPECT_EQ(c.integer(QStringLiteral("N")), qint64(ids.size()) - 3001);
+        c.moveTo(6000);
+        EXPECT_EQ(c.rowid(), ids[6000]);
+        expectOrder(c);
+    }
+    {
+        // Positions asked for first, at both ends and in the middle.
+        Cursor c = db.openTable(QStringLiteral("Big"));
+        EXPECT_EQ(c.positionOf(ids[11990]), 11990);
+        EXPECT_EQ(c.positionOf(ids[5]), 5);
+        EXPECT_EQ(c.positionOf(ids[7000]), 7000);
+        expectOrder(c);
+    }
+    {
+        // Walking forward through the whole table.
+        Cursor c = db.openTable(QStringLiteral("Big"));
+        qint64 walked = 0;
+        for (; !c.eof(); c.moveNext())
+            EXPECT_EQ(c.rowid(), ids[size_t(walked++)]);
+        EXPECT_EQ(walked, qint64(ids.size()));
+        c.moveFirst();
+        EXPECT_EQ(c.firstTextMatch(1, QStringLiteral("n5")), 11994);
+    }
+    {
+        // Deleting near the end, near the start and in the middle, then adding.
+        Cursor c = db.openTable(QStringLiteral("Big"));
+        for (const int at : {11998, 3, 6000}) {
+            c.moveTo(at);
+            c.deleteCurrent();
+            ids.erase(ids.begin() + at);
+            c.moveNext();
+            EXPECT_EQ(c.rowid(), ids[size_t(at)]);
+        }
+        c.addNew();
+        c.setValue(QStringLiteral("N"), -1);
+        c.update();
+        ids.push_back(ids.back() + 1);
+        EXPECT_EQ(c.rowid(), ids.back());
+        EXPECT_EQ(c.position(), int(ids.size()) - 1);
+        expectOrder(c);
+    }
+    {
+        // Records added on the same cursor, before anything else is read.
+        Cursor c = db.openTable(QStringLiteral("Big"));
+        c.addNew();
+        c.setValue(QStringLiteral("N"), -2);
+        c.update();
+        ids.push_back(ids.back() + 1);
+        EXPECT_EQ(c.position(), int(ids.size()) - 1);
+        expectOrder(c);
+    }
+}
+
 TEST_F(DatabaseTest, FieldNamesInAnyCaseAndWithBlanks) {
     Cursor c = Database::open(path).openTable(QStringLiteral("items"));
     EXPECT_EQ(c.table(), QStringLiteral("Items"));

@@ -31,6 +31,10 @@
 #include <set>
 #include <unordered_map>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace zarn {
 
 namespace {
@@ -84,6 +88,8 @@ zarnSeasonChartForm::zarnSeasonChartForm() {
     ui.zarnSeasonChartView->setRenderHint(QPainter::Antialiasing);
 
     connect(&m_runs, &cropmodel::RunsModel::tickedChanged, this, [this] {
+        if (m_ticking)
+            return; // the load ticks its runs first and draws once
         fillVariables();
         redraw();
     });
@@ -93,6 +99,17 @@ zarnSeasonChartForm::zarnSeasonChartForm() {
     });
     connect(ui.zarnSeasonChartXAxis, &QComboBox::currentIndexChanged, this,
             &zarnSeasonChartForm::redraw);
+}
+
+zarnSeasonChartForm::~zarnSeasonChartForm() {
+    // The outputs of many runs and their lines take tens of megabytes: freed
+    // here, and handed back to the system rather than kept by the allocator.
+    ui.zarnSeasonChartView->chart()->removeAllSeries();
+    m_plotted.clear();
+    m_outputs.clear();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 void zarnSeasonChartForm::load() {
@@ -107,8 +124,10 @@ void zarnSeasonChartForm::load() {
                 ticks.push_back(r->number);
                 break;
             }
+    m_ticking = true;
     for (int n : ticks)
         m_runs.setTicked(n, true);
+    m_ticking = false;
     fillVariables();
     redraw();
 }
@@ -239,16 +258,28 @@ void zarnSeasonChartForm::redraw() {
         r.first = std::min(r.first, yv);
         r.second = std::max(r.second, yv);
     };
+    // Each unit's axis title names its variables, in the order they are drawn:
+    // made in one pass over the lines, not once per line.
+    std::map<QString, QStringList> namesByUnit;
+    for (const cropmodel::PlotSeries &p : m_plotted) {
+        QStringList &names = namesByUnit[p.variable.unit];
+        if (!names.contains(p.variable.name))
+            names << p.variable.name;
+    }
     auto titleOf = [&](const QString &unit) {
-        QStringList names;
-        for (const cropmodel::PlotSeries &p : m_plotted)
-            if (p.variable.unit == unit && !names.contains(p.variable.name))
-                names << p.variable.name;
-        return unit.isEmpty()
-                   ? names.join(QStringLiteral(", "))
-                   : QStringLiteral("%1 (%2)").arg(names.join(QStringLiteral(", ")), unit);
+        const QString names = namesByUnit[unit].join(QStringLiteral(", "));
+        return unit.isEmpty() ? names : QStringLiteral("%1 (%2)").arg(names, unit);
     };
 
+    // Every series and axis is made and the ranges found first; the axes get
+    // their ranges once, and only then are the series added and attached, so
+    // that no series added changes the ranges of those before it (which drew
+    // every line again for every line added).
+    struct Made {
+        QAbstractSeries *series;
+        QValueAxis *y;
+    };
+    std::vector<Made> made;
     for (const cropmodel::PlotSeries &p : m_plotted) {
         auto *line = new QLineSeries;
         line->setName(p.caption());
@@ -260,9 +291,7 @@ void zarnSeasonChartForm::redraw() {
                 extend(p.variable.unit, points.back().x(), pt.value);
             }
         line->replace(points);
-        chart->addSeries(line);
-        line->attachAxis(x);
-        line->attachAxis(yFor(p.variable.unit, titleOf(p.variable.unit)));
+        made.push_back({line, yFor(p.variable.unit, titleOf(p.variable.unit))});
     }
 
     if (m_observed) {
@@ -326,27 +355,34 @@ void zarnSeasonChartForm::redraw() {
                 xy = thinned;
             }
             points->replace(xy);
-            chart->addSeries(points);
-            points->attachAxis(x);
-            points->attachAxis(yFor(found->variable.unit, titleOf(found->variable.unit)));
+            made.push_back({points, yFor(found->variable.unit, titleOf(found->variable.unit))});
         }
     }
 
-    if (xmin <= xmax) {
-        if (byDate)
-            static_cast<QDateTimeAxis *>(x)->setRange(
-                QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(xmin), Qt::UTC),
-                QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(xmax), Qt::UTC));
-        else
-            x->setRange(xmin, xmax > xmin ? xmax : xmin + 1);
-    }
-    for (auto &[unit, axis] : yAxes) {
-        const auto [lo, hi] = ranges[unit];
-        if (lo <= hi) {
-            const double pad = hi > lo ? (hi - lo) * 0.05 : 1.0;
-            axis->setRange(std::min(0.0, lo), hi + pad);
+    auto setRanges = [&] {
+        if (xmin <= xmax) {
+            if (byDate)
+                static_cast<QDateTimeAxis *>(x)->setRange(
+                    QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(xmin), Qt::UTC),
+                    QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(xmax), Qt::UTC));
+            else
+                x->setRange(xmin, xmax > xmin ? xmax : xmin + 1);
         }
+        for (auto &[unit, axis] : yAxes) {
+            const auto [lo, hi] = ranges[unit];
+            if (lo <= hi) {
+                const double pad = hi > lo ? (hi - lo) * 0.05 : 1.0;
+                axis->setRange(std::min(0.0, lo), hi + pad);
+            }
+        }
+    };
+    setRanges();
+    for (const Made &m : made) {
+        chart->addSeries(m.series);
+        m.series->attachAxis(x);
+        m.series->attachAxis(m.y);
     }
+    setRanges(); // as they were found, whatever attaching did
     chart->setTitle(m_plotted.empty() ? QStringLiteral("Tick a run and a variable")
                                       : QStringLiteral("Through the season"));
     fillStatistics();
