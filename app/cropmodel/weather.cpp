@@ -407,8 +407,7 @@ QStringList qualityFindings(std::vector<StationDay> &days, const QString &name,
             if (!d.present.test(h))
                 continue;
             const HourSlot &s = d.hours[h];
-            if (s.temperature >= -60 && s.temperature <= 60 && s.radiation >= 0 &&
-                s.rainfall >= 0)
+            if (s.temperature >= -60 && s.temperature <= 60 && s.radiation >= 0 && s.rainfall >= 0)
                 continue;
             const QString when =
                 dateOf(d.year, d.day).toString(Qt::ISODate) + QLatin1Char(' ') + hourText(int(h));
