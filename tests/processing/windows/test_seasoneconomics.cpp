@@ -236,6 +236,8 @@ TEST_F(SeasonEconomics, BadInputIsNamedAndNothingIsStored) {
         {"zarnSeasonEconomicsYield", "", "Yield is blank"},
         {"zarnSeasonEconomicsIrrigation", "nan", "Irrigation is not a number"},
         {"zarnSeasonEconomicsHaul", "inf", "Haul distance is not a number"},
+        {"zarnSeasonEconomicsYield", "1e308", "Yield is out of range"},
+        {"zarnSeasonEconomicsArea", "1e308", "Land area is out of range"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
