@@ -6,12 +6,12 @@
 // receives in batches inside transactions. A rank that dies ends the run
 // (mpirun stops the others and names the rank); what was stored is whole
 // seasons of an analysis marked unfinished, which --resume completes.
+#include "base/scratch.h"
 #include "base/usererror.h"
 #include "processing/batchplan.h"
 #include "processing/batchrun.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <QThread>
 #include <condition_variable>
 #include <cstdio>
@@ -254,11 +254,17 @@ int RunBatchMpi(const QString &planPath, const QString &programDir, bool resume,
     }
     const int perRank = threadsPerRank(threads > 0 ? threads : plan.workers);
     const bool inProcess = work.inProcess();
-    std::unique_ptr<QTemporaryDir> scratch;
+    std::unique_ptr<ScratchFolder> scratch;
     if (!inProcess) {
-        // Each rank its own scratch root on its own node.
-        scratch = std::make_unique<QTemporaryDir>(QDir::tempPath() +
-                                                  QStringLiteral("/zarn-batch-XXXXXX"));
+        // Each rank its own locked scratch root on its own node.
+        RemoveScratchLeftovers(QDir::tempPath(), kBatchScratch);
+        scratch = std::make_unique<ScratchFolder>(QDir::tempPath(), kBatchScratch);
+        if (!scratch->isValid()) {
+            say(QStringLiteral("rank %1: no scratch directory can be made in %2: %3")
+                    .arg(rank)
+                    .arg(QDir::tempPath(), scratch->errorString()));
+            MPI_Abort(MPI_COMM_WORLD, BatchFailed);
+        }
         work.scratchRoot = scratch->path();
     }
     InstallBatchSignalHandlers();

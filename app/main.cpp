@@ -6,8 +6,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <csignal>
 
 int main(int argc, char **argv) {
+    // A write beyond the file-size limit fails with its own error, which the
+    // program reports and recovers from, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwick (ZARN)"));
     QDir::setCurrent(QCoreApplication::applicationDirPath());

@@ -8,6 +8,7 @@
 // says `cut(line, kValues, PlantingDay)` or `tokens[LowerLimit]`.
 
 #include "cropfiles/fields.h"
+#include "cropfiles/years.h"
 
 #include <array>
 #include <string_view>

@@ -3,6 +3,9 @@
 # 32-bit export plug-ins for Linux and for Windows) and runs every test.
 #   scripts/test.sh          normal build
 #   scripts/test.sh asan     the same under AddressSanitizer + UBSan
+# Every run also checks the format of the changed C and C++ files and compiles
+# the plug-in boundary headers as plain C. In CI (CI=true) the normal run goes
+# on with the application's tests under AddressSanitizer + UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-default}"
@@ -13,9 +16,32 @@ export CTEST_OUTPUT_ON_FAILURE=1
 werror=()
 [ "${CI:-}" = "true" ] && werror=(-DZARN_WERROR=ON)
 
+# The format of the C and C++ files that changed: those the last commit
+# changed against its first parent (for a merge, everything the merged branch
+# changed), plus what is not committed yet. A clone without that parent (a
+# shallow one, or the first commit) checks every tracked file.
+scripts/check_format.sh
+
+# The plug-in boundary is declared plain C: each header compiles as C99 on its
+# own, 32-bit as the plug-ins are built.
+for header in core/uxf_abi.h core/uxd_abi.h core/hostif.h; do
+  printf '#include "%s"\nint main(void) { return 0; }\n' "$header" |
+    gcc -m32 -std=c99 -pedantic -Wall -Wextra -Werror -fsyntax-only -Iplugins -x c - ||
+    { echo "plugins/$header does not compile as plain C" >&2; exit 1; }
+done
+echo "The plug-in boundary headers compile as plain C"
+
 cmake --preset "$preset" "${werror[@]}"
 cmake --build --preset "$preset" -j "$jobs"
 ctest --preset "$preset" -j "$jobs"
+
+# In CI the application's tests also run under the sanitizers (the plug-ins'
+# sanitizer run stays a run of "scripts/test.sh asan" by hand).
+if [ "$preset" = default ] && [ "${CI:-}" = "true" ]; then
+  cmake --preset asan "${werror[@]}"
+  cmake --build --preset asan -j "$jobs"
+  ctest --preset asan -j "$jobs"
+fi
 
 # The fuzz targets (clang's libFuzzer, ASan, UBSan), a few seconds each on
 # their committed corpus; built with the normal run only.

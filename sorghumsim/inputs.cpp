@@ -273,7 +273,7 @@ int fullYear(int y) {
         return y;
     if (y >= 100)
         return 1900 + y;
-    return y < 50 ? 2000 + y : 1900 + y;
+    return cropfiles::fullYear(y);
 }
 
 namespace {

@@ -9,8 +9,10 @@
 
 namespace zarn {
 
-QString csvField(const QString &text) {
-    const bool quote = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
+// A field as written between `separator`s: quoted when it holds the
+// separator, a quote or a line break, or starts or ends with a blank.
+static QString quotedField(const QString &text, QChar separator) {
+    const bool quote = text.contains(separator) || text.contains(QLatin1Char('"')) ||
                        text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) ||
                        text.startsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char(' '));
     if (!quote)
@@ -18,6 +20,18 @@ QString csvField(const QString &text) {
     QString quoted = text;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString csvField(const QString &text) {
+    return quotedField(text, QLatin1Char(','));
+}
+
+QString csvNumber(double value, int decimals) {
+    if (!std::isfinite(value))
+        return QString();
+    const double scale = std::pow(10.0, decimals);
+    const double rounded = std::round(value * scale) / scale;
+    return std::isfinite(rounded) ? csvNumber(rounded) : csvNumber(value);
 }
 
 QString csvNumber(double value) {
@@ -88,14 +102,7 @@ bool hasFraction(QStringView text, QChar point) {
 }
 
 QString fieldIn(const QString &text, const CsvConvention &c) {
-    const bool quote = text.contains(c.separator) || text.contains(QLatin1Char('"')) ||
-                       text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) ||
-                       text.startsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char(' '));
-    if (!quote)
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    return quotedField(text, c.separator);
 }
 
 // A record of a CSV text: its fields, the line it starts on, where it starts

@@ -29,6 +29,11 @@ QString csvField(const QString &text);
 // value that is not finite gives an empty field.
 QString csvNumber(double value);
 
+// A quantity rounded to the precision it is known to (`decimals` places,
+// 0 for whole numbers), then written as csvNumber: a sum of values read with
+// one decimal shows as "414.9", never as the float noise "414.90000000000003".
+QString csvNumber(double value, int decimals);
+
 // A date as ISO 8601 ("2026-04-09"); an invalid date gives an empty field.
 QString csvDate(const QDate &date);
 

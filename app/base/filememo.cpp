@@ -1,12 +1,15 @@
 #include "base/filememo.h"
 
+#include "base/textfiles.h"
+
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -87,8 +90,10 @@ std::optional<QByteArray> recallFileMemo(const QString &path, const QString &wha
     const FileStamp now = stampOf(canonical);
     if (!now.valid)
         return std::nullopt;
-    QFile memo(memoPath(canonical, what));
-    if (!memo.open(QIODevice::ReadOnly) || memo.size() > kMemoLimit)
+    // A memo is read only from a regular file of its own: never through a
+    // link, never waiting on a FIFO or device put in its place.
+    QFile memo;
+    if (!openRegularFile(memo, memoPath(canonical, what), true) || memo.size() > kMemoLimit)
         return std::nullopt;
     QDataStream in(&memo);
     in.setVersion(QDataStream::Qt_6_0);
@@ -120,16 +125,24 @@ void rememberFileMemo(const QString &path, const QString &what, const FileStamp 
         return;
     if (!QDir().mkpath(memoDirectory()))
         return;
-    QSaveFile memo(memoPath(canonical, what));
-    if (!memo.open(QIODevice::WriteOnly))
+    // The memo is written whole to a new file of its own and renamed over
+    // the old one: a link in the memo's place is replaced, never written
+    // through, and a reader finds the old memo or the new one.
+    const QString target = memoPath(canonical, what);
+    QTemporaryFile memo(target + QStringLiteral(".XXXXXX"));
+    memo.setAutoRemove(true);
+    if (!memo.open())
         return;
     QDataStream out(&memo);
     out.setVersion(QDataStream::Qt_6_0);
     out << kMemoMagic << kMemoVersion << canonical << what;
     writeStamp(out, stamp);
     out << result;
-    if (out.status() == QDataStream::Ok)
-        memo.commit();
+    if (out.status() != QDataStream::Ok || !memo.flush())
+        return;
+    if (::rename(QFile::encodeName(memo.fileName()).constData(),
+                 QFile::encodeName(target).constData()) == 0)
+        memo.setAutoRemove(false);
 }
 
 } // namespace zarn

@@ -36,14 +36,19 @@ QString memoDirectory();
 
 // The result named `what` remembered for the file at `path`, when the file's
 // stamp is still the one it was remembered under; nothing otherwise (never
-// remembered, file changed, memo unreadable or damaged).
+// remembered, file changed, memo unreadable or damaged, memo not a regular
+// file of its own: a link or a FIFO in its place is not read). A memo only
+// saves work: a caller checks what it says against the file before it acts
+// on it.
 std::optional<QByteArray> recallFileMemo(const QString &path, const QString &what);
 
 // Remembers `result` as the result named `what` for the file at `path`, whose
 // content it was worked out from while the file had `stamp`. Nothing is kept
 // when the file has changed since, or when it changed so recently that a
 // further change within the file system's clock tick could leave the stamp
-// as it is. A memo that cannot be written is passed over: it only saves time.
+// as it is. The memo is replaced whole by a rename (a link in its place is
+// replaced, not written through). A memo that cannot be written is passed
+// over: it only saves time.
 void rememberFileMemo(const QString &path, const QString &what, const FileStamp &stamp,
                       const QByteArray &result);
 

@@ -11,6 +11,9 @@
 #include <QSaveFile>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -69,6 +72,35 @@ void requireInsideDirectory(const QString &path, const QString &action) {
                            printable(QDir::toNativeSeparators(dir))));
 }
 
+// Opens `path` into `f` for reading when it is a regular file: the open never
+// waits (a FIFO or device put in a file's place is refused, not waited on) and,
+// with `noLinks`, never follows a symbolic link. Returns why not, or nothing.
+QString openRegular(QFile &f, const QString &path, bool noLinks) {
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (noLinks ? O_NOFOLLOW : 0);
+    const int fd = ::open(QFile::encodeName(path).constData(), flags);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return QStringLiteral("does not exist.");
+        if (error == ELOOP)
+            return QStringLiteral("is a symbolic link; it is not followed.");
+        return QStringLiteral("cannot be read: ") + QString::fromLocal8Bit(std::strerror(error));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return S_ISDIR(st.st_mode) ? QStringLiteral("is a directory, not a file.")
+                                   : QStringLiteral("is not a regular file.");
+    }
+    // Reads of a regular file block as usual.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return QStringLiteral("cannot be read: ") + f.errorString();
+    }
+    return QString();
+}
+
 // Opens the file at path for reading, after the checks every read makes.
 void openForReading(QFile &f, const QString &path, const QString &action) {
     QFileInfo info(path);
@@ -79,9 +111,8 @@ void openForReading(QFile &f, const QString &path, const QString &action) {
     if (!info.isFile())
         fileError(describe(action, path) + QStringLiteral(" is not a regular file."));
     requireInsideDirectory(path, action);
-    f.setFileName(path);
-    if (!f.open(QIODevice::ReadOnly))
-        fileError(describe(action, path) + QStringLiteral(" cannot be read: ") + f.errorString());
+    if (const QString why = openRegular(f, path, false); !why.isEmpty())
+        fileError(describe(action, path) + u' ' + why);
 }
 
 QByteArray readBytes(const QString &path, const QString &action) {
@@ -93,10 +124,8 @@ QByteArray readBytes(const QString &path, const QString &action) {
     return bytes;
 }
 
-// Why a write failed, in words a user can act on. Qt reports some failures
-// (a write cut short by a file-size limit, a temporary file that could not be
-// put in place) as "Unknown error"; the system's own error stands in then. A
-// full disk and a size limit are named as such.
+} // namespace
+
 QString writeFailure(const QFileDevice &f, int systemError) {
     QString why = f.errorString();
     if (why.isEmpty() || why == QLatin1String("Unknown error"))
@@ -110,6 +139,8 @@ QString writeFailure(const QFileDevice &f, int systemError) {
         return QStringLiteral("the system gave no reason");
     return why;
 }
+
+namespace {
 
 void writeBytes(const QString &path, const QByteArray &bytes, const QString &action) {
     const QFileInfo info(path);
@@ -217,6 +248,44 @@ QByteArray joinLines(const QStringList &lines) {
 
 QByteArray readBytesAt(const QString &path, const QString &action) {
     return readBytes(path, action);
+}
+
+QByteArray readBoundedFile(const QString &path, qint64 limit, const QString &what,
+                           const QString &title, bool noLinks) {
+    const QString name = what + u' ' + printable(QDir::toNativeSeparators(path));
+    QFile f;
+    if (const QString why = openRegular(f, path, noLinks); !why.isEmpty())
+        throw UserError(title, name + u' ' + why);
+    if (f.size() > limit)
+        throw UserError(title, QStringLiteral("%1 is %2 bytes long; such a file holds at most %3 "
+                                              "bytes, so it is not read.")
+                                   .arg(name)
+                                   .arg(f.size())
+                                   .arg(limit));
+    // Read what the file holds, then on in blocks while it grows, at most one
+    // byte past the limit: a file that grows beyond it while it is read is
+    // refused too.
+    QByteArray bytes = f.read(f.size());
+    while (f.error() == QFileDevice::NoError && bytes.size() <= limit) {
+        const QByteArray more = f.read(std::min<qint64>(limit + 1 - bytes.size(), 1 << 16));
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
+    if (f.error() != QFileDevice::NoError)
+        throw UserError(title, name + QStringLiteral(" cannot be read: ") + f.errorString());
+    if (bytes.size() > limit)
+        throw UserError(
+            title,
+            QStringLiteral("%1 holds more than %2 bytes, so it is not read.").arg(name).arg(limit));
+    return bytes;
+}
+
+bool openRegularFile(QFile &file, const QString &path, bool noLinks, QString *why) {
+    const QString problem = openRegular(file, path, noLinks);
+    if (why)
+        *why = problem;
+    return problem.isEmpty();
 }
 
 QStringList readLinesAt(const QString &path, const QString &action) {

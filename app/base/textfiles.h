@@ -57,6 +57,26 @@ QStringList readLinesAt(const QString &path, const QString &action = QString());
 // of readLinesAt().
 QByteArray readBytesAt(const QString &path, const QString &action = QString());
 
+// The bytes of the file at `path`, which must be a regular file of at most
+// `limit` bytes: it is opened without waiting (a FIFO or device in its place
+// is refused) and, with `noLinks`, never through a symbolic link. Anything
+// else throws UserError(title, ...) naming `what` ("The run record") and the
+// file, and saying why (a stated size limit is named as such).
+QByteArray readBoundedFile(const QString &path, qint64 limit, const QString &what,
+                           const QString &title, bool noLinks = true);
+
+// Opens the file at `path` for reading into `file` (not yet open) when it is
+// a regular file, without waiting and, with `noLinks`, not through a symbolic
+// link. False, with the reason in `why` ("is not a regular file."), otherwise.
+bool openRegularFile(QFile &file, const QString &path, bool noLinks, QString *why = nullptr);
+
+// Why a write to `file` failed, in words a user can act on. Qt reports some
+// failures (a write cut short by a file-size limit, a temporary file that
+// could not be put in place) as "Unknown error"; the system's error
+// `systemError` (errno) stands in then. A full disk and a file-size limit are
+// named as such.
+QString writeFailure(const QFileDevice &file, int systemError);
+
 // All lines of `name` in `dir`, found case-insensitively.
 QStringList readLines(const QString &dir, const QString &name, const QString &action = QString());
 

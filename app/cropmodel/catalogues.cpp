@@ -22,10 +22,11 @@ CatalogueSoil FindCatalogueSoilInLines(const QStringList &lines, int soilNumber)
     CatalogueSoil soil;
     bool header = true;
     for (const QString &line : lines) {
-        if (header && LeadingNumber(column(line, 1, 3)) == soilNumber) {
+        if (header && SoilNumberOfHeader(line) == soilNumber) {
+            const SoilHeader fields = ReadSoilHeader(line);
             soil.found = true;
-            soil.number = column(line, 1, 3);
-            soil.name = column(line, 16, 60);
+            soil.number = fields.number;
+            soil.name = fields.name;
         }
         header = IsCatalogueEndLine(line);
     }
@@ -107,8 +108,20 @@ QStringList SoilHeaders(const QString &programDir) {
         readLines(programDir, kSoilCatalogue, QStringLiteral("reading the soil types")));
 }
 
+SoilHeader ReadSoilHeader(const QString &header) {
+    SoilHeader h;
+    h.number = column(header, kSoilHeaderNumberStart, kSoilHeaderNumberWidth);
+    h.pedon = column(header, kSoilHeaderPedonStart, kSoilHeaderPedonWidth);
+    QString name = column(header, kSoilHeaderNameStart, kSoilHeaderNameWidth);
+    qsizetype blanks = 0;
+    while (blanks < name.size() && name[blanks] == u' ')
+        ++blanks;
+    h.name = name.mid(blanks);
+    return h;
+}
+
 int SoilNumberOfHeader(const QString &header) {
-    const double n = LeadingNumber(column(header, 1, 3));
+    const double n = LeadingNumber(column(header, kSoilHeaderNumberStart, kSoilHeaderNumberWidth));
     return n > -1000 && n < 1000 ? int(std::lround(n)) : 0;
 }
 

@@ -25,8 +25,24 @@ bool IsCatalogueEndLine(const QString &line);
 struct CatalogueSoil {
     bool found = false;
     QString number; // header columns 1-3
-    QString name;   // header columns 16-75
+    QString name;   // the header's name (ReadSoilHeader)
 };
+
+// The fields of a profile header of the soil catalogue, read by every reader
+// of it (the crop-management window, the soil loader and so Soils.mdb and
+// sprofile.sg2): the soil number in columns 1-3, the pedon code in columns
+// 4-15 and the name (the soil's classification, TAXON) in columns 16-76 with
+// the blanks before it dropped. Most headers leave column 16 blank; a name
+// that starts there keeps its first letter.
+struct SoilHeader {
+    QString number;
+    QString pedon;
+    QString name;
+};
+inline constexpr int kSoilHeaderNumberStart = 1, kSoilHeaderNumberWidth = 3;
+inline constexpr int kSoilHeaderPedonStart = 4, kSoilHeaderPedonWidth = 12;
+inline constexpr int kSoilHeaderNameStart = 16, kSoilHeaderNameWidth = 61;
+SoilHeader ReadSoilHeader(const QString &header);
 CatalogueSoil FindCatalogueSoil(const QString &programDir, int soilNumber);
 CatalogueSoil FindCatalogueSoilInLines(const QStringList &lines, int soilNumber);
 

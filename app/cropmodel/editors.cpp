@@ -1,5 +1,7 @@
 #include "cropmodel/editors.h"
 
+#include "cropmodel/filelayout.h"
+
 #include "base/numbers.h"
 #include "base/paths.h"
 #include "base/textfiles.h"
@@ -56,7 +58,7 @@ QStringList DayNumbers(int n) {
 
 int ScheduleYear(int year) {
     if (year >= 0 && year < 100)
-        return year + (year < 30 ? 2000 : 1900);
+        return cropfiles::fullYear(year);
     return year;
 }
 

@@ -20,6 +20,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace zarn::cropmodel {
 
@@ -119,12 +120,43 @@ std::optional<std::optional<ExperimentRecord>> decodeLastExperiment(const QByteA
     return present ? std::optional(r) : std::nullopt;
 }
 
+// Whether `record` (nothing: no experiment) is what the end of SGEXP.DIR at
+// `path` holds: its lines, without the empty ones a short last record lacks,
+// are the last lines of the file before its blank ones. Only the end of the
+// file is read, so a remembered last experiment is checked cheaply before
+// anything is written from it.
+bool endsTheFile(const QString &path, const std::optional<ExperimentRecord> &record) {
+    constexpr qint64 kEnd = qint64(64) << 10;
+    QFile f;
+    if (!openRegularFile(f, path, false))
+        return false;
+    const qint64 size = f.size();
+    const qint64 from = std::max<qint64>(0, size - kEnd);
+    if (!f.seek(from))
+        return false;
+    QStringList lines = splitLines(f.read(kEnd));
+    if (from > 0 && !lines.isEmpty())
+        lines.removeFirst(); // may begin inside a line
+    while (!lines.isEmpty() && lines.back().trimmed().isEmpty())
+        lines.removeLast();
+    if (!record)
+        return from == 0 && lines.isEmpty();
+    QStringList wanted = {record->line1, record->line2, record->line3};
+    while (!wanted.isEmpty() && wanted.back().isEmpty())
+        wanted.removeLast();
+    return !wanted.isEmpty() && lines.size() >= wanted.size() &&
+           lines.mid(lines.size() - wanted.size()) == wanted;
+}
+
 std::optional<ExperimentRecord> lastExperiment(const QString &ceresDir) {
     const QString path = findFile(ceresDir, kExperimentFile);
     // A large SGEXP.DIR unchanged since an earlier run is not counted again:
-    // its last experiment was remembered under the file's stamp.
+    // its last experiment was remembered under the file's stamp. What the
+    // memo says is checked against the end of the file; a memo that does not
+    // agree is ignored.
     if (const auto memo = recallFileMemo(path, kLastExperimentMemo))
-        if (auto remembered = decodeLastExperiment(*memo))
+        if (auto remembered = decodeLastExperiment(*memo);
+            remembered && endsTheFile(path, *remembered))
             return *remembered;
     const FileStamp stamp = stampOf(path);
     std::optional<ExperimentRecord> last = countLastExperiment(ceresDir, path);
@@ -244,37 +276,60 @@ std::vector<ExperimentRecord> ReadExperiments(const QString &ceresDir) {
     return records;
 }
 
-QStringList ReadExperimentList(const QString &ceresDir) {
+ExperimentListReader::ExperimentListReader(const QString &ceresDir) {
+    requireDirectory(ceresDir);
+    if (!fileExists(ceresDir, kExperimentFile))
+        return;
+    m_reader = std::make_unique<LineReader>(findFile(ceresDir, kExperimentFile), kReading);
+    m_atEnd = false;
+}
+
+ExperimentListReader::~ExperimentListReader() = default;
+
+QStringList ExperimentListReader::next(int count) {
     // The same lines as ExperimentListLine() of every record's line 1, made
     // from the bytes without decoding the lines a list shows nothing of: a
     // large directory lists in one pass over its lines, read in blocks, keeping
     // nothing but the list.
-    requireDirectory(ceresDir);
-    QStringList list;
-    if (!fileExists(ceresDir, kExperimentFile))
-        return list;
-    qsizetype kept = 0; // records up to the last line that is not blank
     // ExperimentListLine() in place: the code, a blank, the title, which
     // follows the code after one blank.
     static_assert(x::kCodeStart == 1 && cropfiles::start(x::kLine1, x::Title) == x::kCodeWidth + 2);
     constexpr qsizetype kTitleEnd = cropfiles::end(x::kLine1, x::Title);
-    LineReader reader(findFile(ceresDir, kExperimentFile), kReading);
     QByteArrayView line;
-    for (qsizetype index = 0; reader.next(line); ++index) {
-        if (index % x::kRecordLines == 0) {
+    while (!m_atEnd && m_ready.size() < count) {
+        if (!m_reader->next(line)) {
+            // Blank lines at the end are no records.
+            m_atEnd = true;
+            m_blank.clear();
+            m_reader.reset();
+            break;
+        }
+        if (m_index++ % x::kRecordLines == 0) {
             QString text = fromWindows1252(
                 QByteArray::fromRawData(line.data(), std::min<qsizetype>(line.size(), kTitleEnd)));
             if (text.size() > x::kCodeWidth)
                 text[x::kCodeWidth] = u' ';
             else
                 text += u' ';
-            list << text;
+            m_blank << text;
         }
-        if (!isBlankLine(line.data(), line.data() + line.size()))
-            kept = list.size();
+        if (!isBlankLine(line.data(), line.data() + line.size())) {
+            m_ready += m_blank;
+            m_blank.clear();
+        }
     }
-    // Blank lines at the end are no records.
-    list.resize(kept);
+    if (m_ready.size() <= count)
+        return std::exchange(m_ready, {});
+    QStringList part = m_ready.mid(0, count);
+    m_ready.remove(0, count);
+    return part;
+}
+
+QStringList ReadExperimentList(const QString &ceresDir) {
+    ExperimentListReader reader(ceresDir);
+    QStringList list;
+    while (!reader.atEnd())
+        list += reader.next(1 << 16);
     return list;
 }
 

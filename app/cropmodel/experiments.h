@@ -14,7 +14,12 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <memory>
 #include <vector>
+
+namespace zarn {
+class LineReader;
+}
 
 namespace zarn::cropmodel {
 
@@ -45,6 +50,28 @@ QString ExperimentListLine(const QString &line1);
 // order. A missing SGEXP.DIR gives an empty list; one that cannot be read
 // throws UserError.
 QStringList ReadExperimentList(const QString &ceresDir);
+
+// The same list lines read a part at a time, for a window that shows the
+// first lines at once and adds the rest while the user looks at them: the
+// lines of the whole list, in order, whatever the parts. A missing SGEXP.DIR
+// gives no lines; one that cannot be read throws UserError.
+class ExperimentListReader {
+public:
+    explicit ExperimentListReader(const QString &ceresDir);
+    ~ExperimentListReader();
+    ExperimentListReader(const ExperimentListReader &) = delete;
+    ExperimentListReader &operator=(const ExperimentListReader &) = delete;
+    // Up to `count` further lines (fewer only at the end of the list).
+    QStringList next(int count);
+    bool atEnd() const { return m_atEnd && m_ready.isEmpty(); }
+
+private:
+    std::unique_ptr<LineReader> m_reader;
+    qsizetype m_index = 0; // lines read
+    QStringList m_ready;   // lines of records up to the last line that is not blank
+    QStringList m_blank;   // lines of records after it (blank so far)
+    bool m_atEnd = true;
+};
 
 // Every experiment of SGEXP.DIR; a last record with fewer than three lines is
 // completed with empty lines.

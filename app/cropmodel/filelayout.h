@@ -3,8 +3,8 @@
 // the crop model) on the application's lines: a field's text cut from its
 // columns, a line put together from its fields, a layout text as a QString.
 
-#include "cropfiles/layouts.h"
 #include "base/textfiles.h"
+#include "cropfiles/layouts.h"
 
 #include <QString>
 #include <array>

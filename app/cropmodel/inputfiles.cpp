@@ -64,7 +64,7 @@ int YearOfText(const QString &yearText, const QString &fieldName) {
                       .arg(fieldName, yearText));
     int year = t.toInt();
     if (t.size() <= 2)
-        year += year < 30 ? 2000 : 1900;
+        year = cropfiles::fullYear(year);
     if (year < 100)
         fileError(QStringLiteral("The %1 \"%2\" is not a valid year; nothing was written.")
                       .arg(fieldName, yearText));
@@ -144,6 +144,14 @@ std::optional<CropManagementValues> CropManagementFromLines(const QStringList &l
     v.kept12 = whole(num(c::Kept12));
     v.kept13 = whole(num(c::Kept13));
     return v;
+}
+
+std::optional<int> CropManagementYear(const QStringList &lines) {
+    namespace c = cropfiles::cropman;
+    const QString yy = fieldText(lines.value(0), c::kHeader, c::HeaderYear);
+    if (yy.size() != 2 || !yy[0].isDigit() || !yy[1].isDigit())
+        return std::nullopt;
+    return cropfiles::fullYear(yy.toInt());
 }
 
 QString WithCropManagementValue(const QString &line2, std::size_t field, double value) {

@@ -82,6 +82,11 @@ void WriteCropManagement(const QString &ceresDir, const CropManagementHeader &he
 std::optional<CropManagementValues> ReadCropManagement(const QString &ceresDir);
 std::optional<CropManagementValues> CropManagementFromLines(const QStringList &lines);
 
+// The simulation year of the crop-management file (line 1, its two-digit year
+// as a calendar year by cropfiles::fullYear); none when line 1 has no two
+// digits there.
+std::optional<int> CropManagementYear(const QStringList &lines);
+
 // `line2` (line 2 of CROPMAN.sg8) with the value `field`
 // (cropfiles::cropman::ValueField) replaced by `value` written by its
 // pattern, the rest kept as it is; a line too short for the field is first

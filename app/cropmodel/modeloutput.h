@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <limits>
 
 namespace zarn::cropmodel {
 
@@ -41,5 +42,32 @@ double ReadCalculationYield(const QString &ceresDir);
 
 // The same rule over lines already read.
 double CalculationYieldFromLines(const QStringList &lines);
+
+// The most above-ground dry biomass a season can bring at maturity, t/ha: no
+// crop grows more in one season, so a larger value is the output of a model
+// that went wrong, not a harvest.
+inline constexpr double kMaxSeasonBiomass = 150;
+
+// A season's outcome as the model's OUT1.SG states it, checked for
+// plausibility.
+struct SeasonOutputCheck {
+    bool simulated = false;       // the season ended at maturity with a plausible biomass
+    bool reachedMaturity = false; // OUT1.SG has a maturity line (plausible or not)
+    double biomass = std::numeric_limits<double>::quiet_NaN(); // t/ha, when simulated
+    QString reason; // why the season is not simulated, when it is not
+};
+
+// The one check every reader of a season's result makes (the seasonal
+// analysis, the batch of seasons, the run history) before a season counts as
+// simulated: the first line on which "PHYSIOLOGICAL MATURITY" starts at a
+// column from 10 to 20 (the line the calculation reads) must hold in its
+// biomass field (g/m2) wholly a number, finite, not negative and at most
+// kMaxSeasonBiomass t/ha. The biomass is given in t/ha (the field / 100).
+// Anything else is not simulated, and `reason` says what the output held.
+SeasonOutputCheck CheckSeasonOutput(const QStringList &out1Lines);
+
+// Why a biomass of `tonnesPerHectare` cannot be a season's (not finite,
+// negative, beyond kMaxSeasonBiomass), as a sentence; empty when it can.
+QString ImplausibleBiomassReason(double tonnesPerHectare);
 
 } // namespace zarn::cropmodel

@@ -2,6 +2,7 @@
 
 #include "base/textfiles.h"
 #include "cropmodel/modeloutput.h"
+#include "cropmodel/runfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -123,6 +124,16 @@ ModelRunReport runCropModel(SharedState &state) {
 
     // Drives are always empty here, so changing the drive leaves it as it is.
     const QString ceresDir = withoutTrailingSlash(state.gCeresPath);
+    const QString dir =
+        state.gCeresPath.isEmpty() ? QDir::currentPath() + QLatin1Char('/') : state.gCeresPath;
+
+    // A file the run needs that cannot be found stops the run before the
+    // model starts, naming it: the model would run on a default instead.
+    try {
+        RequiredRunFiles(dir);
+    } catch (const UserError &e) {
+        throw runError(e.text());
+    }
 
     // Outputs of an earlier run that stay behind would be read as this run's:
     // the run does not start then.
@@ -140,8 +151,6 @@ ModelRunReport runCropModel(SharedState &state) {
     // The model runs in the crop-model directory; the program's own current
     // directory is left alone.
     ModelRunReport report;
-    const QString dir =
-        state.gCeresPath.isEmpty() ? QDir::currentPath() + QLatin1Char('/') : state.gCeresPath;
     report.program = QFileInfo(findFile(dir, kModelProgramName)).absoluteFilePath();
     startAndWait(report, ceresDir.isEmpty() ? QDir::currentPath() : ceresDir);
     return report;

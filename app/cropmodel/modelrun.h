@@ -60,9 +60,10 @@ QString modelStillRunningText();
 // model in gCeresPath and waits for it (processing events). The caller says
 // "CERES has ended" (kRunEndedText) unless the report says the model was
 // stopped. While another run is
-// going on it throws UserError (kRunRefusedTitle) before doing anything; an
-// old output that cannot be deleted throws the run error naming it, with
-// nothing counted and the model not started.
+// going on it throws UserError (kRunRefusedTitle) before doing anything; a
+// needed input that cannot be found (RequiredRunFiles) or an old output that
+// cannot be deleted throws the run error naming it, with nothing counted and
+// the model not started.
 ModelRunReport runCropModel(SharedState &state);
 
 // The report of the last run, left for the run-result window that the run

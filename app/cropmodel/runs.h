@@ -105,8 +105,10 @@ void ensureRunsTable(const QString &dbPath);
 // Keeps the run that just ended: copies the inputs and outputs of `ceresDir`
 // into the next numbered folder, writes its RUN.TXT and adds its row to
 // ModelRuns of `dbPath` (created when missing). `failed` and `message` say how
-// the model ended. Returns the record kept. Throws UserError, leaving no
-// folder and no row, when the copy or the row cannot be written.
+// the model ended; an output that is no plausible season (CheckSeasonOutput)
+// keeps the run as failed, with the reason. Returns the record kept. Throws
+// UserError naming the run, leaving no folder and no row, when the copy or
+// the row cannot be written, or when the run numbers are used up.
 RunRecord KeepRun(const QString &ceresDir, const QString &dbPath, bool failed,
                   const QString &message, const QDateTime &time = QDateTime::currentDateTime());
 
@@ -120,17 +122,52 @@ std::vector<int> ReadRunNumbers(const QString &dbPath);
 // one page of a long history.
 std::vector<RunRecord> ReadRunPage(const QString &dbPath, int fromNumber, int count);
 
-// Gives run `number` the label `label` (blanks around it dropped).
+// The widths of the texts of a run: the label the user gives, and the texts
+// read from the run's files at the widths those files hold them (experiment
+// code and title as in SGEXP.DIR). Texts read from the table are shortened to
+// these widths, so a damaged or foreign row never floods the runs window.
+inline constexpr int kRunLabelWidth = 60;
+inline constexpr int kRunCodeWidth = 8;
+inline constexpr int kRunTitleWidth = 40;
+inline constexpr int kRunTextWidth = 255; // variety, irrigation, weather file, message
+
+// Gives run `number` the label `label` (blanks around it dropped). A label
+// longer than kRunLabelWidth is refused (UserError naming the field and its
+// width) and nothing changes.
 void RenameRun(const QString &dbPath, int number, const QString &label);
 
-// Removes the row of run `number` and its folder.
+// Removes the row of run `number` and its folder. Only what lies inside the
+// runs folder is removed: a link in the place of the folder is removed as a
+// link, never followed.
 void DeleteRun(const QString &ceresDir, const QString &dbPath, int number);
 
-// Copies OUT1.SG to OUT5.SG of the run's folder back into `ceresDir`, each
-// file replaced whole (OUT1.SG last). A failed run, or a folder that misses
-// an output, or whose copies are damaged (runFolderState), throws UserError
-// before any file is changed.
+// Copies OUT1.SG to OUT5.SG of the run's folder back into `ceresDir` as one
+// set: every output is staged beside its place and forced to disk, a journal
+// commits the set, and only then is each renamed into place, so that a
+// failure or a kill leaves the old five or (completed by RecoverRunHistory)
+// the new five, never a mixture. A failed run, or a folder that misses an
+// output, holds a link, or whose copies are damaged (runFolderState), throws
+// UserError naming the run before any file is changed.
 void RestoreRunOutputs(const QString &ceresDir, const RunRecord &run);
+
+// What RecoverRunHistory found and mended.
+struct RunRecovery {
+    int partsRemoved = 0;      // folders of runs whose keeping was cut short
+    int adopted = 0;           // complete run folders given their missing row
+    int deletesCompleted = 0;  // folders of deleted runs removed
+    int deletesUndone = 0;     // folders put back: the delete had not reached the table
+    int restoresCompleted = 0; // restores of outputs carried through
+};
+
+// At the start of the program: finds what a program ended mid-way (killed,
+// power lost) left of the run history in `ceresDir` and mends it. A restore
+// of outputs that had staged its whole set is carried through, one that had
+// not leaves the old outputs and its staged files are removed; the temporary
+// folder of a run being kept (by a program no longer running) is removed; a
+// complete run folder without its row gets the row its RUN.TXT records; a
+// run whose delete was cut short is removed, or put back when its row is
+// still there. Never throws.
+RunRecovery RecoverRunHistory(const QString &ceresDir, const QString &dbPath);
 
 struct ModelRunReport;
 
@@ -149,6 +186,11 @@ RunOutcome runOutcome(const ModelRunReport &report, const QString &ceresDir);
 // "missing") fourth.
 inline constexpr int kRunColumns = 18;
 QStringList runColumnTitles();
+// The title of a run as the runs window shows it, from what the run itself
+// used (variety, irrigation, sowing date: "Amberstalk, rainfed, sown
+// 1996-04-16"), not the experiment's free title, which may say otherwise; the
+// experiment's title when the run says none of these.
+QString runTitle(const RunSummary &summary);
 QString runCellText(const RunRecord &run, int column, bool missing);
 QStringList runRowTexts(const RunRecord &run, bool missing);
 

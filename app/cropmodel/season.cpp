@@ -7,10 +7,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
+#include <functional>
 #include <optional>
+#include <unordered_map>
 
 namespace zarn::cropmodel {
 
@@ -86,14 +89,11 @@ bool toNumber(const QString &text, double &value) {
                                              QStringLiteral(" Nothing was drawn from it."));
 }
 
-// RFC 4180 records with the line on which each starts.
-struct CsvRecord {
-    int line;
-    QStringList fields;
-};
-
-std::vector<CsvRecord> parseCsv(const QString &path, const QString &text) {
-    std::vector<CsvRecord> records;
+// RFC 4180 records, each handed to `take` with the line on which it starts
+// as soon as it ends; `progress` hears of the characters parsed now and then.
+void parseCsv(const QString &path, const QString &text,
+              const std::function<void(int line, QStringList &fields)> &take,
+              const std::function<void(qsizetype done)> &progress) {
     QStringList fields;
     QString field;
     bool quoted = false, fieldStarted = false, afterQuote = false;
@@ -107,10 +107,16 @@ std::vector<CsvRecord> parseCsv(const QString &path, const QString &text) {
     const auto endRecord = [&] {
         endField();
         if (!(fields.size() == 1 && fields[0].isEmpty()))
-            records.push_back({recordLine, fields});
+            take(recordLine, fields);
         fields.clear();
     };
+    constexpr qsizetype kStep = qsizetype(1) << 16;
+    qsizetype nextReport = kStep;
     for (qsizetype i = 0; i < text.size(); ++i) {
+        if (i >= nextReport) {
+            progress(i);
+            nextReport = i + kStep;
+        }
         const QChar c = text[i];
         if (quoted) {
             if (c == QLatin1Char('"')) {
@@ -152,7 +158,13 @@ std::vector<CsvRecord> parseCsv(const QString &path, const QString &text) {
                       QStringLiteral("a quoted field is not closed."));
     if (fieldStarted || !fields.isEmpty())
         endRecord();
-    return records;
+}
+
+// The key a day is paired on: its Julian day, or its days after planting.
+std::optional<qint64> dayKey(bool byDate, const QDate &date, int dap) {
+    if (byDate)
+        return date.isValid() ? std::optional<qint64>(date.toJulianDay()) : std::nullopt;
+    return dap != kNoDap ? std::optional<qint64>(dap) : std::nullopt;
 }
 
 } // namespace
@@ -254,9 +266,14 @@ std::vector<SeasonVariable> ReadSeasonOutputs(const QString &dir) {
         const QString path = findFile(dir, name);
         if (!QFileInfo(path).isFile())
             continue;
+        // A day a row, so a season's output is small: a larger file (or
+        // one that is no regular file) is no output of the model's.
+        constexpr qint64 kDailyOutputLimit = qint64(16) << 20;
         QStringList lines;
         try {
-            lines = readLinesAt(path);
+            lines = splitLines(readBoundedFile(path, kDailyOutputLimit,
+                                               QStringLiteral("The daily output"),
+                                               kObservedErrorTitle, false));
         } catch (const UserError &) {
             continue;
         }
@@ -271,75 +288,114 @@ std::vector<SeasonVariable> ReadSeasonOutputs(const QString &dir) {
     return all;
 }
 
-ObservedData ReadObservedData(const QString &path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        observedError(path, 0, 0, QStringLiteral("it cannot be read (%1).").arg(f.errorString()));
-    QByteArray bytes = f.readAll();
+ObservedData ReadObservedData(const QString &path, const ReadProgress &progress) {
+    // Decoding and parsing are each about half of the work.
+    QByteArray bytes;
+    try {
+        bytes = readBoundedFile(path, kObservedLimit, QStringLiteral("The observed-data file"),
+                                kObservedErrorTitle);
+    } catch (const UserError &e) {
+        throw UserError(kObservedErrorTitle,
+                        e.text() + QStringLiteral(" Nothing was drawn from it."));
+    }
+    const qint64 total = qint64(bytes.size()) * 2;
+    const auto report = [&](qint64 done) {
+        if (progress && !progress(done, total))
+            throw UserError(kObservedErrorTitle,
+                            QStringLiteral("Reading the observed-data file %1 was stopped; nothing "
+                                           "was drawn from it.")
+                                .arg(printable(path)));
+    };
+    report(0);
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8.decode(bytes);
     if (utf8.hasError())
         observedError(path, 0, 0, QStringLiteral("it is not UTF-8 text."));
+    const qint64 half = qint64(bytes.size());
+    bytes = QByteArray();
+    report(half);
 
     const CsvConvention convention = DetectCsvConvention(text, path);
-    const std::vector<CsvRecord> records = parseCsv(path, CsvTextToCommaPoint(text, convention));
-    if (records.empty())
-        observedError(path, 1, 0, QStringLiteral("it holds no header row."));
     ObservedData data;
     data.file = path;
     data.readAs = QStringLiteral("read as ") + csvConventionText(convention);
-    const QStringList &head = records[0].fields;
-    const QString key = head[0].trimmed().toLower();
-    if (key != QStringLiteral("date") && key != QStringLiteral("dap"))
-        observedError(path, records[0].line, 1,
-                      QStringLiteral("the first column is \"%1\"; it must be \"date\" or \"dap\".")
-                          .arg(printable(head[0])));
-    data.byDate = key == QStringLiteral("date");
-    if (head.size() < 2)
-        observedError(path, records[0].line, 2, QStringLiteral("it names no variable."));
-    for (qsizetype c = 1; c < head.size(); ++c) {
-        const QString name = head[c].trimmed();
-        if (name.isEmpty())
-            observedError(path, records[0].line, static_cast<int>(c) + 1,
-                          QStringLiteral("a column has no name."));
-        data.variables << name;
-    }
-    for (std::size_t r = 1; r < records.size(); ++r) {
-        const CsvRecord &rec = records[r];
-        if (rec.fields.size() != head.size())
-            observedError(path, rec.line,
-                          static_cast<int>(std::min(rec.fields.size(), head.size())) + 1,
+    qsizetype columns = 0;
+    // The statistics pair the days both series have: a day observed twice
+    // would count twice, so the second row of a day is refused with both lines.
+    QHash<qint64, int> lineOfDay;
+    bool headed = false;
+    const auto take = [&](int line, QStringList &fields) {
+        if (!headed) {
+            headed = true;
+            const QString key = fields[0].trimmed().toLower();
+            if (key != QStringLiteral("date") && key != QStringLiteral("dap"))
+                observedError(
+                    path, line, 1,
+                    QStringLiteral("the first column is \"%1\"; it must be \"date\" or \"dap\".")
+                        .arg(printable(fields[0])));
+            data.byDate = key == QStringLiteral("date");
+            if (fields.size() < 2)
+                observedError(path, line, 2, QStringLiteral("it names no variable."));
+            for (qsizetype c = 1; c < fields.size(); ++c) {
+                const QString name = fields[c].trimmed();
+                if (name.isEmpty())
+                    observedError(path, line, static_cast<int>(c) + 1,
+                                  QStringLiteral("a column has no name."));
+                data.variables << name;
+            }
+            columns = fields.size();
+            return;
+        }
+        if (fields.size() != columns)
+            observedError(path, line, static_cast<int>(std::min(fields.size(), columns)) + 1,
                           QStringLiteral("the row has %1 fields, the header %2.")
-                              .arg(rec.fields.size())
-                              .arg(head.size()));
+                              .arg(fields.size())
+                              .arg(columns));
         ObservedData::Row row;
-        const QString k = rec.fields[0].trimmed();
+        const QString k = fields[0].trimmed();
         if (data.byDate) {
             row.date = QDate::fromString(k, Qt::ISODate);
             if (!row.date.isValid())
                 observedError(
-                    path, rec.line, 1,
+                    path, line, 1,
                     QStringLiteral("\"%1\" is not a date (YYYY-MM-DD).").arg(printable(k)));
         } else {
             bool ok = false;
             row.dap = k.toInt(&ok);
             if (!ok)
-                observedError(path, rec.line, 1,
+                observedError(path, line, 1,
                               QStringLiteral("\"%1\" is not a whole number of days after planting.")
                                   .arg(printable(k)));
         }
-        for (qsizetype c = 1; c < head.size(); ++c) {
-            const QString cell = rec.fields[c].trimmed();
+        row.values.reserve(static_cast<std::size_t>(columns - 1));
+        for (qsizetype c = 1; c < columns; ++c) {
+            const QString cell = fields[c].trimmed();
             double v = std::numeric_limits<double>::quiet_NaN();
             if (!cell.isEmpty() && !toNumber(cell, v))
-                observedError(path, rec.line, static_cast<int>(c) + 1,
+                observedError(path, line, static_cast<int>(c) + 1,
                               QStringLiteral("\"%1\" is not a number.").arg(printable(cell)));
             row.values.push_back(v);
         }
+        const qint64 day = data.byDate ? row.date.toJulianDay() : row.dap;
+        const auto seen = lineOfDay.constFind(day);
+        if (seen != lineOfDay.constEnd())
+            observedError(path, line, 1,
+                          QStringLiteral("%1 %2 is observed twice (first on line %3); give each "
+                                         "day once, with the mean of its observations.")
+                              .arg(data.byDate ? QStringLiteral("the day")
+                                               : QStringLiteral("day after planting"),
+                                   printable(k))
+                              .arg(*seen));
+        lineOfDay.insert(day, line);
         data.rows.push_back(std::move(row));
-    }
+    };
+    parseCsv(path, CsvTextToCommaPoint(text, convention), take,
+             [&](qsizetype done) { report(half + done); });
+    if (!headed)
+        observedError(path, 1, 0, QStringLiteral("it holds no header row."));
+    report(total);
     return data;
 }
 
@@ -352,18 +408,23 @@ FitStatistics CompareWithObserved(const SeasonVariable &sim, const ObservedData 
             col = c;
     if (col < 0)
         return st;
+    // The simulated value of each day (the first where a day repeats), so
+    // that pairing takes one look-up per observation.
+    std::unordered_map<qint64, double> simulated;
+    simulated.reserve(sim.points.size());
+    for (const SeasonPoint &p : sim.points)
+        if (const auto key = dayKey(observed.byDate, p.date, p.dap))
+            simulated.emplace(*key, p.value);
     std::vector<std::pair<double, double>> pairs; // simulated, observed
     for (const ObservedData::Row &row : observed.rows) {
         const double o = row.values[static_cast<std::size_t>(col)];
         if (!std::isfinite(o))
             continue;
-        const auto match =
-            std::find_if(sim.points.begin(), sim.points.end(), [&](const SeasonPoint &p) {
-                return observed.byDate ? (row.date.isValid() && p.date == row.date)
-                                       : (p.dap != kNoDap && p.dap == row.dap);
-            });
-        if (match != sim.points.end())
-            pairs.emplace_back(match->value, o);
+        const auto key = dayKey(observed.byDate, row.date, row.dap);
+        if (!key)
+            continue;
+        if (const auto match = simulated.find(*key); match != simulated.end())
+            pairs.emplace_back(match->second, o);
     }
     st.n = static_cast<int>(pairs.size());
     if (pairs.empty())

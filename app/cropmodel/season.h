@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <vector>
@@ -47,7 +48,8 @@ std::vector<SeasonVariable> ReadDailyOutputLines(const QStringList &lines, const
 // Every numeric column of OUT2.SG, OUT3.SG and OUT4.SG in `dir` (a run folder
 // or the crop-model directory), in file and column order; a column already
 // read from an earlier file (WSTRESS, NSTRESS) is kept once. Missing or
-// unreadable files give no columns.
+// unreadable files, and files that are not regular or larger than 16 MB (a
+// season's daily rows are far smaller), give no columns.
 std::vector<SeasonVariable> ReadSeasonOutputs(const QString &dir);
 
 // Observed data: one row per day, keyed by date or by days after planting.
@@ -64,16 +66,29 @@ struct ObservedData {
     std::vector<Row> rows;
 };
 
+// The largest observed-data file read: years of daily observations of many
+// variables fit well within it.
+inline constexpr qint64 kObservedLimit = qint64(64) << 20;
+
+// How far a long reading has come: called now and then with the work done
+// of the total; returning false stops the reading. Called on the reading's
+// own thread.
+using ReadProgress = std::function<bool(qint64 done, qint64 total)>;
+
 // Reads an observed-data CSV file (RFC 4180, UTF-8, a header row; fields
 // separated by commas, semicolons or tabs, numbers with a decimal point or,
 // when not comma-separated, a decimal comma, told by DetectCsvConvention and
 // said in `readAs`): the first
 // column "date" (ISO dates) or "dap" (whole days after planting), then one
 // column per variable named as in the outputs; empty cells are missing
-// values. A file that cannot be read, a bad header, a row with another number
-// of fields, a bad date, day or number throws UserError naming the file, line
-// and column; nothing of the file is then returned.
-ObservedData ReadObservedData(const QString &path);
+// values. The file must be a regular file (a FIFO is not waited on) of at
+// most kObservedLimit bytes; it is read in time linear in its size, telling
+// `progress`, and may run off the window thread. A file that cannot be read,
+// a bad header, a row with another number of fields, a bad date, day or
+// number, or a day given on two rows (the statistics count each day once)
+// throws UserError naming the file, line and column, as does a reading that
+// `progress` stopped; nothing of the file is then returned.
+ObservedData ReadObservedData(const QString &path, const ReadProgress &progress = {});
 
 // Agreement of simulated with observed values over the days both have.
 struct FitStatistics {
@@ -86,10 +101,10 @@ struct FitStatistics {
 
 // The statistics of simulated `sim` (P) against observed column `variable`
 // of `observed` (O), pairing days by date or days after planting as the file
-// is keyed: RMSE = sqrt(sum (P-O)^2 / n), nRMSE = 100 RMSE / mean(O), mean
-// bias = sum (P-O) / n, d = 1 - sum (P-O)^2 / sum (|P - mean(O)| + |O -
-// mean(O)|)^2. With no day in common n is 0 and the rest NaN; nRMSE is NaN
-// when mean(O) is 0, d is 1 when every P and O equal mean(O).
+// is keyed (in time linear in the days of both): RMSE = sqrt(sum (P-O)^2 / n), nRMSE = 100 RMSE /
+// mean(O), mean bias = sum (P-O) / n, d = 1 - sum (P-O)^2 / sum (|P - mean(O)| + |O - mean(O)|)^2.
+// With no day in common n is 0 and the rest NaN; nRMSE is NaN when mean(O) is 0, d is 1 when every
+// P and O equal mean(O).
 FitStatistics CompareWithObserved(const SeasonVariable &sim, const ObservedData &observed,
                                   const QString &variable);
 

@@ -6,8 +6,6 @@
 #include "base/usererror.h"
 #include "cropmodel/catalogues.h"
 #include "cropmodel/experiments.h"
-#include "base/numbers.h"
-#include "base/textfiles.h"
 #include "cropmodel/filelayout.h"
 #include "data/database.h"
 
@@ -118,13 +116,15 @@ std::vector<SoilProfile> ParseSoilCatalogue(const QStringList &lines) {
     int state = 1;
     for (const QString &line : lines) {
         switch (state) {
-        case 1:
+        case 1: {
             current = SoilProfile{};
-            current.idumsl = LeadingNumber(column(line, 1, 3));
-            current.pedon = column(line, 4, 12);
-            current.taxon = column(line, 17, 60);
+            const SoilHeader header = ReadSoilHeader(line);
+            current.idumsl = LeadingNumber(header.number);
+            current.pedon = header.pedon;
+            current.taxon = header.name;
             state = 2;
             break;
+        }
         case 2:
             current.parameters = readColumns(line, kParameterColumns);
             state = 3;

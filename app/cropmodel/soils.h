@@ -18,7 +18,7 @@ inline const QString kSoilProfileFile = layoutText(cropfiles::soil::kFile);
 struct SoilProfile {
     double idumsl = 0; // header columns 1-3
     QString pedon;     // header columns 4-15
-    QString taxon;     // header columns 17-76
+    QString taxon;     // the header's name (ReadSoilHeader of catalogues.h)
     // SALB, U, SWCON, CN2, TAV, AMP, DMOD, SWCON1, SWCON2, SWCON3, RWUMX, PHFAC3
     std::array<double, 12> parameters{};
     // DLAYR, LL, DUL, SAT, SWINIT, WR, BD, OC, DNH4, DNO3, UK1, UK2 per layer

@@ -219,6 +219,7 @@ struct StationDay {
     std::array<HourSlot, 24> hours{};
     std::bitset<24> present;
     std::bitset<24> filled;
+    bool inFile = true; // false: a day missing from the file, inside its period
     bool complete() const { return (present | filled).all(); }
 };
 
@@ -364,6 +365,19 @@ QString dayText(const StationDay &d) {
         .arg(d.day);
 }
 
+// A hole of more days than this between two days of a station file is not
+// one gap: the hours on either side are separate stretches.
+constexpr qint64 kLongestMissingPeriod = 366;
+// Gaps of up to this many hours are filled by linear interpolation; longer
+// ones from the same hours of the days around them (up to kSameHourDays days
+// away on each side), which keeps the course of the day.
+constexpr int kLinearFillHours = 6;
+constexpr int kSameHourDays = 3;
+
+QString hoursText(int hours) {
+    return hours == 1 ? QStringLiteral("1 hour") : QStringLiteral("%1 hours").arg(hours);
+}
+
 QString numberText(double value) {
     return QString::number(value, 'f', 1);
 }
@@ -385,8 +399,69 @@ QStringList qualityFindings(std::vector<StationDay> &days, const QString &name,
         found.emplace_back(line, QStringLiteral("%1, line %2: %3").arg(name).arg(line).arg(text));
     };
 
-    // The hours of the file as one sequence of slots, broken where a day is
-    // missing: gaps are found and filled within each unbroken stretch.
+    // A value outside physical bounds is no measurement: its hour is left out
+    // before the gaps are found, so it is stored only when its gap is filled
+    // (and then by the filling, never as read).
+    for (StationDay &d : days)
+        for (size_t h = 0; h < 24; ++h) {
+            if (!d.present.test(h))
+                continue;
+            const HourSlot &s = d.hours[h];
+            if (s.temperature >= -60 && s.temperature <= 60 && s.radiation >= 0 && s.rainfall >= 0)
+                continue;
+            const QString when =
+                dateOf(d.year, d.day).toString(Qt::ISODate) + QLatin1Char(' ') + hourText(int(h));
+            QStringList faults;
+            int line = s.line;
+            if (s.temperature < -60 || s.temperature > 60)
+                faults << QStringLiteral("the temperature %1 degC at %2 is outside -60 to 60 degC")
+                              .arg(numberText(s.temperature), when);
+            if (s.radiation < 0)
+                faults << QStringLiteral("the radiation %1 W/m2 at %2 is below 0")
+                              .arg(numberText(s.radiation), when);
+            if (s.rainfall < 0) {
+                faults << QStringLiteral("the rainfall %1 mm at %2 is below 0")
+                              .arg(numberText(s.rainfall), when);
+                if (faults.size() == 1)
+                    line = s.line + 1;
+            }
+            if (faults.isEmpty())
+                continue;
+            at(line, faults.join(QStringLiteral("; ")) +
+                         QStringLiteral("; the hour is left out and counted as missing"));
+            d.present.reset(h);
+        }
+
+    // Days missing from the file between two of its days are days of the
+    // period with no hour: they join the hours around them in one gap. Only
+    // days that go backwards, or a hole longer than a year, break the hours
+    // into separate stretches.
+    {
+        std::vector<StationDay> all;
+        all.reserve(days.size());
+        for (size_t i = 0; i < days.size(); ++i) {
+            if (i > 0) {
+                const QDate before = dateOf(days[i - 1].year, days[i - 1].day);
+                const QDate next = dateOf(days[i].year, days[i].day);
+                const qint64 between = before.daysTo(next) - 1;
+                if (between > 0 && between <= kLongestMissingPeriod)
+                    for (QDate d = before.addDays(1); d < next; d = d.addDays(1)) {
+                        StationDay missing;
+                        missing.inFile = false;
+                        missing.year = twoDigits(d.year());
+                        missing.day = d.dayOfYear();
+                        missing.firstLine = days[i].firstLine;
+                        missing.lastLine = days[i - 1].lastLine;
+                        all.push_back(missing);
+                    }
+            }
+            all.push_back(std::move(days[i]));
+        }
+        days = std::move(all);
+    }
+
+    // The hours of the period as one sequence of slots, broken where the days
+    // do not follow each other: gaps are found and filled within each stretch.
     struct Slot {
         StationDay *day;
         int hour;
@@ -405,9 +480,20 @@ QStringList qualityFindings(std::vector<StationDay> &days, const QString &name,
         for (int h = 0; h < 24; ++h)
             stretches.back().push_back(Slot{&days[i], h});
     }
+    const auto whenText = [](const Slot &slot) {
+        return dateOf(slot.day->year, slot.day->day).toString(Qt::ISODate) + QLatin1Char(' ') +
+               hourText(slot.hour);
+    };
+    const auto valuesText = [](const HourSlot &h) {
+        return QStringLiteral("%1 W/m2, %2 degC, %3 mm")
+            .arg(numberText(h.radiation), numberText(h.temperature), numberText(h.rainfall));
+    };
     for (std::vector<Slot> &stretch : stretches) {
         const auto present = [&](size_t k) {
             return stretch[k].day->present.test(size_t(stretch[k].hour));
+        };
+        const auto hourAt = [&](size_t k) -> HourSlot & {
+            return stretch[k].day->hours[size_t(stretch[k].hour)];
         };
         size_t k = 0;
         while (k < stretch.size()) {
@@ -422,46 +508,87 @@ QStringList qualityFindings(std::vector<StationDay> &days, const QString &name,
             const int length = int(e - k);
             const bool fill = inside && length <= options.fillGapsUpTo;
             r.hoursMissing += length;
-            const HourSlot *before =
-                inside ? &stretch[k - 1].day->hours[size_t(stretch[k - 1].hour)] : nullptr;
-            const HourSlot *after =
-                inside ? &stretch[e].day->hours[size_t(stretch[e].hour)] : nullptr;
-            for (size_t m = k; m < e; ++m) {
-                StationDay &d = *stretch[m].day;
-                const int h = stretch[m].hour;
-                const int line =
-                    after ? after->line : (k > 0 ? stretch[k - 1].day->lastLine : d.firstLine);
-                QString text = QStringLiteral("%1 %2 is missing")
-                                   .arg(dateOf(d.year, d.day).toString(Qt::ISODate), hourText(h));
-                if (fill) {
-                    const double t = double(m - k + 1) / double(length + 1);
-                    HourSlot &slot = d.hours[size_t(h)];
-                    slot.radiation = before->radiation + t * (after->radiation - before->radiation);
-                    slot.temperature =
-                        before->temperature + t * (after->temperature - before->temperature);
-                    slot.rainfall = before->rainfall + t * (after->rainfall - before->rainfall);
-                    slot.line = line;
-                    d.filled.set(size_t(h));
-                    ++r.hoursFilled;
-                    text += QStringLiteral("; filled by linear interpolation between lines %1 "
-                                           "and %2: %3 W/m2, %4 degC, %5 mm")
-                                .arg(before->line)
-                                .arg(after->line)
-                                .arg(numberText(slot.radiation), numberText(slot.temperature),
-                                     numberText(slot.rainfall));
-                } else if (inside) {
-                    text += length == 1
-                                ? QStringLiteral("; not filled (a gap of 1 hour)")
-                                : QStringLiteral("; not filled (a gap of %1 hours)").arg(length);
-                } else {
+            // The line the gap is told at: the first hour after it, else the
+            // last line before it.
+            const int line = e < stretch.size() ? hourAt(e).line
+                             : k > 0            ? stretch[k - 1].day->lastLine
+                                                : stretch[k].day->firstLine;
+            QString text = length == 1 ? QStringLiteral("%1 is missing").arg(whenText(stretch[k]))
+                                       : QStringLiteral("%1 to %2 are missing (%3 hours)")
+                                             .arg(whenText(stretch[k]), whenText(stretch[e - 1]))
+                                             .arg(length);
+            if (!fill) {
+                if (k == 0)
+                    text += QStringLiteral("; not filled (no hour before it in the file)");
+                else if (e == stretch.size())
                     text += QStringLiteral("; not filled (no hour after it in the file)");
-                    if (k == 0)
-                        text = QStringLiteral("%1 %2 is missing; not filled (no hour before it "
-                                              "in the file)")
-                                   .arg(dateOf(d.year, d.day).toString(Qt::ISODate), hourText(h));
-                }
+                else if (options.fillGapsUpTo <= 0)
+                    text += QStringLiteral("; not filled (gap filling not asked for)");
+                else
+                    text += QStringLiteral("; not filled (a gap of %1, longer than the %2 asked "
+                                           "for)")
+                                .arg(hoursText(length), hoursText(options.fillGapsUpTo));
                 at(line, text);
+                k = e;
+                continue;
             }
+            const HourSlot &before = hourAt(k - 1);
+            const HourSlot &after = hourAt(e);
+            const bool linear = length <= kLinearFillHours;
+            QStringList filledHours;
+            for (size_t m = k; m < e; ++m) {
+                HourSlot &slot = hourAt(m);
+                const double t = double(m - k + 1) / double(length + 1);
+                double radiation = before.radiation + t * (after.radiation - before.radiation);
+                double temperature =
+                    before.temperature + t * (after.temperature - before.temperature);
+                if (!linear) {
+                    // The same hour of the nearest days around it that have it
+                    // measured, averaged: the gap keeps the day's course.
+                    double sumRadiation = 0, sumTemperature = 0;
+                    int count = 0;
+                    for (const int direction : {-1, 1}) {
+                        for (int apart = 1; apart <= kSameHourDays; ++apart) {
+                            const qint64 other = qint64(m) + direction * 24 * apart;
+                            if (other < 0 || other >= qint64(stretch.size()))
+                                break;
+                            if (present(size_t(other))) {
+                                sumRadiation += hourAt(size_t(other)).radiation;
+                                sumTemperature += hourAt(size_t(other)).temperature;
+                                ++count;
+                                break;
+                            }
+                        }
+                    }
+                    if (count > 0) {
+                        radiation = sumRadiation / count;
+                        temperature = sumTemperature / count;
+                    }
+                }
+                slot.radiation = radiation;
+                slot.temperature = temperature;
+                slot.rainfall = 0; // rain is never invented
+                slot.line = line;
+                stretch[m].day->filled.set(size_t(stretch[m].hour));
+                ++r.hoursFilled;
+                filledHours << QStringLiteral("%1: %2").arg(whenText(stretch[m]), valuesText(slot));
+            }
+            text += linear ? QStringLiteral("; filled by linear interpolation between lines %1 "
+                                            "and %2 (temperature and radiation), rainfall 0 mm")
+                                 .arg(before.line)
+                                 .arg(after.line)
+                           : QStringLiteral("; filled from the same hours of the days around it "
+                                            "(temperature and radiation; linear interpolation "
+                                            "between lines %1 and %2 where none has the hour), "
+                                            "rainfall 0 mm")
+                                 .arg(before.line)
+                                 .arg(after.line);
+            if (length == 1)
+                text += QStringLiteral(": ") + valuesText(hourAt(k));
+            at(line, text);
+            if (length > 1)
+                for (const QString &f : filledHours)
+                    at(line, QStringLiteral("filled %1").arg(f));
             k = e;
         }
     }
@@ -469,7 +596,7 @@ QStringList qualityFindings(std::vector<StationDay> &days, const QString &name,
     // Days, bounds and the clear sky.
     for (const StationDay &d : days) {
         const size_t hours = (d.present | d.filled).count();
-        if (hours < 24)
+        if (hours < 24 && d.inFile) // a day missing from the file is named by its gap
             at(d.firstLine, QStringLiteral("%1 has %2 of 24 hours; it is not stored")
                                 .arg(dayText(d))
                                 .arg(hours));
@@ -480,20 +607,6 @@ QStringList qualityFindings(std::vector<StationDay> &days, const QString &name,
             const HourSlot &s = d.hours[h];
             radiation += s.radiation;
             rainfall += s.rainfall;
-            if (s.temperature < -60 || s.temperature > 60)
-                at(s.line, QStringLiteral("the temperature %1 degC at %2 %3 is outside -60 to 60 "
-                                          "degC")
-                               .arg(numberText(s.temperature),
-                                    dateOf(d.year, d.day).toString(Qt::ISODate), hourText(int(h))));
-            if (s.radiation < 0)
-                at(s.line, QStringLiteral("the radiation %1 W/m2 at %2 %3 is below 0")
-                               .arg(numberText(s.radiation),
-                                    dateOf(d.year, d.day).toString(Qt::ISODate), hourText(int(h))));
-            if (s.rainfall < 0)
-                at(s.line + 1,
-                   QStringLiteral("the rainfall %1 mm at %2 %3 is below 0")
-                       .arg(numberText(s.rainfall), dateOf(d.year, d.day).toString(Qt::ISODate),
-                            hourText(int(h))));
         }
         if (rainfall > 500)
             at(d.firstLine, QStringLiteral("the rainfall of %1, %2 mm, is above 500 mm a day")
@@ -573,18 +686,28 @@ QStringList reportLines(const QString &path, const std::vector<StationDay> &days
                             "rainfall mm in the hour. Stored per day: radiation MJ/m2/day (sum "
                             "of the hours x 3600 / 1 000 000), maximum and minimum temperature "
                             "degC, rainfall mm.");
-    if (!days.empty())
-        lines << QStringLiteral("Period: %1 to %2, %3 days in the file")
-                     .arg(dayText(days.front()), dayText(days.back()))
-                     .arg(days.size());
+    const auto inFile =
+        std::count_if(days.begin(), days.end(), [](const StationDay &d) { return d.inFile; });
+    if (!days.empty()) {
+        QString period = QStringLiteral("Period: %1 to %2, %3 days in the file")
+                             .arg(dayText(days.front()), dayText(days.back()))
+                             .arg(inFile);
+        if (qsizetype(days.size()) > inFile)
+            period +=
+                QStringLiteral(" and %1 missing from it").arg(qsizetype(days.size()) - inFile);
+        lines << period;
+    }
     lines << QStringLiteral("Days complete: %1 of %2").arg(r.daysComplete).arg(days.size());
-    lines << QStringLiteral("Hours missing inside the file's days: %1; filled: %2 (%3)")
+    lines << QStringLiteral("Hours missing in the period: %1; filled: %2 (%3)")
                  .arg(r.hoursMissing)
                  .arg(r.hoursFilled)
-                 .arg(
-                     options.fillGapsUpTo > 0
-                         ? QStringLiteral("gaps of up to %1 hours filled").arg(options.fillGapsUpTo)
-                         : QStringLiteral("gap filling not asked for"));
+                 .arg(options.fillGapsUpTo > 0
+                          ? QStringLiteral("gaps of up to %1 filled: temperature and radiation by "
+                                           "linear interpolation over gaps of up to %2, from the "
+                                           "same hours of the days around longer ones; rainfall "
+                                           "0 mm, never interpolated")
+                                .arg(hoursText(options.fillGapsUpTo), hoursText(kLinearFillHours))
+                          : QStringLiteral("gap filling not asked for"));
     if (!options.latitude)
         lines << QStringLiteral("The site has no latitude: radiation is not checked against the "
                                 "clear sky.");
@@ -720,8 +843,7 @@ QString QualityReportPath(const QString &stationPath) {
 }
 
 int FullYear(int twoDigitYear) {
-    const int y = twoDigits(twoDigitYear);
-    return y < 50 ? 2000 + y : 1900 + y;
+    return cropfiles::fullYear(twoDigits(twoDigitYear));
 }
 
 double ClearSkyRadiation(double latitude, int dayOfYear) {

@@ -60,10 +60,14 @@ StationPreview PreviewStationFile(const QString &stationPath);
 
 // What the import does beyond storing complete days.
 struct StationImportOptions {
-    // Gaps of at most this many consecutive missing hours are filled by linear
-    // interpolation between the hours on either side (0: nothing is filled).
-    // Every filled hour is listed in the quality report; the stored rows do
-    // not say which days hold filled hours.
+    // Gaps of at most this many consecutive missing hours (whole days missing
+    // from the file count with the hours around them) are filled (0: nothing
+    // is filled): temperature and radiation by linear interpolation between
+    // the hours on either side over gaps of up to 6 hours, from the same hours
+    // of the nearest days around longer ones; rainfall is set to 0 mm, never
+    // interpolated. Each gap is named once in the quality report, with what
+    // was done and the values of every filled hour; the stored rows do not
+    // say which days hold filled hours.
     int fillGapsUpTo = 0;
     // The site's latitude in degrees north, for the clear-sky radiation check;
     // without it the check is left out (and the report says so).
@@ -108,7 +112,7 @@ struct WeatherImportResult {
     double rainfall = 0;  // rainfall sum of the last day closed
     // The radiation of the last complete day as it is stored: MJ/m2/day.
     double dayRadiation = 0;
-    int hoursMissing = 0; // hours absent inside the days of the file
+    int hoursMissing = 0; // hours absent in the file's period, missing days included
     int hoursFilled = 0;  // of those, filled by interpolation
     int findings = 0;     // lines of the report that name a line of the file
     QStringList report;   // the quality report, as written
@@ -137,11 +141,13 @@ struct WeatherImportResult {
 // throws StationFileRefused (nothing stored) and its report is still written.
 //
 // The quality report (StationImportOptions, QualityReportPath) names the
-// period, the days complete, each missing hour and whether it was filled,
+// period, the days complete, each gap of missing hours once and whether it
+// was filled,
 // each day with too few hours, values outside physical bounds (temperature
-// outside -60..60 degC, negative radiation or rainfall, a day's rainfall
-// above 500 mm, a day's radiation above the clear-sky maximum for the
-// latitude and day of the year) and runs of the same value for 24 hours or
+// outside -60..60 degC, negative radiation or rainfall: such an hour is left
+// out, counted as missing and stored only when its gap is filled), a day's
+// rainfall above 500 mm, a day's radiation above the clear-sky maximum for
+// the latitude and day of the year and runs of the same value for 24 hours or
 // more (temperature; non-zero radiation or rainfall).
 WeatherImportResult ImportStationFile(const QString &stationPath, const QString &databasePath,
                                       const QString &institute, const QString &site, int startYear,

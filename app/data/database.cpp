@@ -1,5 +1,6 @@
 #include "data/database.h"
 
+#include "base/messages.h"
 #include "base/paths.h"
 
 #include "data/lookup.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -297,6 +299,299 @@ struct Pending {
     QHash<int, QVariant> values; // column number -> value as stored
 };
 
+// The rowids of a table in table (rowid) order, as a cursor holds them. A
+// large table is not read whole to show one record: the list knows its length
+// (one count through the table's narrowest index), reads the rowids at its two
+// ends a block at a time as moves reach them (first, next, last, previous),
+// and keeps one block in the middle for a move to a far position or a rowid
+// asked for there (found by counting the rowids before it). Putting a rowid
+// in between the two ends reads the whole list once, as every cursor did.
+class RowidList {
+public:
+    static constexpr int kBlock = 1024;
+
+    // Reads the length and the first and last block of `table`; `all` reads
+    // every rowid and hands them to setAll().
+    void open(const Connection *conn, const QString &table, std::function<void()> all) {
+        m_conn = conn;
+        m_table = table;
+        m_loadAll = std::move(all);
+        m_complete = false;
+        m_head.clear();
+        m_tail.clear();
+        m_mid.clear();
+        m_all.clear();
+        QSqlQuery q(conn->db());
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT count(*) FROM %1").arg(quoted(table))) || !q.next()) {
+            loadAll(); // names the cause
+            return;
+        }
+        m_total = q.value(0).toLongLong();
+        extendHead();
+        if (!m_complete)
+            extendTail();
+    }
+
+    // Every rowid, read at once, in table order.
+    void setAll(std::vector<qint64> read) {
+        m_all = std::move(read);
+        m_head.clear();
+        m_tail.clear();
+        m_mid.clear();
+        m_complete = true;
+    }
+
+    int size() const { return int(m_complete ? m_all.size() : size_t(m_total)); }
+    bool empty() const { return size() == 0; }
+    qint64 back() const { return (*this)[size_t(size() - 1)]; }
+
+    // The rowid at index i (0 <= i < size()).
+    qint64 operator[](size_t i) const { return const_cast<RowidList *>(this)->at(qint64(i)); }
+
+    // The index of rowid `id`, or of the first rowid above it (size() when
+    // none), and whether `id` itself is there.
+    std::pair<int, bool> lowerBound(qint64 id) {
+        if (!m_complete) {
+            if (!m_head.empty() && id <= m_head.back()) {
+                const auto it = std::lower_bound(m_head.begin(), m_head.end(), id);
+                return {int(it - m_head.begin()), *it == id};
+            }
+            // The tail runs from the last rowid down.
+            if (!m_tail.empty() && id >= m_tail.back()) {
+                const auto it = std::lower_bound(m_tail.begin(), m_tail.end(), id,
+                                                 [](qint64 a, qint64 b) { return a > b; });
+                const int above = int(it - m_tail.begin());
+                const bool found = it != m_tail.end() && *it == id;
+                return {int(m_total) - above - (found ? 1 : 0), found};
+            }
+            if (m_mid.empty() || id < m_mid.front() || id > m_mid.back())
+                midAt(id);
+            if (!m_complete) {
+                const auto it = std::lower_bound(m_mid.begin(), m_mid.end(), id);
+                return {int(m_midStart + (it - m_mid.begin())), it != m_mid.end() && *it == id};
+            }
+        }
+        const auto it = std::lower_bound(m_all.begin(), m_all.end(), id);
+        return {int(it - m_all.begin()), it != m_all.end() && *it == id};
+    }
+
+    // The index of `id`, put in at its place in rowid order when the list
+    // does not hold it (a record this cursor added).
+    int place(qint64 id) {
+        if (!m_complete) {
+            const auto [at, found] = lowerBound(id);
+            if (found)
+                return at;
+            if (!m_complete && at == m_total && !m_tail.empty() && id > m_tail.front()) {
+                m_tail.insert(m_tail.begin(), id);
+                return int(m_total++);
+            }
+            loadAll();
+        }
+        auto it = std::lower_bound(m_all.begin(), m_all.end(), id);
+        if (it == m_all.end() || *it != id)
+            it = m_all.insert(it, id);
+        return int(it - m_all.begin());
+    }
+
+    // Takes out rowid `id`, which stands at index `at` (its record was just
+    // deleted, so a fresh read of the table no longer has it).
+    void erase(int at, qint64 id) {
+        if (!m_complete) {
+            const qint64 fromEnd = m_total - 1 - at;
+            if (at < int(m_head.size()) && m_head[size_t(at)] == id) {
+                m_head.erase(m_head.begin() + at);
+                m_mid.clear(); // its positions would move
+                --m_total;
+                return;
+            }
+            if (fromEnd < qint64(m_tail.size()) && m_tail[size_t(fromEnd)] == id) {
+                m_tail.erase(m_tail.begin() + fromEnd);
+                --m_total;
+                return;
+            }
+            if (at >= m_midStart && at < m_midStart + qint64(m_mid.size()) &&
+                m_mid[size_t(at - m_midStart)] == id) {
+                m_mid.erase(m_mid.begin() + (at - m_midStart));
+                --m_total;
+                return;
+            }
+            loadAll();
+        }
+        if (at < int(m_all.size()) && m_all[size_t(at)] == id) {
+            m_all.erase(m_all.begin() + at);
+            return;
+        }
+        const auto it = std::lower_bound(m_all.begin(), m_all.end(), id);
+        if (it != m_all.end() && *it == id)
+            m_all.erase(it);
+    }
+
+private:
+    // How far past a read block a move may land and still read on from there.
+    static constexpr qint64 kReach = 4 * kBlock;
+
+    void loadAll() {
+        if (!m_complete)
+            m_loadAll();
+    }
+
+    qint64 at(qint64 i) {
+        if (m_complete)
+            return m_all[size_t(i)];
+        const qint64 fromEnd = m_total - 1 - i;
+        // Near a read end: read on from there.
+        while (!m_complete && i >= qint64(m_head.size()) && i < qint64(m_head.size()) + kReach &&
+               fromEnd >= qint64(m_tail.size()))
+            extendHead();
+        while (!m_complete && i >= qint64(m_head.size()) &&
+               fromEnd < qint64(m_tail.size()) + kReach && fromEnd >= qint64(m_tail.size()))
+            extendTail();
+        if (m_complete)
+            return m_all[size_t(i)];
+        if (i < qint64(m_head.size()))
+            return m_head[size_t(i)];
+        if (fromEnd < qint64(m_tail.size()))
+            return m_tail[size_t(fromEnd)];
+        // In the middle: the block there, read on from its ends or read anew.
+        const qint64 midEnd = m_midStart + qint64(m_mid.size());
+        if (!m_mid.empty() && i >= midEnd && i < midEnd + kReach) {
+            while (i >= m_midStart + qint64(m_mid.size()))
+                if (!extendMid(true))
+                    break;
+        } else if (!m_mid.empty() && i < m_midStart && i >= m_midStart - kReach) {
+            while (i < m_midStart)
+                if (!extendMid(false))
+                    break;
+        } else if (m_mid.empty() || i < m_midStart || i >= midEnd) {
+            midFrom(i);
+        }
+        if (!m_complete && i >= m_midStart && i < m_midStart + qint64(m_mid.size()))
+            return m_mid[size_t(i - m_midStart)];
+        loadAll(); // the table changed under the cursor
+        return m_all[size_t(i)];
+    }
+
+    QSqlQuery run(const QString &sql, const QVariantList &values) {
+        QSqlQuery q(m_conn->db());
+        q.setForwardOnly(true);
+        q.prepare(sql.arg(quoted(m_table)));
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        if (!q.exec())
+            loadAll(); // names the cause
+        return q;
+    }
+    std::vector<qint64> rowids(QSqlQuery &q) {
+        std::vector<qint64> read;
+        while (q.isActive() && q.next())
+            read.push_back(q.value(0).toLongLong());
+        return read;
+    }
+    // The rowids between the head and the tail.
+    qint64 low() const {
+        return m_head.empty() ? std::numeric_limits<qint64>::min() : m_head.back();
+    }
+    qint64 high() const {
+        return m_tail.empty() ? std::numeric_limits<qint64>::max() : m_tail.back();
+    }
+
+    // The next block after the head (up to the tail).
+    void extendHead() {
+        QSqlQuery q = run(QStringLiteral("SELECT rowid FROM %1 WHERE rowid > ? AND rowid < ? "
+                                         "ORDER BY rowid LIMIT ?"),
+                          {low(), high(), kBlock});
+        if (m_complete)
+            return;
+        const std::vector<qint64> read = rowids(q);
+        m_head.insert(m_head.end(), read.begin(), read.end());
+        joinIfMet(int(read.size()));
+    }
+    // The next block before the tail (down to the head).
+    void extendTail() {
+        QSqlQuery q = run(QStringLiteral("SELECT rowid FROM %1 WHERE rowid < ? AND rowid > ? "
+                                         "ORDER BY rowid DESC LIMIT ?"),
+                          {high(), low(), kBlock});
+        if (m_complete)
+            return;
+        const std::vector<qint64> read = rowids(q);
+        m_tail.insert(m_tail.end(), read.begin(), read.end());
+        joinIfMet(int(read.size()));
+    }
+    // A short block: the ends have met, so every rowid is known.
+    void joinIfMet(int read) {
+        if (m_complete || (read == kBlock && qint64(m_head.size() + m_tail.size()) < m_total))
+            return;
+        std::vector<qint64> all = std::move(m_head);
+        all.insert(all.end(), m_tail.rbegin(), m_tail.rend());
+        setAll(std::move(all));
+    }
+    // The middle block from index i on, found by skipping the rowids before it.
+    void midFrom(qint64 i) {
+        QSqlQuery q = run(QStringLiteral("SELECT rowid FROM %1 WHERE rowid > ? AND rowid < ? "
+                                         "ORDER BY rowid LIMIT ? OFFSET ?"),
+                          {low(), high(), kBlock, i - qint64(m_head.size())});
+        if (m_complete)
+            return;
+        m_mid = rowids(q);
+        m_midStart = i;
+    }
+    // The middle block from rowid `id` (or the first above it) on, its index
+    // found by counting the rowids before it.
+    void midAt(qint64 id) {
+        QSqlQuery count = run(
+            QStringLiteral("SELECT count(*) FROM %1 WHERE rowid > ? AND rowid < ?"), {low(), id});
+        if (m_complete || !count.next()) {
+            loadAll();
+            return;
+        }
+        const qint64 before = count.value(0).toLongLong();
+        QSqlQuery q = run(QStringLiteral("SELECT rowid FROM %1 WHERE rowid >= ? AND rowid < ? "
+                                         "ORDER BY rowid LIMIT ?"),
+                          {id, high(), kBlock});
+        if (m_complete)
+            return;
+        m_mid = rowids(q);
+        m_midStart = qint64(m_head.size()) + before;
+        if (m_mid.empty()) // nothing between id and the tail: stands right before it
+            m_midStart = m_total - qint64(m_tail.size());
+    }
+    // One more block after (or before) the middle one; false when none.
+    bool extendMid(bool after) {
+        QSqlQuery q = after
+                          ? run(QStringLiteral("SELECT rowid FROM %1 WHERE rowid > ? AND rowid < ? "
+                                               "ORDER BY rowid LIMIT ?"),
+                                {m_mid.back(), high(), kBlock})
+                          : run(QStringLiteral("SELECT rowid FROM %1 WHERE rowid < ? AND rowid > ? "
+                                               "ORDER BY rowid DESC LIMIT ?"),
+                                {m_mid.front(), low(), kBlock});
+        if (m_complete)
+            return false;
+        std::vector<qint64> read = rowids(q);
+        if (read.empty())
+            return false;
+        if (after) {
+            m_mid.insert(m_mid.end(), read.begin(), read.end());
+        } else {
+            m_mid.insert(m_mid.begin(), read.rbegin(), read.rend());
+            m_midStart -= qint64(read.size());
+        }
+        return true;
+    }
+
+    const Connection *m_conn = nullptr;
+    QString m_table;
+    std::function<void()> m_loadAll;
+    bool m_complete = true;
+    qint64 m_total = 0;
+    std::vector<qint64> m_head; // the first rowids, ascending
+    std::vector<qint64> m_tail; // the last rowids, from the last one down
+    std::vector<qint64> m_mid;  // a block of rowids in between, ascending
+    qint64 m_midStart = 0;      // the index of m_mid's first rowid
+    std::vector<qint64> m_all;  // every rowid, once complete
+};
+
 struct CursorState {
     std::shared_ptr<Connection> conn;
     QString table;
@@ -306,7 +601,7 @@ struct CursorState {
     // asked name case-insensitively without making a lower-case copy of it.
     std::vector<size_t> colHash; // foldedHash() of each column's name
 
-    std::vector<qint64> ids; // rowids in table order
+    RowidList ids; // rowids in table order
     QHash<qint64, QVariantList> cache;
     int pos = 0; // -1 BOF, ids.size() EOF
     bool afterDelete = false;
@@ -410,7 +705,7 @@ struct CursorState {
                 if (rc == SQLITE_DONE) {
                     if (!std::is_sorted(read.begin(), read.end()))
                         std::sort(read.begin(), read.end());
-                    ids = std::move(read);
+                    ids.setAll(std::move(read));
                     return;
                 }
             } else {
@@ -423,9 +718,10 @@ struct CursorState {
         if (!q.exec(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(quoted(table))))
             fail(QStringLiteral("The table %1 of %2 cannot be read: %3")
                      .arg(table, conn->path, sqlErrorText(q.lastError())));
-        ids.clear();
+        std::vector<qint64> read;
         while (q.next())
-            ids.push_back(q.value(0).toLongLong());
+            read.push_back(q.value(0).toLongLong());
+        ids.setAll(std::move(read));
     }
 
     // Fetches the rows of the block around index i into the cache.
@@ -520,8 +816,15 @@ struct CursorState {
                 t = numberText(v.toDouble());
             else
                 t = v.toString();
+            // A text longer than its field is refused, never cut without a word.
             if (col.width > 0 && t.size() > col.width)
-                t.truncate(col.width);
+                fail(QStringLiteral("The field %1 of table %2 in %3 takes at most %4 characters; "
+                                    "the text \"%5\" has %6, so nothing was stored. Shorten it "
+                                    "to %4 characters.")
+                         .arg(col.name, table, conn->path)
+                         .arg(col.width)
+                         .arg(printable(t.size() > 40 ? t.left(40) + QStringLiteral("...") : t))
+                         .arg(t.size()));
             return t;
         }
         case FieldKind::Number:
@@ -612,12 +915,7 @@ struct CursorState {
     }
 
     // Index of rowid in ids; inserted in rowid order when the cursor has not seen it.
-    int indexOfId(qint64 id) {
-        auto it = std::lower_bound(ids.begin(), ids.end(), id);
-        if (it == ids.end() || *it != id)
-            it = ids.insert(it, id);
-        return int(it - ids.begin());
-    }
+    int indexOfId(qint64 id) { return ids.place(id); }
 };
 
 } // namespace detail
@@ -734,7 +1032,8 @@ Cursor Database::openTable(const QString &table, CursorKind kind) const {
     s->kind = kind;
     s->cols = m_conn->columns(s->table);
     s->foldNames();
-    s->loadIds();
+    detail::CursorState *state = s.get();
+    s->ids.open(m_conn.get(), s->table, [state] { state->loadIds(); });
     s->pos = 0;
     return Cursor(std::move(s));
 }
@@ -858,8 +1157,8 @@ int Cursor::fieldIndex(const QString &field) const {
 }
 
 int Cursor::positionOf(qint64 rowid) const {
-    const auto it = std::lower_bound(m_s->ids.begin(), m_s->ids.end(), rowid);
-    return it != m_s->ids.end() && *it == rowid ? int(it - m_s->ids.begin()) : -1;
+    const auto [at, found] = m_s->ids.lowerBound(rowid);
+    return found ? at : -1;
 }
 
 QVariant Cursor::valueAt(int index, int column) const {
@@ -934,6 +1233,21 @@ QStringList Cursor::textsAt(int first, int count, int column) const {
             texts << QString();
     }
     return texts;
+}
+
+QString Cursor::textOf(qint64 rowid, int column) const {
+    m_s->requireUsable();
+    m_s->requireColumn(column);
+    const Column &col = m_s->cols[size_t(column)];
+    QSqlQuery q(m_s->conn->db());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                  .arg(quoted(col.name), quoted(m_s->table)));
+    q.addBindValue(rowid);
+    if (!q.exec())
+        fail(QStringLiteral("The table %1 of %2 cannot be read: %3")
+                 .arg(m_s->table, path(), sqlErrorText(q.lastError())));
+    return q.next() ? valueText(fromStored(col, q.value(0))) : QString();
 }
 
 int Cursor::firstTextMatch(int column, const QString &text) const {
@@ -1081,7 +1395,7 @@ void Cursor::deleteCurrent() {
     m_s->runInTransaction(q, QStringLiteral("Deleting a record"), true);
     m_s->pending.reset();
     m_s->cache.remove(id);
-    m_s->ids.erase(m_s->ids.begin() + m_s->pos);
+    m_s->ids.erase(m_s->pos, id);
     m_s->afterDelete = true;
 }
 

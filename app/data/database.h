@@ -23,10 +23,11 @@
 //   INTEGER / INT...        whole number (a fractional value is rounded)
 //   REAL / DOUBLE / NUMERIC number
 //   BOOLEAN / BOOL / YESNO  yes/no (bool, 0 / non-zero, "true"/"false"/"yes"/"no")
-//   TEXT(n) / VARCHAR(n)    text, cut to its first n characters when saved
+//   TEXT(n) / VARCHAR(n)    text of at most n characters: a longer one is
+//                           refused (UserError naming field and width)
 //   anything else           text of width kLongestText (255)
-// Texts are cut to their field's width when read as well, so a text stored by
-// other means never reaches a window longer than its field.
+// Texts stored by other means are cut to their field's width when read, so a
+// huge text never reaches a window.
 // A number field refuses a text that is not a number (an empty text stores
 // Null). Read back, values carry the column's kind (double, qlonglong, bool,
 // QString); Null reads as an invalid QVariant.
@@ -192,7 +193,11 @@ public:
     // is searched through its index, where it has one, so the cost does not
     // grow with the table.
     int firstTextMatch(int column, const QString &text) const;
-    int positionOf(qint64 rowid) const;         // index in table order; -1 when the cursor has none
+    int positionOf(qint64 rowid) const; // index in table order; -1 when the cursor has none
+    // The text of field `column` of the record with `rowid`, read as text()
+    // reads it, without finding its position; "" when the table has no such
+    // record.
+    QString textOf(qint64 rowid, int column) const;
     QString text(const QString &field) const;   // Null reads as ""; numbers as text
     double number(const QString &field) const;  // Null or a text that is no number read as 0
     qint64 integer(const QString &field) const; // number() rounded to the nearest whole number

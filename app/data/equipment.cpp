@@ -9,13 +9,15 @@ namespace {
 
 const QString kTable = QStringLiteral("Equipment");
 
+// Texts go in whole: one longer than its field is refused naming the field
+// and its width (the window's fields take no more than the width).
 void store(Cursor &c, const EquipmentEntry &e) {
-    c.setValue(QStringLiteral("Type"), e.type.left(25));
-    c.setValue(QStringLiteral("Model"), e.model.left(25));
-    c.setValue(QStringLiteral("Manufacturer"), e.manufacturer.left(35));
-    c.setValue(QStringLiteral("Description"), e.description.left(60));
-    c.setValue(QStringLiteral("Capital Cost Units"), e.capitalCostUnits.left(3));
-    c.setValue(QStringLiteral("Fuel Type"), e.fuelType.left(25));
+    c.setValue(QStringLiteral("Type"), e.type);
+    c.setValue(QStringLiteral("Model"), e.model);
+    c.setValue(QStringLiteral("Manufacturer"), e.manufacturer);
+    c.setValue(QStringLiteral("Description"), e.description);
+    c.setValue(QStringLiteral("Capital Cost Units"), e.capitalCostUnits);
+    c.setValue(QStringLiteral("Fuel Type"), e.fuelType);
     c.setValue(QStringLiteral("Personnal Required"), LeadingNumber(e.personnelRequired));
     c.setValue(QStringLiteral("Personnal Skill"), LeadingNumber(e.skill1));
     c.setValue(QStringLiteral("PersonnalSkill2"), LeadingNumber(e.skill2));

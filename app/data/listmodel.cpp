@@ -101,11 +101,10 @@ QStringList FieldListModel::widestCandidates(int count) const {
         while (q.next())
             ids.push_back(q.value(0).toLongLong());
         q.finish();
-        for (const qint64 id : ids) {
-            const int row = m_cursor->positionOf(id);
-            if (row >= 0)
-                texts << m_cursor->textsAt(row, 1, m_column).value(0);
-        }
+        // Read by rowid: finding each one's position would count the records
+        // before it.
+        for (const qint64 id : ids)
+            texts << m_cursor->textOf(id, m_column);
     } catch (const UserError &) {
     }
     return texts;

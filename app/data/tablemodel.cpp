@@ -83,6 +83,13 @@ int TableModel::fieldIndex(const QString &field) const {
     return -1;
 }
 
+int TableModel::textWidth(int column) const {
+    if (!m_cursor || column < 0 || column >= m_fields.size() ||
+        m_cursor->fieldKind(m_fields[column]) != FieldKind::Text)
+        return 0;
+    return m_cursor->fieldWidth(m_fields[column]);
+}
+
 QString TableModel::fieldName(int column) const {
     return column >= 0 && column < m_fields.size() ? m_fields[column] : QString();
 }

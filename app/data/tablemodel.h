@@ -60,6 +60,9 @@ public:
 
     // Column of a field (case-insensitive, blanks as they stand); -1 when none.
     int fieldIndex(const QString &field) const;
+    // The width of a text field (kLongestText when undeclared); 0 for a field
+    // that holds no text or a column that does not exist.
+    int textWidth(int column) const;
     QString fieldName(int column) const;
 
     qint64 rowid(int row) const;                     // 0 for a new row not yet stored

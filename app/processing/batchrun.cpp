@@ -1,6 +1,7 @@
 #include "processing/batchrun.h"
 
 #include "base/csvfile.h"
+#include "base/scratch.h"
 #include "base/usererror.h"
 #include "data/database.h"
 
@@ -11,7 +12,6 @@
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <chrono>
@@ -287,10 +287,11 @@ int RunBatchLocally(const BatchPlan &plan, SeasonWork work, bool resume, int thr
         std::fprintf(stderr, "zarn-batch: %s\n", text.toUtf8().constData());
     };
     const bool inProcess = work.inProcess();
-    std::unique_ptr<QTemporaryDir> scratch;
+    std::unique_ptr<ScratchFolder> scratch;
     if (!inProcess) {
-        scratch = std::make_unique<QTemporaryDir>(QDir::tempPath() +
-                                                  QStringLiteral("/zarn-batch-XXXXXX"));
+        // A locked scratch root; those of batches killed before are removed.
+        RemoveScratchLeftovers(QDir::tempPath(), kBatchScratch);
+        scratch = std::make_unique<ScratchFolder>(QDir::tempPath(), kBatchScratch);
         if (!scratch->isValid()) {
             say(QStringLiteral("no scratch directory can be made in %1: %2")
                     .arg(QDir::tempPath(), scratch->errorString()));

@@ -19,6 +19,10 @@
 
 namespace zarn::processing {
 
+// The kind of scratch folder a batch runs an outside model in
+// ("zarn-batch-..." in the system's temporary directory).
+inline const QString kBatchScratch = QStringLiteral("batch");
+
 // Exit statuses of zarn-batch (docs/batch.md).
 enum BatchExit {
     BatchDone = 0,         // every season run and stored

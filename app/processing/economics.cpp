@@ -260,7 +260,7 @@ QString capitalChargeText(CapitalCharge charge) {
     return QString();
 }
 
-double ReadAmount(const QString &text, const QString &field, bool mayBeNegative) {
+double ReadAmount(const QString &text, const QString &field, bool mayBeNegative, double largest) {
     const QString t = text.trimmed();
     QLocale c = QLocale::c();
     c.setNumberOptions(QLocale::RejectGroupSeparator); // "1,500" is no number here
@@ -275,6 +275,10 @@ double ReadAmount(const QString &text, const QString &field, bool mayBeNegative)
     if (value < 0 && !mayBeNegative)
         throw UserError(QStringLiteral("Season Economics"),
                         QStringLiteral("%1 cannot be negative: %2.").arg(field, t));
+    if (value > largest)
+        throw UserError(QStringLiteral("Season Economics"),
+                        QStringLiteral("%1 is out of range: %2 (at most %3).")
+                            .arg(field, printable(t), PlainDecimal(largest)));
     return value;
 }
 

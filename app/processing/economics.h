@@ -18,6 +18,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -152,9 +153,11 @@ inline const QString kReferencePrices = QStringLiteral("Reference prices");
 void CheckPriceScenario(const PriceScenario &prices);
 
 // The amount a user typed into a field: the whole text must be one finite
-// number (blanks around it allowed), 0 or more unless `mayBeNegative`; else a
+// number (blanks around it allowed), 0 or more unless `mayBeNegative`, and at
+// most `largest` (the physical bound of what the field holds); else a
 // UserError naming `field`.
-double ReadAmount(const QString &text, const QString &field, bool mayBeNegative = false);
+double ReadAmount(const QString &text, const QString &field, bool mayBeNegative = false,
+                  double largest = std::numeric_limits<double>::infinity());
 
 // One row of the itemised season: quantity of its driver x rate = amount
 // (costs positive, revenues positive; the kind tells which).

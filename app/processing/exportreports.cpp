@@ -28,23 +28,35 @@ Report SeasonalReport(const SeasonalAnalysis &analysis, const QString &currency)
 
     ReportTable seasons =
         tableFromCsv(QStringLiteral("Seasons"), SeasonCsvHeader(), SeasonCsvRows(analysis));
-    for (const QString &money :
-         {QStringLiteral("revenue"), QStringLiteral("costs"), QStringLiteral("balance")})
-        if (ReportColumn *c = seasons.column(money)) {
-            c->unit = moneyUnit(currency);
-            c->decimals = 2;
-        }
+    // The money columns: revenue, the process costs and balance, the full cost and margin.
+    for (ReportColumn &c : seasons.columns)
+        for (const QLatin1String money :
+             {QLatin1String("revenue"), QLatin1String("process costs"),
+              QLatin1String("process balance"), QLatin1String("full cost"),
+              QLatin1String("full-cost margin")})
+            if (c.name.startsWith(money)) {
+                // A heading's bracket that says what the figure includes stays in its name.
+                if (c.unit.contains(QLatin1Char(' ')))
+                    c.name += QStringLiteral(" (") + c.unit + u')';
+                c.unit = moneyUnit(currency);
+                c.decimals = 2;
+            }
     if (ReportColumn *c = seasons.column(QStringLiteral("year")))
         c->decimals = 0;
     report.tables << seasons;
     report.notes
-        << QStringLiteral("Revenue: the gross revenue of the ethanol and electricity the "
-                          "season's dry yield gives through the calculation's processing chain, "
-                          "at the prices of the calculation.")
-        << QStringLiteral("Costs: the process labour and energy of the calculation for that yield. "
-                          "Land rent, land preparation, crop management, capital and maintenance "
-                          "are not included (the season economics window itemises them).")
-        << QStringLiteral("Balance: revenue less costs, as the calculation window shows it.")
+        << QStringLiteral("Revenue at reference prices: the gross revenue of the ethanol and "
+                          "electricity the season's dry yield gives through the calculation's "
+                          "processing chain, at the prices of the calculation.")
+        << QStringLiteral(
+               "Process costs: the process labour and energy of the calculation for that "
+               "yield; process balance: revenue less those costs, as the calculation "
+               "window shows it. Land rent, land preparation, crop management, water, "
+               "nitrogen, capital and maintenance are not in them.")
+        << QStringLiteral("Full cost: every cost of the season by its driver (per hectare, per "
+                          "tonne harvested and crushed, per unit of product, the season's own "
+                          "irrigation water and nitrogen, capital charged as chosen in the season "
+                          "economics); full-cost margin: revenue less the full cost.")
         << QStringLiteral("A season the crop model could not simulate has no figures; its note "
                           "says why.");
     return report;
@@ -70,8 +82,9 @@ Report SeasonEconomicsReport(const Season &season, const std::vector<bool> &incl
                      ItemsCsvRows(season, included, indicators, options, currency));
     for (ReportColumn &c : items.columns)
         c.decimalsPerCell = c.name == QLatin1String("Quantity") || c.name == QLatin1String("Rate");
-    if (!items.columns.isEmpty())
-        items.columns.last().decimals = 2;
+    for (ReportColumn &c : items.columns)
+        if (c.name.startsWith(QLatin1String("Amount")))
+            c.decimals = 2;
     report.tables << items;
     int excluded = 0;
     for (std::size_t i = 0; i < season.items.size(); ++i)

@@ -10,6 +10,7 @@
 #include "cropmodel/inputfiles.h"
 #include "cropmodel/modeloutput.h"
 #include "data/database.h"
+#include "data/schema.h"
 #include "processing/calculation.h"
 #include "processing/costaccounts.h"
 
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -66,9 +68,12 @@ void applyLevel(Treatment &t, SeasonFactor factor, const QString &text,
     }
     case SeasonFactor::Density: {
         const double density = value.toDouble(&ok);
-        if (!ok || !(density > 0) || density > 99)
-            bad(QStringLiteral("a plant density is a number of plants per m2 above 0 and at "
-                               "most 99"));
+        // The model grows a stand of 0.1 plants per m2 or more; a thinner
+        // one would make every season fail.
+        if (!ok || !(density >= kMinDensity) || density > kMaxDensity)
+            bad(QStringLiteral("a plant density is a number of plants per m2 from %1 to %2")
+                    .arg(kMinDensity)
+                    .arg(kMaxDensity));
         t.density = density;
         t.label += QStringLiteral("Density %1").arg(PlainDecimal(density));
         break;
@@ -110,10 +115,6 @@ void writeScratchFile(const QString &path, const QByteArray &bytes) {
         !f.flush())
         seasonalError(QStringLiteral("The season's file %1 cannot be written: %2")
                           .arg(path, f.errorString()));
-}
-
-int fullYear(int twoDigits) {
-    return twoDigits < 30 ? 2000 + twoDigits : 1900 + twoDigits;
 }
 
 // Linear interpolation between order statistics (type 7 of Hyndman and Fan).
@@ -204,6 +205,25 @@ QString ShortLabel(const Treatment &t) {
 QList<Treatment> Treatments(const QList<FactorLevels> &factors, const QStringList &varieties) {
     QList<Treatment> treatments{Treatment{}};
     QList<SeasonFactor> seen;
+    // The count is checked before any treatment is made: the fields allow
+    // millions of combinations, which no window could run or show.
+    qint64 count = 1;
+    for (const FactorLevels &levels : factors) {
+        if (levels.factor == SeasonFactor::None)
+            continue;
+        qint64 values = 0;
+        for (const QString &v : levels.values)
+            values += v.trimmed().isEmpty() ? 0 : 1;
+        count *= std::max<qint64>(values, 1);
+        if (count > kMaxTreatments)
+            seasonalError(
+                QStringLiteral("The factor %1 has %2 values, which make %3 treatments; an "
+                               "analysis runs at most %4. Give %1 fewer values.")
+                    .arg(FactorName(levels.factor))
+                    .arg(values)
+                    .arg(count)
+                    .arg(kMaxTreatments));
+    }
     for (const FactorLevels &levels : factors) {
         if (levels.factor == SeasonFactor::None)
             continue;
@@ -222,7 +242,7 @@ QList<Treatment> Treatments(const QList<FactorLevels> &factors, const QStringLis
                               .arg(FactorName(levels.factor)));
         QList<Treatment> next;
         for (const Treatment &base : treatments) {
-            QStringList labels;
+            QSet<QString> labels;
             for (const QString &value : values) {
                 Treatment t = base;
                 if (!t.label.isEmpty())
@@ -280,12 +300,10 @@ SeasonSetup ReadSeasonSetup(const QString &ceresDir, const QString &programDir) 
     SeasonSetup s;
     s.ceresDir = ceresDir;
     s.programDir = programDir;
-    const std::vector<cropmodel::ExperimentRecord> experiments =
-        cropmodel::ReadExperiments(ceresDir);
-    if (experiments.empty())
-        seasonalError(QStringLiteral("The experiment directory %1 holds no experiment.")
-                          .arg(ceresDir + cropmodel::kExperimentFile));
-    s.experiment = experiments.back();
+    // Every season runs the files "Run Model" runs; a needed file that is
+    // missing stops the analysis before any season starts.
+    s.runFiles = cropmodel::RequiredRunFiles(ceresDir);
+    s.experiment = s.runFiles.experiment;
     const QString code = s.experiment.code();
     namespace x = cropfiles::experiment;
     const QString yearDigits =
@@ -296,23 +314,20 @@ SeasonSetup ReadSeasonSetup(const QString &ceresDir, const QString &programDir) 
         seasonalError(QStringLiteral("The experiment code \"%1\" has no two-digit year in its "
                                      "characters 5-6.")
                           .arg(printable(code)));
-    s.experimentYear = fullYear(yy);
-    const QString weatherName =
-        cropmodel::LastExperimentFileName(ceresDir, 1, QStringLiteral("weather file"));
+    s.experimentYear = cropfiles::fullYear(yy);
+    const QString weatherName = s.runFiles.weather();
     s.weatherHeader = readFirstLine(ceresDir, weatherName, QStringLiteral("the season's weather"));
     s.weatherCode = s.weatherHeader.section(u' ', 0, 0, QString::SectionSkipEmpty);
     if (s.weatherCode.isEmpty())
         seasonalError(QStringLiteral("The weather file %1 has no code on its first line.")
                           .arg(ceresDir + weatherName));
-    const QString management = checkedPlainName(s.experiment.file2(), cropmodel::kExperimentFile,
-                                                QStringLiteral("management file"));
+    const QString management = s.runFiles.management();
     s.managementLines =
         readLines(ceresDir, management, QStringLiteral("the experiment's management"));
     if (s.managementLines.size() < 2)
         seasonalError(QStringLiteral("The management file %1 has no second line.")
                           .arg(ceresDir + management));
-    const QString genetics = checkedPlainName(s.experiment.file(6), cropmodel::kExperimentFile,
-                                              QStringLiteral("variety file"));
+    const QString genetics = s.runFiles.genetics();
     s.geneticsLines = readLines(ceresDir, genetics, QStringLiteral("the experiment's variety"));
     s.varieties = cropmodel::ReadVarietyRows(programDir);
     return s;
@@ -512,21 +527,9 @@ QByteArray SeasonWeatherFile(const SeasonSetup &setup, const SeasonWeather &weat
 
 SeasonFiles ExperimentFiles(const SeasonSetup &setup) {
     using namespace cropmodel;
-    const ExperimentRecord &e = setup.experiment;
     SeasonFiles files;
-    // The experiment directory and every named file, as they are.
-    QStringList names{kExperimentFile, e.file1(), e.file2()};
-    for (int n = 4; n <= 9; ++n)
-        names << e.file(n);
-    names << e.fileA() << e.fileB();
-    for (const QString &raw : names) {
-        const QString name = raw.trimmed();
-        if (name.isEmpty() || !fileExists(setup.ceresDir, name))
-            continue;
-        const QString plain = checkedPlainName(name, kExperimentFile);
-        if (std::any_of(files.begin(), files.end(),
-                        [&](const SeasonFile &f) { return f.name == plain; }))
-            continue; // named twice
+    // The files of the run, as they are.
+    for (const QString &plain : setup.runFiles.presentNames()) {
         QFile source(findFile(setup.ceresDir, plain));
         if (!source.open(QIODevice::ReadOnly))
             seasonalError(QStringLiteral("The file %1 cannot be read: %2")
@@ -540,7 +543,6 @@ SeasonFiles SeasonInputFiles(const SeasonSetup &setup, const Treatment &treatmen
                              const SeasonWeather &weather, int sourceYear,
                              const SeasonFiles *experimentFiles, const QByteArray *weatherBytes) {
     using namespace cropmodel;
-    const ExperimentRecord &e = setup.experiment;
     SeasonFiles files = experimentFiles ? *experimentFiles : ExperimentFiles(setup);
     const auto put = [&files](const QString &name, QByteArray bytes) {
         for (SeasonFile &f : files)
@@ -550,7 +552,7 @@ SeasonFiles SeasonInputFiles(const SeasonSetup &setup, const Treatment &treatmen
             }
         files.push_back({name, std::move(bytes)});
     };
-    put(checkedPlainName(e.file1(), kExperimentFile),
+    put(setup.runFiles.weather(),
         weatherBytes ? *weatherBytes : SeasonWeatherFile(setup, weather, sourceYear));
 
     // Management: sowing day, start day, density and irrigation in their fields.
@@ -569,7 +571,7 @@ SeasonFiles SeasonInputFiles(const SeasonSetup &setup, const Treatment &treatmen
     if (treatment.irrigated)
         line2 = WithCropManagementValue(line2, cm::IrrigationOption, *treatment.irrigated ? 3 : 1);
     management[1] = line2;
-    put(checkedPlainName(e.file2(), kExperimentFile), joinLines(management));
+    put(setup.runFiles.management(), joinLines(management));
 
     // Variety.
     if (treatment.variety) {
@@ -589,7 +591,7 @@ SeasonFiles SeasonInputFiles(const SeasonSetup &setup, const Treatment &treatmen
         v.degDaysMaturity = row->degDaysMaturity;
         v.correction1 = row->correction1;
         v.correction2 = row->correction2;
-        put(checkedPlainName(e.file(6), kExperimentFile), joinLines({VarietyLine(v)}));
+        put(setup.runFiles.genetics(), joinLines({VarietyLine(v)}));
     }
     return files;
 }
@@ -650,13 +652,14 @@ SeasonOutcome SeasonOutcomeOf(const std::optional<QStringList> &out1,
         return o;
     }
     const QStringList &lines = *out1;
-    const cropmodel::ModelOutput scan = cropmodel::ScanModelOutputLines(lines);
-    if (!scan.maturityFound) {
-        o.message = QStringLiteral("The crop did not reach physiological maturity.");
+    const cropmodel::SeasonOutputCheck check = cropmodel::CheckSeasonOutput(lines);
+    if (!check.simulated) {
+        o.message = check.reason;
         return o;
     }
+    const cropmodel::ModelOutput scan = cropmodel::ScanModelOutputLines(lines);
     o.simulated = true;
-    o.biomass = cropmodel::CalculationYieldFromLines(lines) / kYieldScaling;
+    o.biomass = check.biomass;
     if (out5)
         readAppliedInputs(*out5, o);
     // "02 SEP": day and month; the year follows the sowing year, or the one
@@ -955,25 +958,10 @@ void InsertSeasons(const db::Database &database, int id, const QList<Treatment> 
 }
 
 void CreateSeasonalTables(const db::Database &database) {
-    const QStringList statements = {
-        QStringLiteral("CREATE TABLE IF NOT EXISTS \"SeasonalAnalysis\" (\"AnalysisID\" INTEGER, "
-                       "\"Name\" TEXT, \"Created\" TEXT, \"Experiment\" TEXT, \"Weather\" TEXT, "
-                       "\"Seed\" INTEGER, \"Treatments\" TEXT)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS \"SeasonalRun\" (\"AnalysisID\" INTEGER, "
-                       "\"TreatmentNumber\" INTEGER, \"Treatment\" TEXT, \"Year\" INTEGER, "
-                       "\"Simulated\" INTEGER, \"Message\" TEXT, \"Biomass\" REAL, "
-                       "\"MaturityDate\" TEXT, \"DryYield\" REAL, \"Ethanol\" REAL, "
-                       "\"Electricity\" REAL, \"Revenue\" REAL, \"Costs\" REAL, \"Balance\" REAL, "
-                       "\"Irrigation\" REAL, \"Nitrogen\" REAL, \"FullCost\" REAL, "
-                       "\"Margin\" REAL)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS \"SeasonalRun.Analysis\" ON \"SeasonalRun\" "
-                       "(\"AnalysisID\")"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS \"BatchRun\" (\"AnalysisID\" INTEGER, "
-                       "\"PlanFile\" TEXT, \"PlanDigest\" TEXT, \"Seasons\" INTEGER, "
-                       "\"Complete\" INTEGER)"),
-    };
-    for (const QString &sql : statements)
-        run(database, sql, {}, QStringLiteral("Creating the seasonal-analysis tables"));
+    // The tables as the schema script declares them, for a database made
+    // before the seasonal analysis or the batches.
+    for (const QString &table : {kAnalysisTable, kSeasonTable, QStringLiteral("BatchRun")})
+        db::EnsureSchemaTable(database, table);
     // Seasons stored before the full cost was worked out lack its columns.
     const QSqlRecord fields = database.connection().record(kSeasonTable);
     for (const char *column : kCostColumns)

@@ -21,6 +21,7 @@
 #include "base/sharedstate.h"
 #include "cropmodel/editors.h"
 #include "cropmodel/experiments.h"
+#include "cropmodel/runfiles.h"
 #include "cropmodel/weathergen.h"
 #include "processing/economics.h"
 
@@ -71,11 +72,18 @@ struct Treatment {
 // with no value set is "as set".
 QString ShortLabel(const Treatment &treatment);
 
+// Plant densities a treatment may set, plants per m2.
+inline constexpr double kMinDensity = 0.1;
+inline constexpr double kMaxDensity = 99;
+// The most treatments one analysis runs.
+inline constexpr int kMaxTreatments = 1000;
+
 // Every combination of the factors' values, the first factor varying slowest;
 // no factor gives one treatment, "Experiment as set". Each value is checked:
-// a sowing day 1-366, a density above 0 and at most 99, irrigation "none" or
-// "automatic", a variety named in `varieties` (any case). A bad or repeated
-// value, a factor without values or the same factor twice is a UserError
+// a sowing day 1-366, a density from kMinDensity to kMaxDensity, irrigation
+// "none" or "automatic", a variety named in `varieties` (any case). A bad or
+// repeated value, a factor without values, the same factor twice or more than
+// kMaxTreatments combinations (checked before any is made) is a UserError
 // naming the factor and the value.
 QList<Treatment> Treatments(const QList<FactorLevels> &factors, const QStringList &varieties);
 
@@ -103,6 +111,7 @@ struct SeasonSetup {
     QString ceresDir;                             // the user's crop-model directory (read only)
     QString programDir;                           // for the variety table
     cropmodel::ExperimentRecord experiment;       // the last experiment of SGEXP.DIR
+    cropmodel::RunFiles runFiles;                 // the files of a run, as "Run Model" takes them
     int experimentYear = 0;                       // full year of the experiment's code (1996)
     QString weatherCode;                          // institute + site code of the weather lines
     QString weatherHeader;                        // line 1 of the experiment's weather file
@@ -119,8 +128,8 @@ struct SeasonFile {
 };
 using SeasonFiles = std::vector<SeasonFile>;
 
-// The experiment directory and every file the last experiment names that
-// exists in the crop-model directory, as they are.
+// The experiment directory and every file of the run (SeasonSetup::runFiles)
+// that exists in the crop-model directory, as they are.
 SeasonFiles ExperimentFiles(const SeasonSetup &setup);
 
 // The files that make up a season's run, in memory: ExperimentFiles() with
@@ -138,14 +147,15 @@ SeasonFiles SeasonInputFiles(const SeasonSetup &setup, const Treatment &treatmen
 QByteArray SeasonWeatherFile(const SeasonSetup &setup, const SeasonWeather &weather,
                              int sourceYear);
 
-// Reads the last experiment and the files a season rewrites. A missing
-// experiment directory, weather, management or variety file is a UserError
-// naming it.
+// Reads the last experiment, the files of its run (cropmodel::RequiredRunFiles:
+// a blank name is the file of the usual name, as "Run Model" reads it) and
+// the files a season rewrites. A missing experiment directory or a needed
+// file that cannot be found is a UserError naming it.
 SeasonSetup ReadSeasonSetup(const QString &ceresDir, const QString &programDir);
 
 // Writes into `scratchDir` (an existing, empty directory) the experiment
-// directory and every file the last experiment names that exists in the
-// crop-model directory, then the season's own files: the weather of
+// directory and every file of the run (SeasonSetup::runFiles) that exists in
+// the crop-model directory, then the season's own files: the weather of
 // `sourceYear` and the year after written under the experiment's year and the
 // year after (a 29 February missing from the source repeats the 28th, one
 // missing from the label is left out), the management file with the
@@ -170,10 +180,11 @@ struct SeasonOutcome {
 // Reads the scratch OUT1.SG of a season sown in `sourceYear` (labelled
 // `labelYear` in the files): the yield at physiological maturity as the
 // calculation reads it (t/ha) and its date. A model that ended with an error
-// (`exitCode` not 0, or `crashed`) or an OUT1.SG without a maturity line makes
-// the season not simulated, with the end of the model's error output. The
-// irrigation and fertiliser nitrogen the season applied come from the
-// summary of OUT5.SG (0 without one).
+// (`exitCode` not 0, or `crashed`) makes the season not simulated, with the
+// end of the model's error output; so does an OUT1.SG that fails
+// cropmodel::CheckSeasonOutput (no maturity, a biomass that is no number or
+// not plausible), with its reason. The irrigation and fertiliser nitrogen the
+// season applied come from the summary of OUT5.SG (0 without one).
 SeasonOutcome ReadSeasonOutcome(const QString &scratchDir, int sourceYear, int labelYear,
                                 int exitCode, bool crashed, const QString &errorOutput);
 // The same from what the model left: `out1` and `out5` the lines of OUT1.SG

@@ -1,5 +1,6 @@
 #include "processing/seasonalrunner.h"
 
+#include "base/scratch.h"
 #include "base/usererror.h"
 
 #include <QDir>
@@ -28,8 +29,9 @@ void SeasonalRunner::start(const SeasonalPlan &plan) {
     const bool inProcess = work->inProcess();
     if (!inProcess) {
         const QString parent = plan.scratchParent.isEmpty() ? QDir::tempPath() : plan.scratchParent;
-        m_scratch =
-            std::make_unique<QTemporaryDir>(parent + QStringLiteral("/zarn-seasons-XXXXXX"));
+        // The scratch folder holds a lock while the analysis runs: one a kill
+        // leaves behind is removed at the next start (RemoveScratchLeftovers).
+        m_scratch = std::make_unique<ScratchFolder>(parent, kSeasonScratch);
         if (!m_scratch->isValid())
             throw UserError(kSeasonalTitle,
                             QStringLiteral("No scratch directory for the seasons could be made in "

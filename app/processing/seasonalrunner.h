@@ -14,13 +14,20 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
-#include <QTemporaryDir>
 #include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
 
+namespace zarn {
+class ScratchFolder;
+}
+
 namespace zarn::processing {
+
+// The kind of scratch folder the seasons run in ("zarn-seasons-..." in the
+// system's temporary directory unless a plan says otherwise).
+inline const QString kSeasonScratch = QStringLiteral("seasons");
 
 struct SeasonalPlan {
     SeasonSetup setup;
@@ -66,7 +73,7 @@ private:
     std::vector<std::thread> m_threads;
     std::shared_ptr<std::atomic<int>> m_next;
     std::shared_ptr<std::atomic<bool>> m_stop;
-    std::unique_ptr<QTemporaryDir> m_scratch;
+    std::unique_ptr<ScratchFolder> m_scratch;
     QElapsedTimer m_clock;
     int m_run = 0; // numbers the runs, so that results of a cancelled one are dropped
     int m_done = 0;

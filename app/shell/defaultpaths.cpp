@@ -48,6 +48,9 @@ void chooseSystemDirectory(const QString &dir) {
                                        "system directory; the system path stays %3")
                             .arg(d, database, shared().gSystemPath));
     shared().gSystemPath = d;
+    // The bound windows open gDatabasePath: it follows the system path, so one
+    // run of the program never reads one database and writes another.
+    shared().gDatabasePath = referenceDatabase(d);
 }
 
 void chooseCeresDirectory(const QString &dir) {

@@ -8,11 +8,25 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <unordered_map>
 
 #include "host/library.h"
 #include "host/scripted_host.h"
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #ifndef UX_MODULE_DIR
 #define UX_MODULE_DIR "."
@@ -287,6 +301,28 @@ void dateFormat(const void *raw, const DateFormatRecord &f, PieceTexts &out) {
 
 Engine::Engine(BuiltLayout &layout, std::vector<Record> records)
     : layout_(layout), records_(std::move(records)) {
+    connect();
+    prepareReadyValues();
+    // Every area of every record is recorded: room for them from the start.
+    // (Touched here, so that a job's first pass over them does not take
+    // fresh pages from the kernel while it is timed.)
+    events_.resize(records_.size() * (layout_.layout()->area_count + 1u) + 16);
+    events_.clear();
+    setRecord(0);
+}
+
+Engine::Engine(BuiltLayout &layout, RecordReader &reader) : layout_(layout), reader_(&reader) {
+    connect();
+    // The first record and the one after it (endingLevels and the last
+    // record's flag look one record ahead).
+    if (reader_->read(currentRecord_)) {
+        available_ = 1;
+        if (reader_->read(next_))
+            available_ = 2;
+    }
+}
+
+void Engine::connect() {
     context_.engine = this;
     context_.device_context = deviceContext();
     context_.begin_area = &Engine::beginArea;
@@ -297,13 +333,6 @@ Engine::Engine(BuiltLayout &layout, std::vector<Record> records)
     context_.get_grid = &Engine::getGrid;
     context_.write_output = &Engine::writeOutput;
     context_.seek_output = &Engine::seekOutput;
-    prepareReadyValues();
-    // Every area of every record is recorded: room for them from the start.
-    // (Touched here, so that a job's first pass over them does not take
-    // fresh pages from the kernel while it is timed.)
-    events_.resize(records_.size() * (layout_.layout()->area_count + 1u) + 16);
-    events_.clear();
-    setRecord(0);
 }
 
 void Engine::prepareReadyValues() {
@@ -363,6 +392,17 @@ void Engine::prepareReadyValues() {
 }
 
 void Engine::setRecord(std::size_t index) {
+    if (reader_ && index != current_) {
+        if (index != current_ + 1 || index >= available_)
+            throw std::logic_error("a streamed job visits its records in order");
+        // The window moves on by one: the current record becomes the
+        // previous one, the next the current one, and the next is read
+        // into the storage of the previous one.
+        std::swap(previous_, currentRecord_);
+        std::swap(currentRecord_, next_);
+        if (reader_->read(next_))
+            ++available_;
+    }
     current_ = index;
     callsInRecord_ = 0;
     readyRow_ = index < records_.size() && !readyIndex_.empty()
@@ -370,15 +410,33 @@ void Engine::setRecord(std::size_t index) {
                     : nullptr;
 }
 
+const Record *Engine::recordAt(std::size_t index) const {
+    if (!reader_)
+        return index < records_.size() ? &records_[index] : nullptr;
+    if (index >= available_)
+        return nullptr;
+    if (index == current_)
+        return &currentRecord_;
+    if (index == current_ + 1)
+        return &next_;
+    if (index + 1 == current_)
+        return &previous_;
+    return nullptr;
+}
+
 std::uint16_t Engine::endingLevels(std::size_t index) const {
     const auto levels = layout_.spec().levels;
-    if (index + 1 >= records_.size())
+    if (!hasRecord(index + 1))
         return levels;
+    const Record *here = recordAt(index);
+    const Record *after = recordAt(index + 1);
+    if (!here || !after)
+        throw std::logic_error("a streamed job knows the group levels of its current record only");
     const auto &columns = layout_.spec().groupColumns;
     for (std::size_t l = 0; l < columns.size(); ++l) {
         const auto c = static_cast<std::size_t>(columns[l]);
-        const Value *a = c < records_[index].size() ? &records_[index][c] : nullptr;
-        const Value *b = c < records_[index + 1].size() ? &records_[index + 1][c] : nullptr;
+        const Value *a = c < here->size() ? &(*here)[c] : nullptr;
+        const Value *b = c < after->size() ? &(*after)[c] : nullptr;
         const bool same = (a && b) ? *a == *b : a == b;
         if (!same)
             return static_cast<std::uint16_t>(levels - l);
@@ -394,11 +452,11 @@ int Engine::cacheColumn(const FieldItem *item, std::size_t slot) {
 }
 
 const Value *Engine::valueOf(int column, std::size_t record) const {
-    if (column < 0 || record >= records_.size())
+    const Record *r = column < 0 ? nullptr : recordAt(record);
+    if (!r)
         return nullptr;
-    const Record &r = records_[record];
-    return static_cast<std::size_t>(column) < r.size() ? &r[static_cast<std::size_t>(column)]
-                                                       : nullptr;
+    return static_cast<std::size_t>(column) < r->size() ? &(*r)[static_cast<std::size_t>(column)]
+                                                        : nullptr;
 }
 
 bool Engine::repeats(int column, const Value *v) const {
@@ -498,7 +556,8 @@ void Engine::formatRaw(std::uint16_t kind, const void *raw, const void *record,
 
 std::uint32_t Engine::beginArea(void *engine, LayoutArea *area, std::uint32_t fresh) {
     Engine *e = self(engine);
-    e->events_.push_back({area->kind, fresh, e->output_.bytes.size()});
+    if (!e->reader_)
+        e->events_.push_back({area->kind, fresh, e->output_.bytes.size()});
     ++e->openAreas_;
     return 0;
 }
@@ -604,6 +663,24 @@ std::uint32_t Engine::writeOutput(void *engine, std::uint32_t, std::uint16_t cou
     std::uint16_t n = count;
     if (out.acceptAtMost && *out.acceptAtMost < n)
         n = *out.acceptAtMost;
+    if (out.discard && !out.file) {
+        out.position += n;
+        out.fileSize = std::max(out.fileSize, out.position);
+        *written = n;
+        return 0;
+    }
+    if (out.file) {
+        // A streamed job: the stream's file is where its position says (a
+        // write past the end leaves zeros between, as the bytes below).
+        if (out.fileFailed || std::fwrite(bytes, 1, n, out.file) != n) {
+            out.fileFailed = true;
+            return UX_ESHORTWRITE;
+        }
+        out.position += n;
+        out.fileSize = std::max(out.fileSize, out.position);
+        *written = n;
+        return 0;
+    }
     if (out.position > out.bytes.size())
         out.bytes.resize(out.position, '\0');
     if (out.position == out.bytes.size())
@@ -626,6 +703,11 @@ std::uint32_t Engine::seekOutput(void *engine, std::uint32_t, std::uint32_t orig
     target += offset;
     if (target < 0 || target > 0xFFFFFFFFll)
         return UX_EINVALID;
+    if (out.file && static_cast<std::size_t>(target) != out.position &&
+        std::fseek(out.file, static_cast<long>(target), SEEK_SET) != 0) {
+        out.fileFailed = true;
+        return UX_ESHORTWRITE;
+    }
     out.position = static_cast<std::size_t>(target);
     if (position)
         *position = static_cast<std::uint32_t>(target);
@@ -717,11 +799,10 @@ DestinationPlugin::~DestinationPlugin() {
 std::uint32_t runJob(FormatPlugin &plugin, UXFInstance *instance, Engine &engine) {
     if (std::uint32_t rc = plugin.startJob(instance, engine.context()))
         return rc;
-    const std::size_t n = engine.recordCount();
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; engine.hasRecord(i); ++i) {
         engine.setRecord(i);
-        if (std::uint32_t rc =
-                plugin.processRecord(instance, engine.endingLevels(i), i + 1 == n ? 1 : 0))
+        if (std::uint32_t rc = plugin.processRecord(instance, engine.endingLevels(i),
+                                                    engine.hasRecord(i + 1) ? 0 : 1))
             return rc;
     }
     return plugin.endJob(instance);
@@ -750,8 +831,92 @@ FormatOutcome runFormat(FormatPlugin &plugin, std::uint32_t formatIndex, BuiltLa
     return outcome;
 }
 
-ExportResult runExport(const ExportSettings &settings, BuiltLayout &layout,
-                       std::vector<Record> records) {
+namespace {
+
+// A new file beside `target` that replaces it when committed, with the
+// target's permissions (or those a new file gets); removed when it is not
+// committed. A target that is a symbolic link has the file it names replaced.
+class ReplacingFile {
+public:
+    // Null when no file can be made beside the target.
+    static std::unique_ptr<ReplacingFile> create(const std::string &target) {
+        std::unique_ptr<ReplacingFile> made(new ReplacingFile);
+        made->target_ = target;
+#if defined(_WIN32)
+        for (int attempt = 0; attempt < 100 && !made->file_; ++attempt) {
+            made->name_ = target + ".part" + std::to_string(GetCurrentProcessId()) + "-" +
+                          std::to_string(attempt);
+            const int fd = _open(made->name_.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY,
+                                 _S_IREAD | _S_IWRITE);
+            if (fd >= 0 && !(made->file_ = _fdopen(fd, "wb")))
+                _close(fd);
+        }
+#else
+        if (char *real = realpath(target.c_str(), nullptr)) {
+            made->target_ = real;
+            std::free(real);
+        }
+        std::string pattern = made->target_ + ".XXXXXX";
+        const int fd = mkstemp(pattern.data());
+        if (fd < 0)
+            return nullptr;
+        made->name_ = pattern;
+        struct stat old {};
+        mode_t mode = 0;
+        if (stat(made->target_.c_str(), &old) == 0) {
+            mode = old.st_mode & 07777;
+        } else {
+            const mode_t mask = umask(0);
+            umask(mask);
+            mode = 0666 & ~mask;
+        }
+        if (fchmod(fd, mode) != 0 || !(made->file_ = fdopen(fd, "wb"))) {
+            close(fd);
+            std::remove(made->name_.c_str());
+            return nullptr;
+        }
+#endif
+        if (!made->file_)
+            return nullptr;
+        std::setvbuf(made->file_, nullptr, _IOFBF, 64 * 1024);
+        return made;
+    }
+    ~ReplacingFile() {
+        if (file_)
+            std::fclose(file_);
+        if (!committed_)
+            std::remove(name_.c_str());
+    }
+    std::FILE *file() const {
+        return file_;
+    }
+    // Closes the file and puts it in the target's place.
+    bool commit() {
+        const bool closed = std::fclose(file_) == 0;
+        file_ = nullptr;
+        if (!closed)
+            return false;
+#if defined(_WIN32)
+        committed_ = MoveFileExA(name_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+#else
+        committed_ = std::rename(name_.c_str(), target_.c_str()) == 0;
+#endif
+        return committed_;
+    }
+
+private:
+    ReplacingFile() = default;
+    std::string target_, name_;
+    std::FILE *file_ = nullptr;
+    bool committed_ = false;
+};
+
+// The job step of an export: runs the job on `instance` and puts its output
+// into result.fileName (with a destination). Returns false when the job
+// failed (result says how); throws when the output cannot be written.
+using JobStep = std::function<bool(FormatPlugin &, UXFInstance *, ExportResult &, bool)>;
+
+ExportResult exportWith(const ExportSettings &settings, BuiltLayout &layout, const JobStep &job) {
     ExportResult result;
     FormatPlugin format(settings.format);
     std::unique_ptr<DestinationPlugin> destination;
@@ -825,27 +990,23 @@ ExportResult runExport(const ExportSettings &settings, BuiltLayout &layout,
 
     // 5. The job, then the output into the chosen file.
     if (result.result == 0) {
-        Engine engine(layout, std::move(records));
-        if (std::uint32_t rc = runJob(format, instance, engine))
-            fail("format job", rc);
-        result.output = engine.output().bytes;
-        if (result.result == 0 && destination) {
-            std::ofstream out(result.fileName, std::ios::binary | std::ios::trunc);
-            out.write(result.output.data(), static_cast<std::streamsize>(result.output.size()));
-            out.close();
-            if (!out) {
-                // Leave the plug-ins in order before reporting.
+        bool done = false;
+        try {
+            done = job(format, instance, result, destination != nullptr);
+        } catch (...) {
+            // Leave the plug-ins in order before reporting.
+            if (destination)
                 destination->termExportDestination(dinstance, 0);
-                format.termExportFormat(instance, 0);
+            format.termExportFormat(instance, 0);
+            if (destination)
                 destination->terminate();
-                format.terminate();
-                throw std::runtime_error("cannot write the output file \"" + result.fileName +
-                                         "\"");
-            }
-            // 6. Nothing is left for the destination to do.
+            format.terminate();
+            throw;
+        }
+        // 6. Nothing is left for the destination to do.
+        if (done && destination)
             if (std::uint32_t rc = destination->exportToDestination(dinstance, 0))
                 fail("UXDExportToDestination", rc);
-        }
     }
 
     format.termExportFormat(instance, 0);
@@ -862,81 +1023,260 @@ ExportResult runExport(const ExportSettings &settings, BuiltLayout &layout,
     return result;
 }
 
+// Writes `bytes` into `name` as the engine does after a job.
+void writeWhole(const std::string &name, const std::string &bytes) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+        throw std::runtime_error("cannot write the output file \"" + name + "\"");
+}
+
+} // namespace
+
+ExportResult runExport(const ExportSettings &settings, BuiltLayout &layout,
+                       std::vector<Record> records) {
+    return exportWith(
+        settings, layout,
+        [&](FormatPlugin &format, UXFInstance *instance, ExportResult &result, bool toFile) {
+            Engine engine(layout, std::move(records));
+            const std::uint32_t rc = runJob(format, instance, engine);
+            result.output = engine.output().bytes;
+            result.outputSize = result.output.size();
+            if (rc) {
+                result.result = rc;
+                result.failedStep = "format job";
+                return false;
+            }
+            if (toFile)
+                writeWhole(result.fileName, result.output);
+            return true;
+        });
+}
+
+ExportResult runExport(const ExportSettings &settings, BuiltLayout &layout, RecordReader &reader) {
+    return exportWith(
+        settings, layout,
+        [&](FormatPlugin &format, UXFInstance *instance, ExportResult &result, bool toFile) {
+            Engine engine(layout, reader);
+            // The output goes into a new file beside the chosen
+            // one, which it replaces once the job is done. Where
+            // no such file can be made, the output is kept and
+            // written as a whole after the job.
+            std::unique_ptr<ReplacingFile> replacement;
+            if (toFile)
+                replacement = ReplacingFile::create(result.fileName);
+            if (replacement)
+                engine.output().file = replacement->file();
+            else
+                engine.output().discard = !toFile;
+            const std::uint32_t rc = runJob(format, instance, engine);
+            const OutputStream &out = engine.output();
+            result.outputSize = out.size();
+            const std::string cannot = "cannot write the output file \"" + result.fileName + "\"";
+            if (out.fileFailed)
+                throw std::runtime_error(cannot);
+            if (rc) {
+                result.result = rc;
+                result.failedStep = "format job";
+                return false;
+            }
+            if (replacement) {
+                if (!replacement->commit())
+                    throw std::runtime_error(cannot);
+            } else if (toFile) {
+                writeWhole(result.fileName, out.bytes);
+            }
+            return true;
+        });
+}
+
 // ---------------------------------------------------------------------------
 // CSV
 // ---------------------------------------------------------------------------
 
-std::vector<Record> parseSeparated(const std::string &text, const std::string &separator,
-                                   const std::string &quote, std::vector<std::string> *header) {
-    if (separator.empty())
+namespace {
+
+constexpr std::size_t kReadBlock = 64 * 1024;
+
+} // namespace
+
+SeparatedReader::SeparatedReader(std::FILE *file, std::string separator, std::string quote)
+    : file_(file), separator_(std::move(separator)), quote_(std::move(quote)) {
+    if (separator_.empty())
         throw std::runtime_error("no separator");
-    std::vector<Record> rows;
-    Record row;
+    start_ = std::ftell(file_);
+    setStops();
+    buffer_.resize(kReadBlock);
+    next_ = end_ = buffer_.data();
+}
+
+SeparatedReader::SeparatedReader(const std::string &text, std::string separator, std::string quote)
+    : memory_(text.data()), memorySize_(text.size()), separator_(std::move(separator)),
+      quote_(std::move(quote)) {
+    if (separator_.empty())
+        throw std::runtime_error("no separator");
+    setStops();
+    rewind();
+}
+
+void SeparatedReader::setStops() {
+    // Where a value's characters stop: the first character of the quote and
+    // of the separator, CR and LF.
+    stops_[static_cast<unsigned char>(separator_[0])] = true;
+    if (!quote_.empty())
+        stops_[static_cast<unsigned char>(quote_[0])] = true;
+    stops_[static_cast<unsigned char>('\r')] = stops_[static_cast<unsigned char>('\n')] = true;
+    quoteStop_ = quote_.empty() ? '\n' : static_cast<unsigned char>(quote_[0]);
+}
+
+bool SeparatedReader::rewind() {
+    line_ = 1;
+    if (!file_) {
+        next_ = memory_;
+        end_ = memory_ + memorySize_;
+        eof_ = true;
+        return true;
+    }
+    if (start_ < 0 || std::fseek(file_, start_, SEEK_SET) != 0)
+        return false;
+    std::clearerr(file_);
+    next_ = end_ = buffer_.data();
+    eof_ = false;
+    return true;
+}
+
+bool SeparatedReader::fill(std::size_t n) {
+    while (static_cast<std::size_t>(end_ - next_) < n && !eof_) {
+        // Keep what is left at the front, then read behind it.
+        const std::size_t left = static_cast<std::size_t>(end_ - next_);
+        if (buffer_.size() < left + kReadBlock)
+            buffer_.resize(left + kReadBlock);
+        std::memmove(buffer_.data(), next_, left);
+        const std::size_t got = std::fread(buffer_.data() + left, 1, buffer_.size() - left, file_);
+        if (got == 0) {
+            if (std::ferror(file_))
+                throw std::runtime_error("the data cannot be read");
+            eof_ = true;
+        }
+        next_ = buffer_.data();
+        end_ = next_ + left + got;
+    }
+    return static_cast<std::size_t>(end_ - next_) >= n;
+}
+
+bool SeparatedReader::at(const std::string &what) {
+    return !what.empty() && fill(what.size()) && std::memcmp(next_, what.data(), what.size()) == 0;
+}
+
+void SeparatedReader::fail(const char *why) const {
+    throw std::runtime_error(prefix_ + "line " + std::to_string(line_) + ": " + why);
+}
+
+bool SeparatedReader::read(Record &out) {
+    const bool *stops = stops_;
+    const unsigned char quoteStop = quoteStop_;
+    std::size_t count = 0; // values of the record so far
     std::string field;
     bool quoted = false, inField = false, wasQuoted = false;
-    int line = 1;
-    auto at = [&](std::size_t i, const std::string &what) {
-        return !what.empty() && text.compare(i, what.size(), what) == 0;
-    };
-    auto fail = [&](const char *why) {
-        throw std::runtime_error("line " + std::to_string(line) + ": " + why);
-    };
     auto endField = [&] {
-        row.emplace_back(field);
+        if (count < out.size()) {
+            Value &v = out[count];
+            v.source.swap(field);
+            v.pieces.reset();
+            v.repeat.reset();
+        } else {
+            out.emplace_back(std::move(field));
+        }
         field.clear();
+        ++count;
         inField = wasQuoted = false;
     };
-    auto endRow = [&] {
+    auto endRecord = [&] {
         endField();
-        rows.push_back(std::move(row));
-        row.clear();
+        out.resize(count);
+        return true;
     };
-    for (std::size_t i = 0; i < text.size();) {
-        const char c = text[i];
+    for (;;) {
+        if (next_ == end_ && !fill(1))
+            break;
+        const char c = *next_;
         if (quoted) {
-            if (at(i, quote)) {
-                if (at(i + quote.size(), quote)) {
-                    field += quote;
-                    i += 2 * quote.size();
+            if (static_cast<unsigned char>(c) == quoteStop && at(quote_)) {
+                next_ += quote_.size();
+                if (at(quote_)) {
+                    field += quote_;
+                    next_ += quote_.size();
                 } else {
                     quoted = false;
-                    i += quote.size();
                 }
                 continue;
             }
-            if (c == '\n')
-                ++line;
-            field += c;
-            ++i;
+            if (c == '\n') {
+                ++line_;
+                field += c;
+                ++next_;
+                continue;
+            }
+            // A run of characters up to the next quote or line end.
+            const char *p = next_ + 1;
+            while (p != end_ && static_cast<unsigned char>(*p) != quoteStop && *p != '\n')
+                ++p;
+            field.append(next_, p);
+            next_ = p;
             continue;
         }
-        if (at(i, quote)) {
+        if (!stops[static_cast<unsigned char>(c)]) {
+            if (wasQuoted)
+                fail("text after a closing quote");
+            const char *p = next_ + 1;
+            while (p != end_ && !stops[static_cast<unsigned char>(*p)])
+                ++p;
+            field.append(next_, p);
+            next_ = p;
+            inField = true;
+            continue;
+        }
+        if (at(quote_)) {
             if (inField)
                 fail(wasQuoted ? "a quote after a closing quote"
                                : "a quote inside an unquoted value");
             quoted = wasQuoted = inField = true;
-            i += quote.size();
-        } else if (at(i, separator)) {
+            next_ += quote_.size();
+        } else if (at(separator_)) {
             endField();
-            i += separator.size();
-        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            ++i;
+            next_ += separator_.size();
+        } else if (c == '\r' && fill(2) && next_[1] == '\n') {
+            ++next_;
         } else if (c == '\n') {
-            endRow();
-            ++line;
-            ++i;
+            ++next_;
+            endRecord();
+            ++line_;
+            return true;
         } else {
             if (wasQuoted)
                 fail("text after a closing quote");
             field += c;
             inField = true;
-            ++i;
+            ++next_;
         }
     }
     if (quoted)
         fail("a quoted value is not closed");
-    if (inField || !row.empty() || !field.empty())
-        endRow();
+    if (inField || count != 0 || !field.empty())
+        return endRecord();
+    return false;
+}
+
+std::vector<Record> parseSeparated(const std::string &text, const std::string &separator,
+                                   const std::string &quote, std::vector<std::string> *header) {
+    SeparatedReader reader(text, separator, quote);
+    std::vector<Record> rows;
+    Record row;
+    while (reader.read(row)) {
+        rows.push_back(std::move(row));
+        row.clear();
+    }
     if (header) {
         header->clear();
         if (!rows.empty()) {

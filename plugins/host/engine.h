@@ -43,6 +43,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,6 +60,15 @@ class ScriptedHost;
 
 // One record of data: values by column.
 using Record = std::vector<Value>;
+
+// Records handed to the engine one at a time, in order (a streamed job).
+class RecordReader {
+public:
+    virtual ~RecordReader() = default;
+    // The next record into `out` (its storage is reused); false after the
+    // last. May throw std::runtime_error (a record that cannot be read).
+    virtual bool read(Record &out) = 0;
+};
 
 // The five pieces of a formatted value (see Pieces) in texts that are reused
 // from value to value: formatting allocates nothing once they have grown to
@@ -82,10 +92,16 @@ struct AreaEvent {
     std::size_t outputBefore; // output size when the area began
 };
 
-// The output stream and how it misbehaves when told to.
+// The output stream and how it misbehaves when told to. With `file` set the
+// bytes go into that file (a streamed job) and `bytes` stays empty.
 struct OutputStream {
     std::string bytes;
     std::size_t position = 0;
+    std::FILE *file = nullptr;
+    std::size_t fileSize = 0; // bytes in `file` (its end)
+    bool fileFailed = false;  // a write into `file` failed
+    bool discard = false;     // without a file: count the bytes, keep none
+    std::size_t size() const { return file || discard ? fileSize : bytes.size(); }
     // Accept at most this many bytes of any WriteOutput call (short write).
     std::optional<std::uint16_t> acceptAtMost;
     // WriteOutput call number `failOnWrite` (1-based) answers `failCode`.
@@ -99,6 +115,11 @@ class Engine {
 public:
     // The layout and data live as long as the engine uses them.
     Engine(BuiltLayout &layout, std::vector<Record> records);
+    // A streamed job: the records come from `reader` as the job moves on;
+    // the engine keeps the previous, the current and the next record only,
+    // and records no area events, so its memory does not grow with the
+    // number of records. Records are visited in order (setRecord 0, 1, ...).
+    Engine(BuiltLayout &layout, RecordReader &reader);
 
     JobContext *context() { return &context_; }
     // Device context handed to the plug-in for measuring fonts.
@@ -106,7 +127,11 @@ public:
 
     // Moves to record `index` (its values become the current ones).
     void setRecord(std::size_t index);
-    std::size_t recordCount() const { return records_.size(); }
+    // The number of records (of a streamed job: read so far).
+    std::size_t recordCount() const { return reader_ ? available_ : records_.size(); }
+    // Whether record `index` exists (of a streamed job: for the current
+    // record and the one after it).
+    bool hasRecord(std::size_t index) const { return index < recordCount(); }
     // Group levels that end after record `index` (from the layout's group
     // columns: the levels from the outermost whose key changes inward, all of
     // them after the last record).
@@ -134,6 +159,7 @@ public:
 
 private:
     static Engine *self(void *engine) { return static_cast<Engine *>(engine); }
+    void connect();
     static std::uint32_t beginArea(void *engine, LayoutArea *area, std::uint32_t fresh);
     static std::uint32_t endArea(void *engine);
     static std::uint32_t getReportValue(void *engine, FieldItem *item, ValueText **value,
@@ -158,6 +184,9 @@ private:
         return entry.item == item && item ? entry.column : cacheColumn(item, slot);
     }
     int cacheColumn(const FieldItem *item, std::size_t slot);
+    // Record `index`, or null (a streamed job has the previous, the current
+    // and the next record only).
+    const Record *recordAt(std::size_t index) const;
     const Value *valueOf(int column, std::size_t record) const;
     // `v` is the current record's value of `column` (valueOf).
     bool repeats(int column, const Value *v) const;
@@ -184,6 +213,10 @@ private:
 
     BuiltLayout &layout_;
     std::vector<Record> records_;
+    // A streamed job's reader and its window of records around current_.
+    RecordReader *reader_ = nullptr;
+    Record previous_, currentRecord_, next_;
+    std::size_t available_ = 0; // records read from reader_
     std::size_t current_ = 0;
     std::size_t callsInRecord_ = 0;
     JobContext context_{};
@@ -332,10 +365,11 @@ struct ExportSettings {
 };
 
 struct ExportResult {
-    std::uint32_t result = 0; // 0, or the first failure's code
-    std::string failedStep;   // the exported function that failed
-    std::string fileName;     // the name the destination chose
-    std::string output;       // every byte the format wrote
+    std::uint32_t result = 0;   // 0, or the first failure's code
+    std::string failedStep;     // the exported function that failed
+    std::string fileName;       // the name the destination chose
+    std::string output;         // every byte the format wrote (empty when streamed)
+    std::size_t outputSize = 0; // the number of bytes the format wrote
     std::vector<std::string> formatNames;
 };
 
@@ -346,6 +380,12 @@ struct ExportResult {
 // plug-in cannot be loaded or the output file cannot be written.
 ExportResult runExport(const ExportSettings &settings, BuiltLayout &layout,
                        std::vector<Record> records);
+// The same export streamed: the records come from `reader` as the job needs
+// them and the output goes straight into a new file beside the chosen one,
+// which replaces it (keeping its permissions) only when the job succeeded; on
+// any failure, or an exception from the reader, the chosen file is left as it
+// was. Needs a destination. The same bytes as the export above.
+ExportResult runExport(const ExportSettings &settings, BuiltLayout &layout, RecordReader &reader);
 
 // Reads a CSV table (first row: column names; fields separated by commas,
 // double quotes around a field with doubled quotes inside). Throws
@@ -360,6 +400,41 @@ std::vector<Record> parseCsv(const std::string &text, std::vector<std::string> *
 std::vector<Record> parseSeparated(const std::string &text, const std::string &separator,
                                    const std::string &quote,
                                    std::vector<std::string> *header = nullptr);
+
+// The same reader one record at a time, from a file or from memory, in a
+// buffer of bounded size: the records and errors parseSeparated gives.
+class SeparatedReader : public RecordReader {
+public:
+    // Reads `file` (not closed here) from its current position.
+    SeparatedReader(std::FILE *file, std::string separator, std::string quote);
+    // Reads `text`, which lives as long as the reader.
+    SeparatedReader(const std::string &text, std::string separator, std::string quote);
+    bool read(Record &out) override;
+    // Back to the first record (the file is sought to where it started).
+    // Returns false when the file cannot be sought.
+    bool rewind();
+    // Errors read "<prefix>line N: why" (parseCsv's "CSV ").
+    void setErrorPrefix(std::string prefix) { prefix_ = std::move(prefix); }
+
+private:
+    // At least `n` bytes from next_ on are in the buffer, unless the input ends.
+    bool fill(std::size_t n);
+    bool at(const std::string &what);
+    [[noreturn]] void fail(const char *why) const;
+    void setStops();
+
+    std::FILE *file_ = nullptr;
+    bool stops_[256] = {};
+    unsigned char quoteStop_ = '\n';
+    long start_ = 0;
+    const char *memory_ = nullptr;
+    std::size_t memorySize_ = 0;
+    std::string separator_, quote_, prefix_;
+    std::vector<char> buffer_;
+    const char *next_ = nullptr, *end_ = nullptr;
+    bool eof_ = false;
+    int line_ = 1;
+};
 
 } // namespace uxhost
 

@@ -118,6 +118,64 @@ TEST(Csv, QuotedFieldsAndLineEnds) {
     EXPECT_THROW(parseCsv("a\nx\"y\n"), std::runtime_error);
 }
 
+// A table read from a file in blocks gives the records and errors of the
+// same text read whole, also where a doubled quote, a CR LF or a separator
+// of several characters is cut by the end of a block.
+TEST(Csv, ReadFromAFileAsFromMemory) {
+    uxtest::TempDir dir;
+    const std::size_t block = 64 * 1024;
+    struct Case {
+        std::string name, separator, quote, text;
+    };
+    std::vector<Case> cases;
+    for (const std::size_t cut : {block - 2, block - 1, block, block + 1}) {
+        // Padding so that the interesting characters straddle the block end.
+        const std::string pad(cut - 8, 'p');
+        cases.push_back({"quotes", ",", "\"", pad + ",\"a\"\"b\",\"\"\"\"\r\nx,\"q\nr\"\r\n"});
+        cases.push_back({"separators", "::", "'", pad + "ab::'c''d'::e\r\nf::g"});
+        cases.push_back({"no quote", ";", "", pad + "a\"b;c\r\r\nd"});
+        cases.push_back({"error", ",", "\"", pad + "\n\nab,c\"d\n"});
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name + " at " + std::to_string(c.text.size()));
+        std::vector<Record> whole;
+        std::string wholeError;
+        try {
+            whole = parseSeparated(c.text, c.separator, c.quote);
+        } catch (const std::runtime_error &e) {
+            wholeError = e.what();
+        }
+        std::FILE *file = std::fopen(dir.write("t.csv", c.text).c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        SeparatedReader reader(file, c.separator, c.quote);
+        std::vector<Record> streamed;
+        std::string streamedError;
+        try {
+            for (Record r; reader.read(r);)
+                streamed.push_back(r);
+        } catch (const std::runtime_error &e) {
+            streamedError = e.what();
+        }
+        // Read again from the start: the same records.
+        ASSERT_TRUE(reader.rewind());
+        std::size_t again = 0;
+        try {
+            for (Record r; reader.read(r); ++again)
+                ASSERT_EQ(r, streamed.at(again));
+        } catch (const std::runtime_error &) {
+        }
+        std::fclose(file);
+        EXPECT_EQ(streamedError, wholeError);
+        if (!wholeError.empty())
+            continue; // the records before the error were handed out
+        EXPECT_EQ(again, streamed.size());
+        ASSERT_EQ(streamed.size(), whole.size());
+        for (std::size_t i = 0; i < whole.size(); ++i)
+            EXPECT_EQ(streamed[i], whole[i]) << "record " << i;
+    }
+    EXPECT_EQ(parseSeparated("a,b\r\n,\n", ",", "\"").back().size(), 2u);
+}
+
 // FormatRawValue with the plug-ins' records, as engine.h documents it.
 TEST(Formatting, NumberAndDateRecords) {
     FieldItem item{};
@@ -447,6 +505,106 @@ TEST_F(WholeExport, SaveDialogFromTheFormatsHint) {
     EXPECT_EQ(cancelled.result, 6u);
     EXPECT_EQ(cancelled.failedStep, "UXDInitExportDestination");
     EXPECT_FALSE(uxtest::readFile(other).has_value());
+}
+
+// Records read one at a time.
+class ListReader : public RecordReader {
+public:
+    explicit ListReader(std::vector<Record> records, std::size_t failAt = SIZE_MAX)
+        : records_(std::move(records)), failAt_(failAt) {}
+    bool read(Record &out) override {
+        if (next_ == failAt_)
+            throw std::runtime_error("record cannot be read");
+        if (next_ >= records_.size())
+            return false;
+        out = records_[next_++];
+        return true;
+    }
+
+private:
+    std::vector<Record> records_;
+    std::size_t next_ = 0, failAt_;
+};
+
+// A streamed export writes the bytes of the export of the same records held
+// in memory, through every format (group endings and repeats need the
+// records around the current one), and replaces the chosen file only when it
+// is done: a failed job or a record that cannot be read leave it as it was.
+TEST_F(WholeExport, StreamedExportWritesTheSameBytes) {
+    LayoutSpec spec = parseLayout(R"(levels 1
+group 0
+area 1
+line
+text 0 "Item"
+area 2 group=1
+line
+field 0 1000 0
+area 3
+line
+field 0 1000 0 nodup
+field 1000 500 1 kind=4
+field 1600 900 2 kind=6
+field 2600 1000 3 kind=9
+area 4 group=1
+line
+text 0 "end"
+area 6
+)");
+    const std::vector<Record> records = {{"nut", "3", "1.5", "2024-01-02"},
+                                         {"nut", "-4", "", "2024-01-03"},
+                                         {"bolt", "12", "-0.125", ""},
+                                         {"washer, \"big\"", "", "1234567.891", "1999-12-31"}};
+    const std::pair<const char *, std::uint32_t> formats[] = {
+        {"fmtplain", 0},     {"fmtplain", 1},       {"fmtdelimited", 0},
+        {"fmtdelimited", 1}, {"fmtinterchange", 0}, {"fmtcolumns", 0}};
+    for (const auto &[format, index] : formats) {
+        SCOPED_TRACE(std::string(format) + " " + std::to_string(index));
+        for (const std::size_t count : {std::size_t{0}, std::size_t{1}, records.size()}) {
+            const std::vector<Record> some(records.begin(), records.begin() + count);
+            BuiltLayout layout(spec);
+            ExportSettings settings;
+            settings.format = format;
+            settings.formatIndex = index;
+            settings.fixedName = dir_.file("memory.out");
+            ScriptedHost memoryHost, streamHost;
+            for (ScriptedHost *host : {&memoryHost, &streamHost}) {
+                ScriptedHost::DialogAnswer sameForms; // numbers and dates as in the report
+                sameForms.checks = {{101, 1}, {102, 1}};
+                host->queueDialogAnswer(sameForms);
+            }
+            settings.host = &memoryHost;
+            const ExportResult memory = runExport(settings, layout, some);
+            ASSERT_EQ(memory.result, 0u) << memory.failedStep;
+            settings.fixedName = dir_.file("streamed.out");
+            settings.host = &streamHost;
+            ListReader reader(some);
+            const ExportResult streamed = runExport(settings, layout, reader);
+            ASSERT_EQ(streamed.result, 0u) << streamed.failedStep;
+            EXPECT_TRUE(streamed.output.empty());
+            EXPECT_EQ(streamed.outputSize, memory.output.size());
+            EXPECT_EQ(uxtest::readFile(dir_.file("streamed.out")), memory.output);
+        }
+    }
+
+    BuiltLayout layout(spec);
+    ExportSettings settings;
+    settings.host = &host_;
+    settings.fixedName = dir_.file("kept.out");
+    dir_.write("kept.out", "old");
+    ListReader broken(records, 2);
+    EXPECT_THROW(runExport(settings, layout, broken), std::runtime_error);
+    EXPECT_EQ(uxtest::readFile(*settings.fixedName), "old");
+    struct stat before {};
+    ASSERT_EQ(stat(settings.fixedName->c_str(), &before), 0);
+    ListReader whole(records);
+    ASSERT_EQ(runExport(settings, layout, whole).result, 0u);
+    EXPECT_NE(uxtest::readFile(*settings.fixedName), "old");
+#if !defined(_WIN32)
+    // Nothing is left beside it, and it keeps its permissions.
+    struct stat after {};
+    ASSERT_EQ(stat(settings.fixedName->c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+#endif
 }
 
 TEST_F(WholeExport, UnknownPluginIsNamed) {

@@ -4,9 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace zarn;
 
@@ -95,6 +97,45 @@ TEST(FileMemo, DamagedOrForeignMemoFilesAreNotBelieved) {
         }
         EXPECT_FALSE(recallFileMemo(path, "count"));
     }
+}
+
+// A memo is a cache in a folder others may reach: a link in a memo's place
+// is replaced, never written through, and a FIFO there is never waited on.
+TEST(FileMemo, ALinkOrFifoInAMemosPlaceIsNeitherFollowedNorWaitedOn) {
+    QTemporaryDir dir, outside;
+    const QString path = dir.filePath("data");
+    put(path, "content\n");
+    letSettle();
+    rememberFileMemo(path, "links", stampOf(path), "42");
+    ASSERT_EQ(recallFileMemo(path, "links"), QByteArray("42"));
+    // This memo: the one whose removal makes the memo go.
+    QString memo;
+    for (const QString &name : QDir(memoDirectory()).entryList({"*.memo"}, QDir::Files)) {
+        const QString file = memoDirectory() + "/" + name;
+        QFile::rename(file, file + ".aside");
+        const bool gone = !recallFileMemo(path, "links");
+        QFile::rename(file + ".aside", file);
+        if (gone)
+            memo = file;
+    }
+    ASSERT_FALSE(memo.isEmpty());
+
+    const QString target = outside.filePath("victim");
+    put(target, "not a memo");
+    ASSERT_TRUE(QFile::remove(memo));
+    ASSERT_TRUE(QFile::link(target, memo));
+    EXPECT_FALSE(recallFileMemo(path, "links")) << "read through a link";
+    rememberFileMemo(path, "links", stampOf(path), "43");
+    QFile victim(target);
+    ASSERT_TRUE(victim.open(QIODevice::ReadOnly));
+    EXPECT_EQ(victim.readAll(), "not a memo");
+    EXPECT_FALSE(QFileInfo(memo).isSymLink());
+    EXPECT_EQ(recallFileMemo(path, "links"), QByteArray("43"));
+
+    ASSERT_TRUE(QFile::remove(memo));
+    ASSERT_EQ(mkfifo(QFile::encodeName(memo).constData(), 0600), 0);
+    EXPECT_FALSE(recallFileMemo(path, "links")); // returns at once
+    QFile::remove(memo);
 }
 
 } // namespace

@@ -7,15 +7,18 @@
 
 #include "base/textfiles.h"
 #include "cropmodel/experiments.h"
+#include "cropmodel/runs.h"
 #include "cropmodel/soils.h"
 #include "cropmodel/weather.h"
 #include "data/database.h"
 #include "data/landcosts.h"
 #include "data/tablemodel.h"
 #include "processing/costaccounts.h"
+#include "processing/seasonal.h"
 #include "support/fixtures.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -38,6 +41,9 @@ struct Action {
     QStringList files;  // compared byte for byte
     std::function<void(const QString &dir)> run;
     std::function<void(const QString &dir)> prepare = {}; // before the action, not counted
+    QStringList trees = {}; // folders compared entry by entry (hidden ones too), byte for byte
+    // What the next start of the program does, before the state is compared.
+    std::function<void(const QString &dir)> recover = {};
 };
 
 class CrashConsistency : public ::testing::Test {
@@ -75,6 +81,22 @@ protected:
         }
         for (const QString &f : action.files)
             out << f + u'=' + QString::fromLatin1(bytesOf(dir + f).toHex());
+        for (const QString &t : action.trees) {
+            QStringList entries;
+            QDirIterator it(dir + t,
+                            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QFileInfo info = it.nextFileInfo();
+                const QString name = info.filePath().mid(dir.size());
+                entries << (info.isFile()
+                                ? name + u'=' +
+                                      QString::fromLatin1(bytesOf(info.filePath()).toHex())
+                                : name);
+            }
+            entries.sort();
+            out << entries;
+        }
         return out;
     }
 
@@ -90,6 +112,8 @@ protected:
         killshim::start();
         action.run(beforeDir);
         const long operations = killshim::stop();
+        if (action.recover)
+            action.recover(beforeDir);
         const QStringList newState = state(beforeDir, action);
         ASSERT_NE(newState, oldState) << "the action changed nothing";
         ASSERT_GT(operations, 0);
@@ -111,10 +135,16 @@ protected:
                 ++killed;
             else
                 EXPECT_EQ(status, 0) << "the action failed";
+            if (action.recover)
+                action.recover(dir);
             const QStringList after = state(dir, action);
+            QStringList differs; // what neither the old nor the new state holds
+            for (const QString &line : after)
+                if (!oldState.contains(line) && !newState.contains(line))
+                    differs << line.left(120);
             EXPECT_TRUE(after == oldState || after == newState)
                 << "a mixture of old and new after a kill before operation " << k << " of "
-                << operations;
+                << operations << "; neither holds: " << differs.join(" | ").toStdString();
         }
         EXPECT_GT(killed, 0);
     }
@@ -212,5 +242,92 @@ TEST_F(CrashConsistency, ExperimentDirectorySaves) {
                         const QString ceres = dir + "WINCERES/";
                         cropmodel::DeleteExperiment(ceres,
                                                     cropmodel::ReadExperiments(ceres)[1].code());
+                    }});
+}
+
+namespace {
+
+const QString kCeres = QStringLiteral("WINCERES/");
+const QDateTime kRunTime(QDate(2026, 12, 1), QTime(9, 30, 15));
+
+void putOutputs(const QString &ceres, const QByteArray &what) {
+    for (int k = 1; k <= 5; ++k)
+        putBytes(ceres + QString("OUT%1.SG").arg(k), what + char('0' + k));
+}
+
+void recoverRuns(const QString &dir) {
+    cropmodel::RecoverRunHistory(dir + kCeres, dir + "Sorghum.mdb");
+}
+
+} // namespace
+
+// Keeping, restoring and deleting runs: with what the next start mends, a
+// kill leaves the history and the outputs as before or as after, and no
+// leftover in the program's folders.
+TEST_F(CrashConsistency, RunHistory) {
+    checkEveryKill({"Keeping a run",
+                    {"Sorghum.mdb:ModelRuns"},
+                    {},
+                    [](const QString &dir) {
+                        cropmodel::KeepRun(dir + kCeres, dir + "Sorghum.mdb", false,
+                                           "ended normally", kRunTime);
+                    },
+                    [](const QString &dir) {
+                        // The runs folder is there from earlier runs.
+                        QDir().mkpath(dir + kCeres + "runs");
+                        putOutputs(dir + kCeres, "output ");
+                    },
+                    {"WINCERES"},
+                    recoverRuns});
+    const auto twoRuns = [](const QString &dir) {
+        putOutputs(dir + kCeres, "kept ");
+        cropmodel::KeepRun(dir + kCeres, dir + "Sorghum.mdb", false, "ended normally", kRunTime);
+        cropmodel::KeepRun(dir + kCeres, dir + "Sorghum.mdb", true, "failed", kRunTime);
+        putOutputs(dir + kCeres, "now ");
+    };
+    checkEveryKill({"Restoring a run's outputs",
+                    {},
+                    {},
+                    [](const QString &dir) {
+                        cropmodel::RestoreRunOutputs(
+                            dir + kCeres, cropmodel::ReadRuns(dir + "Sorghum.mdb").back());
+                    },
+                    twoRuns,
+                    {"WINCERES"},
+                    recoverRuns});
+    checkEveryKill(
+        {"Deleting a run",
+         {"Sorghum.mdb:ModelRuns"},
+         {},
+         [](const QString &dir) { cropmodel::DeleteRun(dir + kCeres, dir + "Sorghum.mdb", 1); },
+         twoRuns,
+         {"WINCERES"},
+         recoverRuns});
+}
+
+TEST_F(CrashConsistency, SeasonalAnalysisStore) {
+    checkEveryKill({"Storing a seasonal analysis",
+                    {"Sorghum.mdb:SeasonalAnalysis", "Sorghum.mdb:SeasonalRun"},
+                    {},
+                    [](const QString &dir) {
+                        processing::SeasonalAnalysis a;
+                        a.name = "Crash test";
+                        a.created = "2026-12-01T09:30:00";
+                        a.experiment = "HCHF9601";
+                        a.weather = "3 stored years";
+                        a.treatments = processing::Treatments(
+                            {{processing::SeasonFactor::Irrigation, {"none", "automatic"}}}, {});
+                        for (int t = 0; t < 2; ++t)
+                            for (int year = 1996; year <= 1998; ++year) {
+                                processing::SeasonRecord r;
+                                r.treatment = t;
+                                r.year = year;
+                                r.outcome.simulated = year != 1997;
+                                r.outcome.biomass = 20 + t + year % 10;
+                                r.outcome.message = r.outcome.simulated ? "" : "no maturity";
+                                r.products.balance = 1000.0 * t - year;
+                                a.seasons << r;
+                            }
+                        processing::SaveSeasonalAnalysis(dir + "Sorghum.mdb", a);
                     }});
 }

@@ -9,6 +9,7 @@
 
 #include "support/printing.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -352,6 +353,18 @@ TEST(ExperimentDirectory, ListAndLastExperimentMatchTheWholeFile) {
         for (const ExperimentRecord &r : all)
             listed << ExperimentListLine(r.line1);
         EXPECT_EQ(ReadExperimentList(d.path()), listed);
+        // Read a part at a time, as the experiment window fills its list.
+        for (const int part : {1, 2}) {
+            ExperimentListReader reader(d.path());
+            QStringList parts;
+            while (!reader.atEnd()) {
+                const QStringList got = reader.next(part);
+                ASSERT_LE(got.size(), part);
+                ASSERT_FALSE(got.isEmpty() && !reader.atEnd());
+                parts += got;
+            }
+            EXPECT_EQ(parts, listed) << "parts of " << part;
+        }
         const auto plain = [&](const QString &name) {
             return orError([&] { return checkedPlainName(name, kExperimentFile); });
         };
@@ -423,6 +436,30 @@ TEST(ExperimentDirectory, RememberedLastExperimentIsTheCountedOneUntilTheFileCha
     AppendExperiment(d.path(), FitExperimentFieldsWithCodes(other, "da", "dn").record);
     EXPECT_FALSE(recallFileMemo(d.file(), "last experiment"));
     EXPECT_EQ(InitialConditionsFileName(d.path()), "OTHER.SG5");
+}
+
+// A memo under the file's own stamp that names another experiment (the first)
+// must not make start-up act on that experiment: what it says is checked
+// against the file.
+TEST(ExperimentDirectory, AMemoThatNamesAnotherExperimentIsIgnored) {
+    CeresDir d;
+    d.fill({"01", "03"});
+    QThread::msleep(2100);
+    const std::vector<ExperimentRecord> all = ReadExperiments(d.path());
+    ASSERT_EQ(all.size(), 2u);
+    const QString lastFile = InitialConditionsFileName(d.path());
+    ASSERT_TRUE(recallFileMemo(d.file(), "last experiment"));
+
+    QByteArray forged;
+    QDataStream out(&forged, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    ExperimentRecord first = all.front();
+    ASSERT_TRUE(first.line2.contains(lastFile));
+    first.line2.replace(lastFile, "SBRB9601.SG5");
+    out << true << first.line1 << first.line2 << first.line3;
+    rememberFileMemo(d.file(), "last experiment", stampOf(d.file()), forged);
+    ASSERT_EQ(recallFileMemo(d.file(), "last experiment"), forged);
+    EXPECT_EQ(InitialConditionsFileName(d.path()), lastFile);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "support/printing.h"
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -79,4 +80,37 @@ TEST(ScanModelOutput, ReadsTheFileWhateverItsCaseAndReportsAMissingOne) {
     f.close();
     EXPECT_DOUBLE_EQ(ScanModelOutput(dir, "OUT1.SG").yield, 12.34);
     EXPECT_DOUBLE_EQ(ReadCalculationYield(dir), 1234);
+}
+
+// The one plausibility check of a season: the maturity biomass field must be
+// wholly a finite number within what a crop can grow.
+TEST(SeasonOutputCheck, OnlyAPlausibleMaturityBiomassIsASimulatedSeason) {
+    const struct {
+        const char *field; // g/m2, as in the stage row
+        double biomass;    // t/ha; NaN: not simulated
+        const char *reason;
+    } cases[] = {
+        {"1512", 15.12, ""},          {"0", 0, ""},
+        {"15000", 150, ""},           {"15001", NAN, "beyond"},
+        {"9e99", NAN, "beyond"},      {"-500", NAN, "negative"},
+        {"nan", NAN, "not a number"}, {"inf", NAN, "not a number"},
+        {"abc", NAN, "not a number"}, {"12ab", NAN, "not a number"},
+        {"", NAN, "not a number"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        const QString row = "28 FEB   59  PHYSIOLOGICAL MATURITY  " +
+                            QString(c.field).rightJustified(8) + "   1.60   100      1800";
+        const SeasonOutputCheck check = CheckSeasonOutput({"head", row});
+        EXPECT_TRUE(check.reachedMaturity);
+        EXPECT_EQ(check.simulated, !std::isnan(c.biomass));
+        if (check.simulated)
+            EXPECT_DOUBLE_EQ(check.biomass, c.biomass);
+        else
+            EXPECT_TRUE(check.reason.contains(c.reason)) << check.reason.toStdString();
+    }
+    const SeasonOutputCheck none = CheckSeasonOutput({"no maturity here"});
+    EXPECT_FALSE(none.simulated);
+    EXPECT_FALSE(none.reachedMaturity);
+    EXPECT_TRUE(none.reason.contains("did not reach")) << none.reason.toStdString();
 }

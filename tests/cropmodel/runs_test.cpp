@@ -1,17 +1,26 @@
 // The run history: what a kept run records, where its files go, and how a
 // failed, deleted or damaged run is handled.
 #include "base/textfiles.h"
+#include "cropmodel/experiments.h"
+#include "cropmodel/modelrun.h"
+#include "cropmodel/runfiles.h"
 #include "cropmodel/runs.h"
 #include "cropmodel/runsmodel.h"
 #include "support/fixtures.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+#include <climits>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace zarn::test {
 namespace {
@@ -287,6 +296,220 @@ TEST_F(Runs, ARunThatCannotBeCopiedLeavesNoFolderAndNoRow) {
     EXPECT_EQ(bytesOf(ceres() + "runs"), "in the way");
 }
 
+// A link in the runs folder leads out of the program's folders: deleting a
+// run must remove the link, never what it leads to.
+TEST_F(Runs, DeletingARunRemovesALinkInItsPlaceAsALink) {
+    KeepRun(ceres(), db(), true, "x");
+    QTemporaryDir outside;
+    putBytes(outside.filePath("precious.txt"), "keep me");
+    const QString folder = withoutTrailingSlash(runFolder(ceres(), 1));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QFile::link(outside.path(), folder));
+
+    DeleteRun(ceres(), db(), 1);
+    EXPECT_EQ(bytesOf(outside.filePath("precious.txt")), "keep me");
+    EXPECT_FALSE(QFileInfo(folder).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(ReadRuns(db()).empty());
+}
+
+// Links planted where a run is about to be kept (its temporary name, its
+// number) must not receive the experiment's files.
+TEST_F(Runs, KeepingARunWritesThroughNoPlantedLink) {
+    const QStringList plantedNames = {QString(".part-%1-1").arg(QCoreApplication::applicationPid()),
+                                      "0001"};
+    for (const QString &planted : plantedNames) {
+        SCOPED_TRACE(planted.toStdString());
+        TempBundle bundle;
+        QTemporaryDir outside;
+        QDir().mkpath(bundle.ceresPath() + "runs");
+        ASSERT_TRUE(QFile::link(outside.path(), bundle.ceresPath() + "runs/" + planted));
+        const RunRecord run = KeepRun(bundle.ceresPath(), bundle.file("Sorghum.mdb"), true, "x");
+        EXPECT_TRUE(
+            QDir(outside.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        EXPECT_TRUE(QFileInfo(runFolder(bundle.ceresPath(), run.number) + "RUN.TXT").isFile());
+        EXPECT_FALSE(
+            QFileInfo(withoutTrailingSlash(runFolder(bundle.ceresPath(), run.number))).isSymLink());
+    }
+}
+
+TEST_F(Runs, RunNumbersThatAreUsedUpAreRefusedNotWrapped) {
+    KeepRun(ceres(), db(), true, "x");
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "runs-high");
+        c.setDatabaseName(db());
+        ASSERT_TRUE(c.open());
+        QSqlQuery q(c);
+        ASSERT_TRUE(q.exec("UPDATE ModelRuns SET RunNumber = 2147483647"));
+        c.close();
+    }
+    QSqlDatabase::removeDatabase("runs-high");
+    try {
+        KeepRun(ceres(), db(), true, "x");
+        FAIL() << "kept";
+    } catch (const UserError &e) {
+        EXPECT_TRUE(e.text().contains("used up")) << e.text().toStdString();
+    }
+    const std::vector<int> numbers = ReadRunNumbers(db());
+    EXPECT_EQ(numbers, std::vector<int>{INT_MAX});
+    EXPECT_EQ(
+        QDir(ceres() + "runs").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList{"0001"});
+}
+
+// An output whose season at maturity is garbage is kept as a run that
+// simulated nothing, with the reason; a plausible one as a season.
+TEST_F(Runs, AGarbageSeasonIsKeptAsNotSimulatedWithTheReason) {
+    const struct {
+        const char *biomass; // the field, g/m2
+        const char *reason;  // empty: simulated
+    } cases[] = {
+        {"1512", ""},
+        {"nan", "not a number"},
+        {"inf", "not a number"},
+        {"abc", "not a number"},
+        {"-500", "negative"},
+        {"9e99", "beyond"},
+    };
+    int number = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.biomass);
+        const QString row = "28 FEB   59  PHYSIOLOGICAL MATURITY  " +
+                            QString(c.biomass).rightJustified(8) + "   1.60   100      1800";
+        writeLinesAt(ceres() + "OUT1.SG", {"         Planting date   : 1996-11-20", row});
+        for (int k = 2; k <= 5; ++k)
+            putBytes(ceres() + QString("OUT%1.SG").arg(k), "x");
+        const RunRecord run = KeepRun(ceres(), db(), false, "ended normally");
+        ++number;
+        const RunRecord stored = ReadRunPage(db(), number, 1).front();
+        if (*c.reason == 0) {
+            EXPECT_FALSE(stored.failed);
+            EXPECT_DOUBLE_EQ(stored.summary.biomass, 15.12);
+        } else {
+            EXPECT_TRUE(stored.failed);
+            EXPECT_TRUE(std::isnan(stored.summary.biomass));
+            EXPECT_TRUE(stored.message.contains(c.reason)) << stored.message.toStdString();
+            EXPECT_THROW(RestoreRunOutputs(ceres(), run), UserError);
+        }
+    }
+}
+
+// A restore that cannot stage every output, or whose run folder holds a
+// link, changes no output and names the run.
+TEST_F(Runs, ARestoreChangesAllOutputsOrNone) {
+    for (int k = 1; k <= 5; ++k)
+        putBytes(ceres() + QString("OUT%1.SG").arg(k), QByteArray("kept ") + char('0' + k));
+    const RunRecord kept = KeepRun(ceres(), db(), false, "ended normally");
+    for (int k = 1; k <= 5; ++k)
+        putBytes(ceres() + QString("OUT%1.SG").arg(k), QByteArray("now ") + char('0' + k));
+    const auto unchanged = [&] {
+        for (int k = 1; k <= 5; ++k)
+            EXPECT_EQ(bytesOf(ceres() + QString("OUT%1.SG").arg(k)),
+                      QByteArray("now ") + char('0' + k));
+    };
+
+    // OUT4.SG cannot be staged: something is in its way.
+    QDir().mkpath(ceres() + ".restore-OUT4.SG");
+    try {
+        RestoreRunOutputs(ceres(), kept);
+        FAIL() << "restored";
+    } catch (const UserError &e) {
+        EXPECT_TRUE(e.text().contains("Run 1")) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains("left as they were")) << e.text().toStdString();
+    }
+    unchanged();
+    EXPECT_TRUE(QDir(ceres()).entryList({".restore-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    QDir(ceres() + ".restore-OUT4.SG").removeRecursively();
+
+    // A copy replaced by a link of the same size to a file outside.
+    QTemporaryDir outside;
+    putBytes(outside.filePath("secret"), "stolen");
+    const QString copy = runFolder(ceres(), 1) + "OUT2.SG";
+    QFile::remove(copy);
+    ASSERT_TRUE(QFile::link(outside.filePath("secret"), copy));
+    EXPECT_EQ(runFolderState(ceres(), kept), RunFolderState::Missing);
+    EXPECT_THROW(RestoreRunOutputs(ceres(), kept), UserError);
+    unchanged();
+}
+
+// What a killed program leaves in the run history is mended at the next
+// start: cut-short keeps removed (unless their program still runs), complete
+// folders adopted, cut-short deletes finished or undone, a committed restore
+// carried through.
+TEST_F(Runs, TheNextStartMendsWhatAKilledProgramLeft) {
+    for (int k = 1; k <= 5; ++k)
+        putBytes(ceres() + QString("OUT%1.SG").arg(k), QByteArray("out ") + char('0' + k));
+    KeepRun(ceres(), db(), false, "ended normally");                           // 1
+    KeepRun(ceres(), db(), true, "x");                                         // 2
+    const RunRecord adopted = KeepRun(ceres(), db(), false, "ended normally"); // 3
+    KeepRun(ceres(), db(), true, "x");                                         // 4
+
+    const pid_t dead = fork();
+    if (dead == 0)
+        _exit(0);
+    waitpid(dead, nullptr, 0);
+    const QString runs = ceres() + "runs/";
+    QDir().mkpath(runs + QString(".part-%1-9-abcdef").arg(dead));
+    putBytes(runs + QString(".part-%1-9-abcdef/OUT1.SG").arg(dead), "half");
+    const QString alive = QString(".part-%1-8-abcdef").arg(getppid());
+    QDir().mkpath(runs + alive);
+    // Run 3 lost its row, run 2 was being deleted (row gone), run 4 was being
+    // deleted (row still there).
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "runs-cut");
+        c.setDatabaseName(db());
+        ASSERT_TRUE(c.open());
+        QSqlQuery q(c);
+        ASSERT_TRUE(q.exec("DELETE FROM ModelRuns WHERE RunNumber IN (2, 3)"));
+        c.close();
+    }
+    QSqlDatabase::removeDatabase("runs-cut");
+    ASSERT_TRUE(QDir().rename(runs + "0002", runs + ".deleting-0002"));
+    ASSERT_TRUE(QDir().rename(runs + "0004", runs + ".deleting-0004"));
+    // A restore of run 1 committed with OUT2.SG still to rename, and the
+    // staged file of a restore that was never committed.
+    putBytes(ceres() + ".restore-OUT2.SG", "restored 2");
+    writeLinesAt(ceres() + ".restore-outputs", {".restore-OUT2.SG\tOUT2.SG"});
+
+    const RunRecovery done = RecoverRunHistory(ceres(), db());
+    EXPECT_EQ(done.partsRemoved, 1);
+    EXPECT_EQ(done.adopted, 1);
+    EXPECT_EQ(done.deletesCompleted, 1);
+    EXPECT_EQ(done.deletesUndone, 1);
+    EXPECT_EQ(done.restoresCompleted, 1);
+    EXPECT_EQ(QDir(runs).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{".part-" + alive.mid(6), "0001", "0003", "0004"}));
+    EXPECT_EQ(bytesOf(ceres() + "OUT2.SG"), "restored 2");
+    EXPECT_FALSE(QFileInfo::exists(ceres() + ".restore-outputs"));
+    const std::vector<RunRecord> rows = ReadRuns(db());
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].number, 3);
+    EXPECT_EQ(runRowTexts(rows[1], false), runRowTexts(adopted, false));
+    EXPECT_EQ(runFolderState(ceres(), rows[1]), RunFolderState::Complete);
+
+    // Staged outputs without a journal are an uncommitted restore: removed.
+    putBytes(ceres() + ".restore-OUT3.SG", "never committed");
+    RecoverRunHistory(ceres(), db());
+    EXPECT_FALSE(QFileInfo::exists(ceres() + ".restore-OUT3.SG"));
+    EXPECT_EQ(bytesOf(ceres() + "OUT3.SG"), "out 3");
+}
+
+// A FIFO or an oversized file in the place of a run record is not read (a
+// FIFO would block the window for ever).
+TEST_F(Runs, ARecordThatIsAFifoOrTooLargeShowsTheRunAsMissing) {
+    const RunRecord run = KeepRun(ceres(), db(), true, "x");
+    const QString record = runFolder(ceres(), 1) + "RUN.TXT";
+    QFile::remove(record);
+    ASSERT_EQ(mkfifo(QFile::encodeName(record).constData(), 0600), 0);
+    EXPECT_EQ(runFolderState(ceres(), run), RunFolderState::Missing);
+    QFile::remove(record);
+    QFile big(record);
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(qint64(2) << 20));
+    big.close();
+    EXPECT_EQ(runFolderState(ceres(), run), RunFolderState::Missing);
+}
+
 TEST(RunSummaryReading, StageDatesFollowThePlantingYearAcrossTheYearEnd) {
     const QStringList lines = {
         "         Experiment      : xxyy9601 Over the year end",
@@ -320,6 +543,131 @@ TEST(RunSummaryReading, StageDatesFollowThePlantingYearAcrossTheYearEnd) {
     const RunSummary none = ReadRunSummary({"garbage", ":", "12 XX", "From To RAIN TRANSP", "1 2"});
     EXPECT_TRUE(std::isnan(none.biomass));
     EXPECT_FALSE(none.maturityDate.isValid());
+}
+
+// Blanks file fields of the last experiment of SGEXP.DIR: line 1 holds File 2,
+// line 2 File 4 to File 9.
+void blankExperimentFiles(const QString &ceres,
+                          std::initializer_list<cropfiles::experiment::Line2Field> line2,
+                          bool file2) {
+    namespace x = cropfiles::experiment;
+    ExperimentRecord e = ReadExperiments(ceres).back();
+    const auto blank = [](QString &line, int start, int width) {
+        line = line.leftJustified(start - 1 + width, u' ');
+        line.replace(start - 1, width, QString(width, u' '));
+    };
+    if (file2)
+        blank(e.line1, cropfiles::start(x::kLine1, x::File2), x::kLine1[x::File2].width);
+    for (const auto field : line2)
+        blank(e.line2, cropfiles::start(x::kLine2, field), x::kLine2[field].width);
+    ReplaceExperiment(ceres, e);
+}
+
+// A blank file field of the experiment is the file of its usual name, as the
+// model reads it, so every user of the list takes the same files; a needed
+// file that cannot be found stops "Run Model" naming it instead of letting the
+// model fall back to a default soil.
+TEST_F(Runs, TheFilesOfARunTakeTheUsualNameForABlankFieldAndNameAMissingOne) {
+    namespace x = cropfiles::experiment;
+    blankExperimentFiles(ceres(), {x::File4, x::File6}, true);
+    const RunFiles files = ListRunFiles(ceres());
+    EXPECT_EQ(files.weather(), "HCHF0408.W96");
+    EXPECT_EQ(files.management(), "CROPMAN.sg8");
+    EXPECT_EQ(files.soil(), "sprofile.sg2");
+    EXPECT_EQ(files.initial(), "HCHF9601.SG5");
+    EXPECT_EQ(files.genetics(), "genetics.sg9");
+    const QStringList present = files.presentNames();
+    ASSERT_FALSE(present.isEmpty());
+    EXPECT_EQ(present.front(), "SGEXP.DIR");
+    for (const char *name : {"CROPMAN.sg8", "sprofile.sg2", "genetics.sg9", "HCHF9601.SG5"})
+        EXPECT_TRUE(present.contains(name)) << name;
+    EXPECT_NO_THROW(CheckRunFiles(files));
+
+    ASSERT_TRUE(QFile::remove(ceres() + "sprofile.sg2"));
+    EXPECT_EQ(ListRunFiles(ceres()).missing().size(), 1u);
+    SharedState state;
+    state.gSystemPath = m_bundle.path();
+    state.gCeresPath = ceres();
+    putBytes(ceres() + "OUT1.SG", "an earlier run");
+    try {
+        runCropModel(state);
+        FAIL() << "the model ran without its soil profile";
+    } catch (const UserError &e) {
+        EXPECT_EQ(e.title(), kRunErrorTitle);
+        EXPECT_TRUE(e.text().contains("sprofile.sg2")) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains("File 4")) << e.text().toStdString();
+    }
+    EXPECT_EQ(state.gCeresRunCount, 0);
+    EXPECT_EQ(bytesOf(ceres() + "OUT1.SG"), "an earlier run"); // the model was not started
+}
+
+// The runs table and its CSV show each quantity at its precision, and the
+// run's title says what the run used, whatever the experiment's title says.
+TEST(RunTexts, NumbersAtTheirPrecisionAndATitleFromTheRunItself) {
+    RunRecord run;
+    run.number = 3;
+    RunSummary &s = run.summary;
+    s.experimentTitle = "Highfield spring sowing, auto irrigation";
+    s.variety = "1 Amberstalk";
+    s.irrigation = "1 None";
+    s.sowingDate = QDate(1996, 4, 16);
+    s.biomass = 8.780000000000001;
+    s.seasonDays = 131.00000000000003;
+    s.rain = 414.90000000000003;
+    s.irrigationMm = 0.30000000000000004;
+    s.waterUse = 378.80000000000007;
+    const struct {
+        int column;
+        const char *text;
+    } cases[] = {
+        {5, "Amberstalk, rainfed, sown 1996-04-16"},
+        {10, "8.78"},
+        {13, "131"},
+        {14, "414.9"},
+        {15, "0.3"},
+        {16, "378.8"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.column);
+        EXPECT_EQ(runCellText(run, c.column, false), c.text);
+    }
+    s.irrigation = "3 Automatic";
+    EXPECT_EQ(runTitle(s), "Amberstalk, automatic irrigation, sown 1996-04-16");
+    RunSummary titleOnly;
+    titleOnly.experimentTitle = "Only a title";
+    EXPECT_EQ(runTitle(titleOnly), "Only a title");
+}
+
+// A run's label takes at most its width: a longer one is refused naming the
+// width and the old label stays; texts stored longer by other means are read
+// at their widths, so they never flood the runs window.
+TEST_F(Runs, RunTextsKeepTheirWidths) {
+    KeepRun(ceres(), db(), true, "first");
+    RenameRun(db(), 1, QString(kRunLabelWidth, u'l'));
+    try {
+        RenameRun(db(), 1, QString(kRunLabelWidth + 1, u'm'));
+        ADD_FAILURE() << "a label longer than its width was stored";
+    } catch (const UserError &e) {
+        EXPECT_TRUE(e.text().contains(QString::number(kRunLabelWidth))) << e.text().toStdString();
+    }
+    EXPECT_EQ(ReadRuns(db())[0].label, QString(kRunLabelWidth, u'l'));
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "runs-long");
+        c.setDatabaseName(db());
+        ASSERT_TRUE(c.open());
+        QSqlQuery q(c);
+        q.prepare("UPDATE ModelRuns SET Label = ?, Experiment = ?, Title = ?");
+        const QString huge(1 << 20, u'x');
+        q.addBindValue(huge);
+        q.addBindValue(huge);
+        q.addBindValue(huge);
+        ASSERT_TRUE(q.exec());
+    }
+    QSqlDatabase::removeDatabase("runs-long");
+    const RunRecord run = ReadRuns(db())[0];
+    EXPECT_EQ(run.label.size(), kRunLabelWidth);
+    EXPECT_EQ(run.summary.experimentCode.size(), kRunCodeWidth);
+    EXPECT_EQ(run.summary.experimentTitle.size(), kRunTitleWidth);
 }
 
 } // namespace

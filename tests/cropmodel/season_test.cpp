@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace zarn::test {
 namespace {
@@ -138,6 +139,9 @@ TEST(ObservedData, ABadFileIsRefusedNamingItsLineAndColumn) {
         {"date,LAI\n\"1996-05-01\nmore,1\n", "line 2, column 1"},
         {"date,LAI\n1996-05-01,\"1\"x\n", "line 2, column 2"},
         {"date,LAI\n1996-05-01,nan\n", "line 2, column 2"},
+        // A day observed twice would count as two pairs in the statistics.
+        {"date,LAI\n1996-05-01,1\n1996-05-02,2\n1996-05-01,3\n", "line 4, column 1"},
+        {"dap,LAI\n10,1\n10,1.2\n", "line 3, column 1"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.content);
@@ -153,6 +157,73 @@ TEST(ObservedData, ABadFileIsRefusedNamingItsLineAndColumn) {
         }
     }
     EXPECT_THROW(ReadObservedData(dir.filePath("none.csv")), UserError);
+}
+
+// An observed-data file is read only when it is a regular file within its
+// stated size; a FIFO would block for ever, a huge file fill the memory.
+TEST(ObservedData, AFifoOrAnOversizedFileIsRefusedAtOnce) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo.csv");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString huge = dir.filePath("huge.csv");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(kObservedLimit + 1)); // sparse: costs no disk
+    }
+    const struct {
+        QString path;
+        const char *why;
+    } cases[] = {{fifo, "not a regular file"}, {huge, "at most"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        try {
+            ReadObservedData(c.path);
+            ADD_FAILURE() << "read";
+        } catch (const UserError &e) {
+            EXPECT_EQ(e.title(), kObservedErrorTitle);
+            EXPECT_TRUE(e.text().contains(c.why)) << e.text().toStdString();
+        }
+    }
+}
+
+// A large file is read with progress that only grows to its end, can be
+// stopped, and pairs every observation with the run's day.
+TEST(ObservedData, ALargeFileIsReadWithProgressAndCanBeStopped) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("obs.csv");
+    QByteArray csv = "dap,LAI\n";
+    SeasonVariable lai{"LAI", "m2/m2", "OUT2.SG", {}};
+    for (int day = 0; day < 200; ++day)
+        lai.points.push_back({QDate(), day, day * 0.01});
+    constexpr int kRows = 100000;
+    for (int r = 0; r < kRows; ++r)
+        csv += QByteArray::number(r) + ',' + QByteArray::number(r * 0.01) + '\n';
+    putBytes(path, csv);
+
+    qint64 last = -1, total = 0;
+    int reports = 0;
+    const ObservedData data = ReadObservedData(path, [&](qint64 done, qint64 all) {
+        EXPECT_GE(done, last);
+        last = done;
+        total = all;
+        ++reports;
+        return true;
+    });
+    EXPECT_EQ(last, total);
+    EXPECT_GT(reports, 3);
+    ASSERT_EQ(data.rows.size(), std::size_t(kRows));
+    const FitStatistics fit = CompareWithObserved(lai, data, "LAI");
+    EXPECT_EQ(fit.n, 200); // the days 0-199 both series have
+    EXPECT_NEAR(fit.rmse, 0, 1e-9);
+
+    int calls = 0;
+    try {
+        ReadObservedData(path, [&](qint64, qint64) { return ++calls < 3; });
+        ADD_FAILURE() << "not stopped";
+    } catch (const UserError &e) {
+        EXPECT_TRUE(e.text().contains("stopped")) << e.text().toStdString();
+    }
 }
 
 // The exported season table reads back with Python's csv module exactly as

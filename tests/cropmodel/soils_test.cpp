@@ -259,3 +259,34 @@ TEST(SoilHeaders, HeadersAndTheirNumbers) {
     EXPECT_EQ(SoilHeaders(test::TempBundle().path()).size(), 4);
     EXPECT_THROW(SoilHeaders(QStringLiteral("/nonexistent/")), UserError);
 }
+
+// Every reader of a catalogue header takes its name from the same columns: a
+// name that starts in column 16 (right after the pedon code) keeps its first
+// letter in the crop-management window, in Soils.mdb and in sprofile.sg2.
+TEST(SoilCatalogue, EveryReaderTakesTheHeaderNameFromTheSameColumns) {
+    const struct {
+        const char *header;
+        const char *pedon;
+        const char *name;
+    } cases[] = {
+        {"  7PEDONCODE123Sandy loam", "PEDONCODE123", "Sandy loam"},
+        {"  7SHORT0007   Sandy loam", "SHORT0007   ", "Sandy loam"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.header);
+        const QStringList lines = {
+            c.header, "  0.13  6.0   0.40   76.0  10.5   6.5 1.0 .1320E-02 120.00  6.68  0.03 0.85",
+            "     5 0.100  0.290  0.430  0.200  1.000  1.32  1.35  1.5  4.0  6.5  0.0", " -001."};
+        EXPECT_EQ(FindCatalogueSoilInLines(lines, 7).name, c.name);
+        const std::vector<SoilProfile> parsed = ParseSoilCatalogue(lines);
+        ASSERT_EQ(parsed.size(), 1u);
+        EXPECT_EQ(parsed[0].pedon, c.pedon);
+        EXPECT_EQ(parsed[0].taxon, c.name);
+
+        test::TempBundle bundle;
+        putBytes(bundle.file("sprofile.tot"), joinLines(lines));
+        ASSERT_EQ(LoadSoilCatalogue(bundle.path()), 1);
+        EXPECT_EQ(SoilProfileLines(bundle.path(), 7).value(0),
+                  QString(" 7 %1 %2").arg(c.pedon, c.name));
+    }
+}

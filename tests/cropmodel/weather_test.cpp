@@ -492,8 +492,8 @@ TEST(StationImport, GapsAreFilledOnlyUpToTheLimitAskedFor) {
         EXPECT_EQ(r.report.filter("1996-01-12 (day 12) has 22 of 24 hours").size(),
                   c.fill >= 2 ? 0 : 1);
         EXPECT_EQ(readLinesAt(r.reportPath), r.report);
-        if (c.fill >= 1) { // 13:00 is 16 degC and 0.75 mm: the day's rain is 2.25
-            EXPECT_EQ(w.rows().at({96, 11}), (WeatherRow{"021.60", "017.0", "015.0", "002.3"}));
+        if (c.fill >= 1) { // 13:00 is 16 degC and no rain: the day's rain stays 1.5
+            EXPECT_EQ(w.rows().at({96, 11}), (WeatherRow{"021.60", "017.0", "015.0", "001.5"}));
         }
     }
 }
@@ -528,7 +528,10 @@ TEST(StationImport, TheQualityReportNamesEveryFlawByItsLine) {
     options.latitude = 51.55;
     const WeatherImportResult r = ImportStationFile(file, w.db(), "HC", "HF", 97, false, options);
     EXPECT_EQ(r.daysComplete, 29); // day 66 keeps its two-hour gap
-    EXPECT_EQ(r.hoursFilled, 1);
+    // The hours out of physical bounds are left out and filled like gaps: the
+    // 75 degC never reaches the table.
+    EXPECT_EQ(r.hoursFilled, 3);
+    EXPECT_LT(w.rows().at({97, 67}).maximum.toDouble(), 60);
     EXPECT_TRUE(r.report.contains("Period: 1997-03-01 (day 60) to 1997-03-30 (day 89), 30 days "
                                   "in the file"));
 
@@ -539,9 +542,15 @@ TEST(StationImport, TheQualityReportNamesEveryFlawByItsLine) {
         int count;
     } flaws[] = {
         {"1997-03-06 13:00 is missing; filled", "    65 1997  1400", 1},
-        {"1997-03-07 05:00 is missing; not filled (a gap of 2 hours)", "    66 1997   700", 1},
+        {"1997-03-07 05:00 to 1997-03-07 06:00 are missing (2 hours); not filled (a gap of 2 "
+         "hours, longer than the 1 hour asked for)",
+         "    66 1997   700", 1},
         {"1997-03-07 (day 66) has 22 of 24 hours", "    66 1997     0", 1},
-        {"temperature 75.0 degC at 1997-03-08 14:00 is outside -60 to 60", "    67 1997  1400", 1},
+        {"temperature 75.0 degC at 1997-03-08 14:00 is outside -60 to 60 degC; the hour is left "
+         "out",
+         "    67 1997  1400", 1},
+        {"1997-03-08 14:00 is missing; filled", "    67 1997  1500", 1},
+        {"1997-03-10 12:00 is missing; filled", "    69 1997  1300", 1},
         {"the temperature stays 5.0 degC for 24 hours", "    68 1997     0", 1},
         {"rainfall -2.0 mm at 1997-03-10 12:00 is below 0", "B      69 1997  1200", 1},
         {"the rainfall of 1997-03-11 (day 70), 600.0 mm, is above 500 mm", "    70 1997     0", 1},
@@ -562,7 +571,56 @@ TEST(StationImport, TheQualityReportNamesEveryFlawByItsLine) {
         EXPECT_TRUE(fileLines[line - 1].contains(f.lineHolds)) << fileLines[line - 1].toStdString();
     }
     // Nothing else is flagged: the unflawed days of the generator are plausible.
-    EXPECT_EQ(r.findings, 11) << r.report.join('\n').toStdString();
+    EXPECT_EQ(r.findings, 12) << r.report.join('\n').toStdString();
+}
+
+// A whole day missing from the file is one gap with the hours around it,
+// counted and named once; it is filled only when the limit asked for covers
+// it, from the same hours of the days around it, and rain is never invented.
+TEST(StationImport, AMissingDayIsOneGapFilledOnlyWithinTheLimitAndWithoutRain) {
+    // Day 10 ends at 20:00, day 11 is not in the file, day 12 starts at 03:00:
+    // 3 + 24 + 3 hours. Rain falls at 12:00 of every day in the file.
+    const QByteArray bytes = stationBytes(days({wholeDay(9), wholeDay(10, 20, {2100, 2200, 2300}),
+                                                wholeDay(12, 20, {0, 100, 200}), wholeDay(13)}));
+    const struct {
+        int fill;
+        std::set<int> stored;
+        const char *action;
+    } cases[] = {
+        {0, {9, 13}, "not filled (gap filling not asked for)"},
+        {29, {9, 13}, "not filled (a gap of 30 hours, longer than the 29 hours asked for)"},
+        {30, {9, 10, 11, 12, 13}, "filled from the same hours of the days around it"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fill);
+        WeatherBundle w;
+        StationImportOptions options;
+        options.fillGapsUpTo = c.fill;
+        const WeatherImportResult r = ImportStationFile(w.station("HCHFWS96.W09", bytes), w.db(),
+                                                        "HC", "HF", 96, false, options);
+        EXPECT_EQ(r.hoursMissing, 30);
+        EXPECT_EQ(r.hoursFilled, c.fill >= 30 ? 30 : 0);
+        const QStringList gap =
+            r.report.filter("1996-01-10 21:00 to 1996-01-12 02:00 are missing (30 hours)");
+        ASSERT_EQ(gap.size(), 1) << r.report.join('\n').toStdString();
+        EXPECT_TRUE(gap.first().contains(c.action)) << gap.first().toStdString();
+        EXPECT_TRUE(r.report.filter("no hour after it").isEmpty());
+        EXPECT_TRUE(r.report.filter("no hour before it").isEmpty());
+        EXPECT_TRUE(r.report.filter("Hours missing in the period: 30").size() == 1);
+        std::set<int> stored;
+        for (const auto &[key, row] : w.rows())
+            stored.insert(key.second);
+        EXPECT_EQ(stored, c.stored);
+        if (c.fill >= 30) {
+            // The missing day takes the course of the days around it (20, 21,
+            // 22 degC by hour) and no rain.
+            EXPECT_EQ(w.rows().at({96, 11}), (WeatherRow{"021.60", "022.0", "020.0", "000.0"}));
+            EXPECT_EQ(w.rows().at({96, 10}).rainfall, "001.5");
+            EXPECT_EQ(
+                r.report.filter("filled 1996-01-11 13:00: 250.0 W/m2, 21.0 degC, 0.0 mm").size(),
+                1);
+        }
+    }
 }
 
 TEST(StationImport, TheBundledYearHasNoFindingsAndTheReportSaysSo) {

@@ -2,6 +2,7 @@
 // record of the same type.
 #include "data/equipment.h"
 
+#include "base/usererror.h"
 #include "data/database.h"
 #include "support/fixtures.h"
 
@@ -38,18 +39,45 @@ protected:
     }
 };
 
-TEST_F(EquipmentTest, AppendCutsTextsAndTakesLeadingNumbers) {
+// Texts fill their fields up to the width and a longer one is refused naming
+// the field and its width, with nothing added; numbers take their leading
+// number.
+TEST_F(EquipmentTest, AppendKeepsTextsWithinTheirWidthsAndTakesLeadingNumbers) {
     db::EquipmentEntry e;
-    e.type = QString(30, 'T');
-    e.model = QString(30, 'M');
-    e.manufacturer = QString(40, 'F');
-    e.description = QString(70, 'D');
-    e.capitalCostUnits = QStringLiteral("US$$");
-    e.fuelType = QString(30, 'U');
+    e.type = QString(25, 'T');
+    e.model = QString(25, 'M');
+    e.manufacturer = QString(35, 'F');
+    e.description = QString(60, 'D');
+    e.capitalCostUnits = QStringLiteral("US$");
+    e.fuelType = QString(25, 'U');
     e.power = QStringLiteral("75 kW");
     e.capitalCost = QStringLiteral("not a number");
     e.lifetime = QStringLiteral(" 12.5");
     const int before = records().size();
+    const QStringList stored = records();
+    const struct {
+        QString db::EquipmentEntry::*field;
+        const char *name;
+        int width;
+    } tooLong[] = {
+        {&db::EquipmentEntry::type, "Type", 25},
+        {&db::EquipmentEntry::description, "Description", 60},
+        {&db::EquipmentEntry::capitalCostUnits, "Capital Cost Units", 3},
+    };
+    for (const auto &t : tooLong) {
+        SCOPED_TRACE(t.name);
+        db::EquipmentEntry longer = e;
+        longer.*t.field += u'x';
+        try {
+            db::appendEquipment(file(), longer);
+            ADD_FAILURE() << "stored";
+        } catch (const UserError &err) {
+            EXPECT_TRUE(err.text().contains(t.name)) << err.text().toStdString();
+            EXPECT_TRUE(err.text().contains(QStringLiteral("at most %1 characters").arg(t.width)))
+                << err.text().toStdString();
+        }
+        EXPECT_EQ(records(), stored);
+    }
     const qint64 id = db::appendEquipment(file(), e);
 
     auto d = db::Database::open(file());
@@ -87,9 +115,17 @@ TEST_F(EquipmentTest, EditSaveWritesEveryRecordOfTheTypeAndNoneWithoutMatch) {
     EXPECT_EQ(db::updateEquipmentOfType(file(), entry(QStringLiteral("No Such Machine"))), 0);
     EXPECT_EQ(records(), expected);
 
-    // The name is compared as stored: cut to 25 characters.
+    // A name longer than the field's 25 characters is refused, not cut, and
+    // nothing is written.
     db::appendEquipment(file(), entry(QString(25, 'L')));
-    EXPECT_EQ(db::updateEquipmentOfType(file(), entry(QString(25, 'L') + "onger")), 1);
+    expected = records();
+    try {
+        db::updateEquipmentOfType(file(), entry(QString(25, 'L') + "onger"));
+        ADD_FAILURE() << "a 30-character name was stored";
+    } catch (const UserError &e) {
+        EXPECT_TRUE(e.text().contains("at most 25 characters")) << e.text().toStdString();
+    }
+    EXPECT_EQ(records(), expected);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // The list behind the name drop-downs: one field of a table, read a block at
 // a time, with the texts and the choice a list filled record by record gives.
+#include "base/usererror.h"
 #include "data/listmodel.h"
 #include "data/lookup.h"
-#include "base/usererror.h"
 #include "support/fixtures.h"
 
 #include <QSqlQuery>

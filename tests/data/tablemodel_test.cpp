@@ -96,13 +96,25 @@ TEST_F(TableModelTest, RefusedNumberNamesTheFieldAndStoresNothing) {
     EXPECT_EQ(loads()[0], "Renamed|12.5|" + before[0].section('|', 2));
 }
 
-TEST_F(TableModelTest, TextIsCutToItsWidthAndAnEmptyNumberStoresNull) {
+// A text longer than its field is refused naming the field and its width,
+// never cut without a word; an empty number stores Null.
+TEST_F(TableModelTest, TextLongerThanItsWidthIsRefusedAndAnEmptyNumberStoresNull) {
     TableModel m;
     m.open(file(), QStringLiteral("Equipment"));
+    const QString type = shown(m, 0, "Type");
     m.setData(at(m, 0, "Type"), QStringLiteral("A type name well over twenty-five characters"));
+    try {
+        m.submitRow(0);
+        ADD_FAILURE() << "stored";
+    } catch (const UserError &e) {
+        EXPECT_TRUE(e.text().contains("Type")) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains("at most 25 characters")) << e.text().toStdString();
+    }
+    m.revertRow(0);
+    EXPECT_EQ(shown(m, 0, "Type"), type);
+    EXPECT_EQ(m.textWidth(m.fieldIndex("Type")), 25);
     m.setData(at(m, 0, "PowerRating"), QString());
     m.submitRow(0);
-    EXPECT_EQ(shown(m, 0, "Type"), "A type name well over twe");
     EXPECT_FALSE(m.data(at(m, 0, "PowerRating"), TableModel::ValueRole).isValid());
     EXPECT_EQ(shown(m, 0, "PowerRating"), "");
 }

@@ -185,6 +185,95 @@ TEST_F(DatabaseTest, ReadsLargeTableAcrossFetchBlocks) {
     EXPECT_EQ(back, sum);
 }
 
+// A table far larger than the blocks of rowids a cursor reads at its two
+// ends: every way of reaching a record (first, last, next, previous, a far
+// position, a rowid at either end or in the middle), deletions at the ends
+// and in the middle, and added records give the positions and rowids of the
+// whole table read in rowid order.
+TEST_F(DatabaseTest, PositionsOfALargeTableReadFromItsEnds) {
+    QStringList sql{QStringLiteral("CREATE TABLE Big (N INTEGER, Name TEXT)"),
+                    QStringLiteral("CREATE INDEX BigName ON Big (Name)")};
+    // 12,000 rows with gaps in their rowids; the index orders them otherwise.
+    QStringList values;
+    for (int i = 0; i < 12000; ++i)
+        values << QStringLiteral("(%1, %2, 'n%3')").arg(3 * i + (i % 3)).arg(i).arg(11999 - i);
+    sql << QStringLiteral("INSERT INTO Big (rowid, N, Name) VALUES ") +
+               values.join(QLatin1Char(','));
+    runSql(path, sql);
+    std::vector<qint64> ids; // the table order, read whole
+    for (int i = 0; i < 12000; ++i)
+        ids.push_back(3 * i + (i % 3));
+
+    Database db = Database::open(path);
+    auto expectOrder = [&](Cursor &c) {
+        ASSERT_EQ(c.recordCount(), int(ids.size()));
+        for (const int i : {0, 1, 1023, 1024, 5000, int(ids.size()) - 1025, int(ids.size()) - 1}) {
+            EXPECT_EQ(c.rowidAt(i), ids[size_t(i)]) << i;
+            EXPECT_EQ(c.positionOf(ids[size_t(i)]), i) << i;
+        }
+        EXPECT_EQ(c.positionOf(ids[1] + 1), -1);
+    };
+    {
+        // From the last record backwards across the blocks, then a far move.
+        Cursor c = db.openTable(QStringLiteral("Big"));
+        c.moveLast();
+        EXPECT_EQ(c.rowid(), ids.back());
+        for (int k = 0; k < 3000; ++k)
+            c.movePrevious();
+        EXPECT_EQ(c.rowid(), ids[ids.size() - 3001]);
+        EXPECT_EQ(c.integer(QStringLiteral("N")), qint64(ids.size()) - 3001);
+        c.moveTo(6000);
+        EXPECT_EQ(c.rowid(), ids[6000]);
+        expectOrder(c);
+    }
+    {
+        // Positions asked for first, at both ends and in the middle.
+        Cursor c = db.openTable(QStringLiteral("Big"));
+        EXPECT_EQ(c.positionOf(ids[11990]), 11990);
+        EXPECT_EQ(c.positionOf(ids[5]), 5);
+        EXPECT_EQ(c.positionOf(ids[7000]), 7000);
+        expectOrder(c);
+    }
+    {
+        // Walking forward through the whole table.
+        Cursor c = db.openTable(QStringLiteral("Big"));
+        qint64 walked = 0;
+        for (; !c.eof(); c.moveNext())
+            EXPECT_EQ(c.rowid(), ids[size_t(walked++)]);
+        EXPECT_EQ(walked, qint64(ids.size()));
+        c.moveFirst();
+        EXPECT_EQ(c.firstTextMatch(1, QStringLiteral("n5")), 11994);
+    }
+    {
+        // Deleting near the end, near the start and in the middle, then adding.
+        Cursor c = db.openTable(QStringLiteral("Big"));
+        for (const int at : {11998, 3, 6000}) {
+            c.moveTo(at);
+            c.deleteCurrent();
+            ids.erase(ids.begin() + at);
+            c.moveNext();
+            EXPECT_EQ(c.rowid(), ids[size_t(at)]);
+        }
+        c.addNew();
+        c.setValue(QStringLiteral("N"), -1);
+        c.update();
+        ids.push_back(ids.back() + 1);
+        EXPECT_EQ(c.rowid(), ids.back());
+        EXPECT_EQ(c.position(), int(ids.size()) - 1);
+        expectOrder(c);
+    }
+    {
+        // Records added on the same cursor, before anything else is read.
+        Cursor c = db.openTable(QStringLiteral("Big"));
+        c.addNew();
+        c.setValue(QStringLiteral("N"), -2);
+        c.update();
+        ids.push_back(ids.back() + 1);
+        EXPECT_EQ(c.position(), int(ids.size()) - 1);
+        expectOrder(c);
+    }
+}
+
 TEST_F(DatabaseTest, FieldNamesInAnyCaseAndWithBlanks) {
     Cursor c = Database::open(path).openTable(QStringLiteral("items"));
     EXPECT_EQ(c.table(), QStringLiteral("Items"));
@@ -231,7 +320,7 @@ TEST_F(DatabaseTest, ValuesAreCheckedAgainstTheDeclaredType) {
         {"Flag", 0, false},
         {"Flag", true, true},
         {"Flag", QStringLiteral("maybe"), QVariant()},
-        {"Postal Code", QStringLiteral("ABCDEFGHIJKLMN"), QStringLiteral("ABCDEFGHIJ")},
+        {"Postal Code", QStringLiteral("ABCDEFGHIJKLMN"), QVariant()}, // longer than its 10
         {"Name", 3.25, QStringLiteral("3.25")},
     };
     for (const Case &k : cases) {
@@ -288,11 +377,12 @@ TEST_F(DatabaseTest, MissingFileTableFieldAndIndexAreReportedAndNothingChanges) 
     EXPECT_EQ(dump(path, QStringLiteral("Items")), before);
 }
 
-// A text is never longer than its field: not when stored through the layer,
-// and not when read, whatever another program stored. A text field declared
+// A text is never longer than its field: one stored through the layer is
+// refused (naming the field and its width) rather than cut without a word,
+// and one another program stored is cut when read. A text field declared
 // without a width holds at most kLongestText characters; a huge text (1 MB)
 // must neither be stored nor reach a window.
-TEST_F(DatabaseTest, TextsAreCutToTheirFieldWidthWhenWrittenAndRead) {
+TEST_F(DatabaseTest, TextsLongerThanTheirFieldAreRefusedWhenWrittenAndCutWhenRead) {
     const QString huge(1 << 20, u'x');
     runSql(path, {QStringLiteral("UPDATE Items SET Name = '%1', \"Postal Code\" = '%1', "
                                  "Amount = '%1' WHERE rowid = 2")
@@ -306,14 +396,32 @@ TEST_F(DatabaseTest, TextsAreCutToTheirFieldWidthWhenWrittenAndRead) {
     EXPECT_EQ(c.value(QStringLiteral("Amount")).toString().size(), kLongestText);
 
     c.moveNext();
+    const QStringList before = dump(path, QStringLiteral("Items"));
+    const struct {
+        const char *field;
+        int width;
+        qsizetype length;
+    } cases[] = {{"Name", kLongestText, 1 << 20}, {"Postal Code", 10, 11}};
+    for (const auto &w : cases) {
+        SCOPED_TRACE(w.field);
+        c.edit();
+        try {
+            c.setValue(QString::fromLatin1(w.field), QString(w.length, u'y'));
+            c.update();
+            ADD_FAILURE() << "stored";
+        } catch (const UserError &e) {
+            EXPECT_TRUE(e.text().contains(QString::fromLatin1(w.field))) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(QStringLiteral("at most %1 characters").arg(w.width)))
+                << e.text().toStdString();
+            EXPECT_LT(e.text().size(), 400);
+        }
+        c.cancelUpdate();
+    }
+    EXPECT_EQ(dump(path, QStringLiteral("Items")), before);
     c.edit();
-    c.setValue(QStringLiteral("Name"), huge);
-    c.setValue(QStringLiteral("e-mail"), huge);
+    c.setValue(QStringLiteral("Postal Code"), QString(10, u'z'));
     c.update();
-    const QStringList rows = dump(path, QStringLiteral("Items"));
-    EXPECT_LT(rows[1].size(), 2 * kLongestText + 100);
-    EXPECT_TRUE(rows[1].contains(QString(kLongestText, u'x') + u'|'));
-    EXPECT_FALSE(rows[1].contains(QString(kLongestText + 1, u'x')));
+    EXPECT_EQ(c.text(QStringLiteral("Postal Code")), QString(10, u'z'));
 }
 
 // Another program holding the file: the message says so, that nothing was

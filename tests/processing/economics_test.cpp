@@ -230,6 +230,17 @@ TEST(Economics, BadAmountsAreRefusedNamingTheField) {
             EXPECT_TRUE(e.text().startsWith("The water price")) << e.text().toStdString();
         }
     }
+    // A field with a physical bound refuses what lies beyond it.
+    EXPECT_EQ(ReadAmount("150", "Yield", false, 150), 150);
+    for (const char *text : {"150.01", "1e308"}) {
+        SCOPED_TRACE(text);
+        try {
+            ReadAmount(text, "Yield", false, 150);
+            ADD_FAILURE() << "accepted";
+        } catch (const UserError &e) {
+            EXPECT_TRUE(e.text().startsWith("Yield is out of range")) << e.text().toStdString();
+        }
+    }
     PriceScenario prices;
     prices.nitrogenPrice = std::nan("");
     EXPECT_THROW(CheckPriceScenario(prices), UserError);

@@ -1,6 +1,8 @@
 #include "base/csvfile.h"
 #include "base/textfiles.h"
 #include "base/usererror.h"
+#include "cropfiles/layouts.h"
+#include "cropmodel/experiments.h"
 #include "cropmodel/weather.h"
 #include "data/database.h"
 #include "processing/calculation.h"
@@ -95,6 +97,8 @@ TEST(SeasonalAnalysis, TreatmentsAreEveryCombinationWithCheckedValues) {
         {{SeasonFactor::SowingDay, {"367"}}, "\"367\""},
         {{SeasonFactor::SowingDay, {"1oo"}}, "\"1oo\""},
         {{SeasonFactor::Density, {"-6"}}, "\"-6\""},
+        {{SeasonFactor::Density, {"0.00001"}}, "\"0.00001\""},
+        {{SeasonFactor::Density, {"1e-320"}}, "\"1e-320\""},
         {{SeasonFactor::Irrigation, {"sometimes"}}, "\"sometimes\""},
         {{SeasonFactor::Variety, {"Tall Fescue"}}, "\"Tall Fescue\""},
         {{SeasonFactor::SowingDay, {"100", "100"}}, "given twice"},
@@ -112,6 +116,63 @@ TEST(SeasonalAnalysis, TreatmentsAreEveryCombinationWithCheckedValues) {
     EXPECT_THROW(
         Treatments({{SeasonFactor::Density, {"6"}}, {SeasonFactor::Density, {"12"}}}, kVarieties),
         UserError);
+}
+
+// A season whose output is garbage (a maturity biomass that is no number, is
+// negative or beyond any crop) is not simulated, with the reason: it must
+// never be carried through the chain as a harvest.
+TEST(SeasonalAnalysis, AGarbageOutputIsNotASimulatedSeason) {
+    QTemporaryDir dir;
+    const QString scratch = dir.path() + "/";
+    const struct {
+        const char *biomass;
+        const char *reason;
+    } cases[] = {{"nan", "not a number"},
+                 {"abc", "not a number"},
+                 {"-500", "negative"},
+                 {"9e99", "beyond"},
+                 {"1512", ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.biomass);
+        writeLinesAt(scratch + "OUT1.SG",
+                     {"         Planting date   : 1996-04-09",
+                      "28 AUG  241  PHYSIOLOGICAL MATURITY  " +
+                          QString(c.biomass).rightJustified(8) + "   1.60   100      1800"});
+        const SeasonOutcome o = ReadSeasonOutcome(scratch, 1996, 1996, 0, false, "");
+        EXPECT_EQ(o.simulated, *c.reason == 0);
+        if (o.simulated)
+            EXPECT_DOUBLE_EQ(o.biomass, 15.12);
+        else
+            EXPECT_TRUE(o.message.contains(c.reason)) << o.message.toStdString();
+    }
+}
+
+// The fields allow millions of combinations: too many are refused at once,
+// naming the factor that makes them too many, before any is built.
+TEST(SeasonalAnalysis, TooManyTreatmentsAreRefusedNamingTheFactor) {
+    QStringList days, densities;
+    for (int d = 1; d <= 366; ++d)
+        days << QString::number(d);
+    for (int k = 1; k <= 5000; ++k)
+        densities << QString::number(0.1 + k * 0.0001, 'f', 4);
+    const struct {
+        QList<FactorLevels> factors;
+        const char *named;
+    } cases[] = {
+        {{{SeasonFactor::Density, densities}}, "Plant density has 5000 values"},
+        {{{SeasonFactor::SowingDay, days}, {SeasonFactor::Density, densities.mid(0, 50)}},
+         "Plant density has 50 values"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.named);
+        try {
+            Treatments(c.factors, kVarieties);
+            FAIL() << "accepted";
+        } catch (const UserError &e) {
+            EXPECT_TRUE(e.text().contains(c.named)) << e.text().toStdString();
+        }
+    }
+    EXPECT_EQ(Treatments({{SeasonFactor::SowingDay, days}}, kVarieties).size(), 366);
 }
 
 TEST(SeasonalAnalysis, SpreadAndBestTreatmentsByHand) {
@@ -286,6 +347,56 @@ TEST(SeasonalAnalysis, ASeasonIsPreparedInAScratchCopyWithItsTreatment) {
 
     EXPECT_EQ(test::bytesOf(ceres + "CROPMAN.sg8"), managementBefore);
     EXPECT_EQ(test::bytesOf(ceres + "HCHF0408.W96"), weatherBefore);
+}
+
+// A season runs the files "Run Model" runs: fields of the experiment left
+// blank are the files of their usual names (the soil profile above all, or
+// the model would run on its default soil), and a needed file that cannot be
+// found stops the analysis naming it.
+TEST(SeasonalAnalysis, ASeasonTakesTheUsualFilesForBlankFieldsAndNamesAMissingOne) {
+    SeasonBundle b;
+    const QString ceres = b.bundle.ceresPath();
+    namespace x = cropfiles::experiment;
+    cropmodel::ExperimentRecord e = cropmodel::ReadExperiments(ceres).back();
+    const auto blank = [](QString &line, int start, int width) {
+        line = line.leftJustified(start - 1 + width, u' ');
+        line.replace(start - 1, width, QString(width, u' '));
+    };
+    blank(e.line1, cropfiles::start(x::kLine1, x::File2), x::kLine1[x::File2].width);
+    for (const auto field : {x::File4, x::File6})
+        blank(e.line2, cropfiles::start(x::kLine2, field), x::kLine2[field].width);
+    cropmodel::ReplaceExperiment(ceres, e);
+
+    const SeasonSetup setup = ReadSeasonSetup(ceres, b.bundle.path());
+    Treatment t;
+    t.sowingDay = 130;
+    t.variety = "Meadow Gold";
+    const SeasonWeather w = MakeSeasonWeather(b.stored, "HF", false, 2, 9);
+    QTemporaryDir scratch;
+    const QString dir = scratch.path() + "/";
+    PrepareSeason(setup, t, w, w.years[0], dir);
+    EXPECT_EQ(test::bytesOf(dir + "sprofile.sg2"), test::bytesOf(ceres + "sprofile.sg2"));
+    EXPECT_EQ(readLines(dir, "CROPMAN.sg8")[1].mid(5, 3), "130");
+    EXPECT_TRUE(readLines(dir, "genetics.sg9")[0].contains("Meadow Gold"));
+
+    ASSERT_TRUE(QFile::remove(ceres + "sprofile.sg2"));
+    try {
+        ReadSeasonSetup(ceres, b.bundle.path());
+        FAIL() << "the analysis would run without the soil profile";
+    } catch (const UserError &err) {
+        EXPECT_TRUE(err.text().contains("sprofile.sg2")) << err.text().toStdString();
+    }
+}
+
+// The experiment's two-digit year is read by the rule the model reads it by,
+// so the seasons' weather is written under the year the model simulates.
+TEST(SeasonalAnalysis, TheExperimentYearIsTheYearTheModelRuns) {
+    SeasonBundle b;
+    const QString ceres = b.bundle.ceresPath();
+    QByteArray sgexp = test::bytesOf(ceres + "SGEXP.DIR");
+    ASSERT_EQ(sgexp.count("hchf9601"), 1);
+    test::putBytes(ceres + "SGEXP.DIR", sgexp.replace("hchf9601", "hchf3501"));
+    EXPECT_EQ(ReadSeasonSetup(ceres, b.bundle.path()).experimentYear, 2035);
 }
 
 TEST(SeasonalAnalysis, WeatherNeedsAWholeStoredYear) {

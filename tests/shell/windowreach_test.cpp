@@ -38,7 +38,8 @@ bool isOwnName(const QString &name, const QSet<QString> &own) {
     if (!name.contains(u'%'))
         return own.contains(name);
     QString pattern = QRegularExpression::escape(name);
-    pattern.replace(QRegularExpression(QStringLiteral(R"re(\\%\d)re")), QStringLiteral(R"re(\d+)re"));
+    pattern.replace(QRegularExpression(QStringLiteral(R"re(\\%\d)re")),
+                    QStringLiteral(R"re(\d+)re"));
     const QRegularExpression re(QRegularExpression::anchoredPattern(pattern));
     for (const QString &n : own)
         if (re.match(n).hasMatch())

@@ -4,11 +4,11 @@
 // the application's readers, for values drawn across each field's width and
 // range (not only the bundled ones). A field that moves on one side only
 // fails here.
+#include "base/textfiles.h"
 #include "cropmodel/experiments.h"
 #include "cropmodel/inputfiles.h"
 #include "cropmodel/modeloutput.h"
 #include "cropmodel/soils.h"
-#include "base/textfiles.h"
 #include "cropmodel/weather.h"
 #include "cropmodel/weathergen.h"
 
@@ -248,7 +248,7 @@ TEST(FileLayouts, InitialConditionsWrittenByTheApplicationAreReadByTheModel) {
             depth = d.whole(1, 500);
         QTemporaryDir dir;
         zarn::writeLines(dir.path() + "/", "INIT.SG5",
-                        app::InitialConditionsLines(d.text(0, 30, " "), depths));
+                         app::InitialConditionsLines(d.text(0, 30, " "), depths));
 
         const auto layers = sim::readInitialConditions(modelRead(dir.path(), "INIT.SG5"));
         ASSERT_EQ(layers.size(), depths.size());
@@ -360,9 +360,10 @@ TEST(FileLayouts, TheModelFindsEveryFileTheApplicationWrites) {
     soil.layers = {{30, 0.1, 0.29, 0.43, 0.2, 1, 1.32, 0, 0, 0, 0, 0}};
     zarn::writeLines(ceres, app::kSoilProfileFile, app::SoilProfileFileLines(soil));
     zarn::writeLines(ceres, "HCHF9601.SG5", app::InitialConditionsLines("HCHF9601", {30}));
-    zarn::writeLines(ceres, "HCHF0101.W96",
-                    {app::WeatherSiteLine("HCHF", 51.55, -0.78),
-                     app::WeatherFileLine("HCHF", QDate(1996, 4, 9), {{}, 19.8, 10.6, 3.6, 10.4})});
+    zarn::writeLines(
+        ceres, "HCHF0101.W96",
+        {app::WeatherSiteLine("HCHF", 51.55, -0.78),
+         app::WeatherFileLine("HCHF", QDate(1996, 4, 9), {{}, 19.8, 10.6, 3.6, 10.4})});
     const app::ScheduleHeader header{"hc", "hf", 1996};
     for (const app::ScheduleKind kind :
          {app::ScheduleKind::Irrigation, app::ScheduleKind::Fertiliser}) {

@@ -14,18 +14,6 @@
 
 namespace zarn {
 
-namespace {
-
-// The file name with `suffix` added when it has no suffix of its own.
-QString withSuffix(const QString &path, const QString &suffix) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    if (path.indexOf(QLatin1Char('.'), slash + 1) >= 0)
-        return path;
-    return path + suffix;
-}
-
-} // namespace
-
 void saveChartImage(QChartView *view, const QString &path) {
     const QSize size = view->size().expandedTo(QSize(200, 150));
     QByteArray bytes;

@@ -30,14 +30,6 @@ namespace zarn {
 
 namespace {
 
-// The file name with `suffix` added when it has no suffix of its own.
-QString withSuffix(const QString &path, const QString &suffix) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    if (path.indexOf(QLatin1Char('.'), slash + 1) >= 0)
-        return path;
-    return path + suffix;
-}
-
 QString suggested(const ReportSource &source, const QString &suffix) {
     QString name = source.suggestName ? source.suggestName() : source.fileName;
     if (name.isEmpty())

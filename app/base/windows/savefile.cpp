@@ -4,6 +4,13 @@
 
 namespace zarn {
 
+QString withSuffix(const QString &path, const QString &suffix) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (path.indexOf(QLatin1Char('.'), slash + 1) >= 0)
+        return path;
+    return path + suffix;
+}
+
 namespace {
 SaveFileChooser g_chooser;
 OpenFileChooser g_openChooser;

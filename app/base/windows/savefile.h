@@ -9,6 +9,9 @@
 
 namespace zarn {
 
+// The file name with `suffix` (".png") added when it has no suffix of its own.
+QString withSuffix(const QString &path, const QString &suffix);
+
 // Returns the chosen path, or an empty text when the user cancelled.
 using SaveFileChooser = std::function<QString(QWidget *parent, const QString &caption,
                                               const QString &suggestedPath, const QString &filter)>;

@@ -66,6 +66,9 @@ void CERESInCropManageForm::load() {
         // The title written last time (columns 13-52 of line 1), so that
         // "OK" does not wipe it.
         const QStringList lines = readLines(s.gCeresPath, cropmodel::kCropManagementReadName);
+        // The year of the experiment's own file, not today's year.
+        if (const std::optional<int> year = cropmodel::CropManagementYear(lines))
+            ui.CERESInCMYearEdit->setText(QString::number(*year));
         const QString title = column(lines.value(0), 13, cropmodel::kTitleWidth);
         int end = int(title.size());
         while (end > 0 && title[end - 1] == u' ')

@@ -7,12 +7,18 @@
 #include "base/windows/windowregistry.h"
 #include "cropmodel/experiments.h"
 
+#include <utility>
+
 namespace zarn {
 
 namespace {
 const QString kNoLineChosenText =
     QStringLiteral("Please choose an experiment in the list first; nothing was opened.");
-}
+// Lines shown when the window opens (more than a screenful), and added at a
+// time after it.
+constexpr int kFirstLines = 200;
+constexpr int kPartLines = 1000;
+} // namespace
 
 CeresInSGEXPForm::CeresInSGEXPForm() {
     ui.setupUi(this);
@@ -20,11 +26,41 @@ CeresInSGEXPForm::CeresInSGEXPForm() {
 }
 
 void CeresInSGEXPForm::load() {
-    guarded(
-        [&] { ui.CeresInSGEXPList->addItems(cropmodel::ReadExperimentList(shared().gCeresPath)); });
+    const bool ok = guarded([&] {
+        m_reading = std::make_unique<cropmodel::ExperimentListReader>(shared().gCeresPath);
+        ui.CeresInSGEXPList->addItems(m_reading->next(kFirstLines));
+    });
+    if (ok && m_reading && !m_reading->atEnd()) {
+        addMoreLater();
+        return;
+    }
+    m_reading.reset();
+    if (!m_pendingCode.isEmpty())
+        showExperiment(std::exchange(m_pendingCode, QString()));
+}
+
+void CeresInSGEXPForm::addMoreLater() {
+    // A posted call runs on a later turn of the event loop than the one that
+    // posts it, so painting and the user's input come between the parts.
+    QMetaObject::invokeMethod(this, &CeresInSGEXPForm::addMore, Qt::QueuedConnection);
+}
+
+void CeresInSGEXPForm::addMore() {
+    if (!m_reading)
+        return; // read again whole meanwhile
+    const bool ok = guarded([&] { ui.CeresInSGEXPList->addItems(m_reading->next(kPartLines)); });
+    if (ok && !m_reading->atEnd()) {
+        addMoreLater();
+        return;
+    }
+    m_reading.reset();
+    if (!m_pendingCode.isEmpty())
+        showExperiment(std::exchange(m_pendingCode, QString()));
 }
 
 void CeresInSGEXPForm::refresh(const QString &code) {
+    m_reading.reset();
+    m_pendingCode.clear();
     const QSignalBlocker block(ui.CeresInSGEXPList);
     ui.CeresInSGEXPList->clear();
     guarded(
@@ -38,7 +74,12 @@ void CeresInSGEXPForm::refresh(const QString &code) {
 void CeresInSGEXPForm::on_CeresInSGEXPList_currentRowChanged(int row) {
     if (row < 0)
         return;
-    showExperiment(ui.CeresInSGEXPList->item(row)->text().left(8));
+    const QString code = ui.CeresInSGEXPList->item(row)->text().left(8);
+    if (m_reading) {
+        m_pendingCode = code; // shown once the whole list is read
+        return;
+    }
+    showExperiment(code);
 }
 
 void CeresInSGEXPForm::showExperiment(const QString &code) {

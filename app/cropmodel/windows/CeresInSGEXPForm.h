@@ -2,7 +2,10 @@
 // The experiment directory window: the experiments of SGEXP.DIR, the
 // files of the chosen one, and the way to create, change or delete one.
 #include "base/windows/zarnwindow.h"
+#include "cropmodel/experiments.h"
 #include "ui_CeresInSGEXPForm.h"
+
+#include <memory>
 
 namespace zarn {
 
@@ -27,6 +30,16 @@ private slots:
 private:
     void request(const QString &mode);
     void showExperiment(const QString &code);
+    // Adds the next part of the list while the rest is still being read.
+    void addMore();
+    void addMoreLater();
+
+    // The list still being read: the first lines are shown when the window
+    // opens, the rest is added a part at a time from the event loop.
+    std::unique_ptr<cropmodel::ExperimentListReader> m_reading;
+    // The experiment to show in the panels once the list is complete (it is
+    // the last one with its code, which only the whole file tells).
+    QString m_pendingCode;
 
     Ui::CeresInSGEXPForm ui;
 };

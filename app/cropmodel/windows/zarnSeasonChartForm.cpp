@@ -15,21 +15,33 @@
 #include <QChart>
 #include <QDateTimeAxis>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QScatterSeries>
+#include <QThread>
+#include <QTimer>
 #include <QValueAxis>
 #include <algorithm>
+#include <atomic>
 #include <set>
+#include <unordered_map>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace zarn {
 
 namespace {
 
 const QString kDefaultVariable = QStringLiteral("LAI");
+// The most observation markers drawn for one variable.
+constexpr qsizetype kMaxObservedMarkers = 2000;
 
 double xOf(const cropmodel::SeasonPoint &p, bool byDate) {
     return byDate ? static_cast<double>(p.date.startOfDay(Qt::UTC).toMSecsSinceEpoch())
@@ -76,6 +88,8 @@ zarnSeasonChartForm::zarnSeasonChartForm() {
     ui.zarnSeasonChartView->setRenderHint(QPainter::Antialiasing);
 
     connect(&m_runs, &cropmodel::RunsModel::tickedChanged, this, [this] {
+        if (m_ticking)
+            return; // the load ticks its runs first and draws once
         fillVariables();
         redraw();
     });
@@ -85,6 +99,17 @@ zarnSeasonChartForm::zarnSeasonChartForm() {
     });
     connect(ui.zarnSeasonChartXAxis, &QComboBox::currentIndexChanged, this,
             &zarnSeasonChartForm::redraw);
+}
+
+zarnSeasonChartForm::~zarnSeasonChartForm() {
+    // The outputs of many runs and their lines take tens of megabytes: freed
+    // here, and handed back to the system rather than kept by the allocator.
+    ui.zarnSeasonChartView->chart()->removeAllSeries();
+    m_plotted.clear();
+    m_outputs.clear();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 void zarnSeasonChartForm::load() {
@@ -99,8 +124,10 @@ void zarnSeasonChartForm::load() {
                 ticks.push_back(r->number);
                 break;
             }
+    m_ticking = true;
     for (int n : ticks)
         m_runs.setTicked(n, true);
+    m_ticking = false;
     fillVariables();
     redraw();
 }
@@ -220,26 +247,39 @@ void zarnSeasonChartForm::redraw() {
         auto *y = new QValueAxis;
         y->setTitleText(title);
         chart->addAxis(y, yAxes.size() % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
-        ranges[unit] = {1e300, -1e300};
         return yAxes[unit] = y;
     };
+    // Every point of every series counts in its unit's range, the first
+    // series of a unit too.
     auto extend = [&](const QString &unit, double xv, double yv) {
         xmin = std::min(xmin, xv);
         xmax = std::max(xmax, xv);
-        auto &r = ranges[unit];
+        auto &r = ranges.try_emplace(unit, 1e300, -1e300).first->second;
         r.first = std::min(r.first, yv);
         r.second = std::max(r.second, yv);
     };
+    // Each unit's axis title names its variables, in the order they are drawn:
+    // made in one pass over the lines, not once per line.
+    std::map<QString, QStringList> namesByUnit;
+    for (const cropmodel::PlotSeries &p : m_plotted) {
+        QStringList &names = namesByUnit[p.variable.unit];
+        if (!names.contains(p.variable.name))
+            names << p.variable.name;
+    }
     auto titleOf = [&](const QString &unit) {
-        QStringList names;
-        for (const cropmodel::PlotSeries &p : m_plotted)
-            if (p.variable.unit == unit && !names.contains(p.variable.name))
-                names << p.variable.name;
-        return unit.isEmpty()
-                   ? names.join(QStringLiteral(", "))
-                   : QStringLiteral("%1 (%2)").arg(names.join(QStringLiteral(", ")), unit);
+        const QString names = namesByUnit[unit].join(QStringLiteral(", "));
+        return unit.isEmpty() ? names : QStringLiteral("%1 (%2)").arg(names, unit);
     };
 
+    // Every series and axis is made and the ranges found first; the axes get
+    // their ranges once, and only then are the series added and attached, so
+    // that no series added changes the ranges of those before it (which drew
+    // every line again for every line added).
+    struct Made {
+        QAbstractSeries *series;
+        QValueAxis *y;
+    };
+    std::vector<Made> made;
     for (const cropmodel::PlotSeries &p : m_plotted) {
         auto *line = new QLineSeries;
         line->setName(p.caption());
@@ -251,9 +291,7 @@ void zarnSeasonChartForm::redraw() {
                 extend(p.variable.unit, points.back().x(), pt.value);
             }
         line->replace(points);
-        chart->addSeries(line);
-        line->attachAxis(x);
-        line->attachAxis(yFor(p.variable.unit, titleOf(p.variable.unit)));
+        made.push_back({line, yFor(p.variable.unit, titleOf(p.variable.unit))});
     }
 
     if (m_observed) {
@@ -268,6 +306,17 @@ void zarnSeasonChartForm::redraw() {
             auto *points = new QScatterSeries;
             points->setName(QStringLiteral("Observed: ") + found->variable.caption());
             points->setMarkerSize(8);
+            // The run's x of each day the observations are keyed by (the
+            // first where a day repeats): one look-up per observation.
+            std::unordered_map<qint64, double> xOfKey;
+            if (byDate != m_observed->byDate)
+                for (const auto &pt : found->variable.points) {
+                    const bool keyed =
+                        m_observed->byDate ? pt.date.isValid() : pt.dap != cropmodel::kNoDap;
+                    if (keyed && hasX(pt, byDate))
+                        xOfKey.emplace(m_observed->byDate ? pt.date.toJulianDay() : pt.dap,
+                                       xOf(pt, byDate));
+                }
             QList<QPointF> xy;
             for (const auto &row : m_observed->rows) {
                 const double v = row.values[static_cast<std::size_t>(col)];
@@ -279,39 +328,61 @@ void zarnSeasonChartForm::redraw() {
                              ? static_cast<double>(row.date.startOfDay(Qt::UTC).toMSecsSinceEpoch())
                              : row.dap;
                 } else {
-                    const auto &pts = found->variable.points;
-                    const auto m = std::find_if(pts.begin(), pts.end(), [&](const auto &pt) {
-                        return m_observed->byDate ? pt.date == row.date : pt.dap == row.dap;
-                    });
-                    if (m == pts.end() || !hasX(*m, byDate))
+                    const auto m =
+                        xOfKey.find(m_observed->byDate ? row.date.toJulianDay() : qint64(row.dap));
+                    if (m == xOfKey.end())
                         continue;
-                    xv = xOf(*m, byDate);
+                    xv = m->second;
                 }
                 xy.append(QPointF(xv, v));
                 extend(found->variable.unit, xv, v);
             }
+            // Each marker is an item of its own to the chart, so repeated
+            // observations are drawn once and a file of very many is thinned
+            // evenly for drawing (the statistics use every observation).
+            std::sort(xy.begin(), xy.end(), [](const QPointF &a, const QPointF &b) {
+                return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y());
+            });
+            xy.erase(std::unique(xy.begin(), xy.end()), xy.end());
+            if (xy.size() > kMaxObservedMarkers) {
+                QList<QPointF> thinned;
+                thinned.reserve(kMaxObservedMarkers);
+                for (qsizetype k = 0; k < kMaxObservedMarkers; ++k)
+                    thinned.append(xy[k * xy.size() / kMaxObservedMarkers]);
+                points->setName(
+                    points->name() +
+                    QStringLiteral(", %1 of %2 drawn").arg(kMaxObservedMarkers).arg(xy.size()));
+                xy = thinned;
+            }
             points->replace(xy);
-            chart->addSeries(points);
-            points->attachAxis(x);
-            points->attachAxis(yFor(found->variable.unit, titleOf(found->variable.unit)));
+            made.push_back({points, yFor(found->variable.unit, titleOf(found->variable.unit))});
         }
     }
 
-    if (xmin <= xmax) {
-        if (byDate)
-            static_cast<QDateTimeAxis *>(x)->setRange(
-                QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(xmin), Qt::UTC),
-                QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(xmax), Qt::UTC));
-        else
-            x->setRange(xmin, xmax > xmin ? xmax : xmin + 1);
-    }
-    for (auto &[unit, axis] : yAxes) {
-        const auto [lo, hi] = ranges[unit];
-        if (lo <= hi) {
-            const double pad = hi > lo ? (hi - lo) * 0.05 : 1.0;
-            axis->setRange(std::min(0.0, lo), hi + pad);
+    auto setRanges = [&] {
+        if (xmin <= xmax) {
+            if (byDate)
+                static_cast<QDateTimeAxis *>(x)->setRange(
+                    QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(xmin), Qt::UTC),
+                    QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(xmax), Qt::UTC));
+            else
+                x->setRange(xmin, xmax > xmin ? xmax : xmin + 1);
         }
+        for (auto &[unit, axis] : yAxes) {
+            const auto [lo, hi] = ranges[unit];
+            if (lo <= hi) {
+                const double pad = hi > lo ? (hi - lo) * 0.05 : 1.0;
+                axis->setRange(std::min(0.0, lo), hi + pad);
+            }
+        }
+    };
+    setRanges();
+    for (const Made &m : made) {
+        chart->addSeries(m.series);
+        m.series->attachAxis(x);
+        m.series->attachAxis(m.y);
     }
+    setRanges(); // as they were found, whatever attaching did
     chart->setTitle(m_plotted.empty() ? QStringLiteral("Tick a run and a variable")
                                       : QStringLiteral("Through the season"));
     fillStatistics();
@@ -339,10 +410,51 @@ void zarnSeasonChartForm::fillStatistics() {
 }
 
 bool zarnSeasonChartForm::loadObserved(const QString &path) {
-    // A refused file draws nothing: the observations shown before are dropped too.
+    // The file is read on a thread of its own while this window shows the
+    // progress and stays responsive; Cancel stops the reading.
+    QProgressDialog progress(QStringLiteral("Reading the observed data..."),
+                             QStringLiteral("Cancel"), 0, 1000, this);
+    progress.setWindowTitle(cropmodel::kObservedErrorTitle);
+    // Modal over this window while the file is read: nothing here changes
+    // under the reading.
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setValue(0);
+    std::atomic<bool> cancelled = false;
+    std::atomic<int> permille = 0;
     std::optional<cropmodel::ObservedData> data;
-    const bool ok = guarded([&] { data = cropmodel::ReadObservedData(path); });
-    m_observed = ok ? data : std::nullopt;
+    std::optional<UserError> failure;
+    QEventLoop wait;
+    QThread *reader = QThread::create([&] {
+        try {
+            data = cropmodel::ReadObservedData(path, [&](qint64 done, qint64 total) {
+                permille = total > 0 ? int(done * 1000 / total) : 0;
+                return !cancelled.load();
+            });
+        } catch (const UserError &e) {
+            failure = e;
+        } catch (const std::exception &e) {
+            failure = UserError(cropmodel::kObservedErrorTitle,
+                                QStringLiteral("The observed-data file %1 could not be read: %2")
+                                    .arg(printable(path), QString::fromLocal8Bit(e.what())));
+        }
+    });
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, &progress, [&] { progress.setValue(permille.load()); });
+    connect(&progress, &QProgressDialog::canceled, this, [&] { cancelled = true; });
+    connect(reader, &QThread::finished, &wait, &QEventLoop::quit);
+    tick.start(50);
+    reader->start();
+    wait.exec();
+    reader->wait();
+    delete reader;
+    tick.stop();
+    progress.reset();
+    // A refused file draws nothing: the observations shown before are dropped too.
+    const bool ok = !failure && data;
+    if (failure)
+        guarded([&] { throw *failure; });
+    m_observed = ok ? std::move(data) : std::nullopt;
     m_observedStatus->setText(m_observed
                                   ? QStringLiteral("%1, %2").arg(
                                         printable(QFileInfo(path).fileName()), m_observed->readAs)

@@ -19,6 +19,7 @@ class zarnSeasonChartForm : public ZarnWindow {
     Q_OBJECT
 public:
     zarnSeasonChartForm();
+    ~zarnSeasonChartForm() override;
     void load() override;
 
     cropmodel::RunsModel &runs() { return m_runs; }
@@ -54,6 +55,7 @@ private:
     std::optional<cropmodel::ObservedData> m_observed;
     std::vector<cropmodel::PlotSeries> m_plotted;
     bool m_filling = false;
+    bool m_ticking = false; // runs ticked one by one, drawn once after
     QLabel *m_observedStatus = nullptr;
 
     Ui::zarnSeasonChartForm ui;

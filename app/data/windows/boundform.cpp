@@ -1,10 +1,13 @@
 #include "data/windows/boundform.h"
 
 #include "base/messages.h"
+#include "base/notifier.h"
 #include "base/sharedstate.h"
+#include "base/windows/textwidth.h"
 
 #include <QCloseEvent>
 #include <QDataWidgetMapper>
+#include <QLineEdit>
 #include <QMetaProperty>
 #include <algorithm>
 
@@ -13,6 +16,18 @@ namespace zarn {
 BoundForm::BoundForm() : m_mapper(new QDataWidgetMapper(this)) {
     m_mapper->setModel(&m_model);
     m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
+    // A window open when another system directory is chosen keeps the record
+    // it shows where it was read, then binds the new directory's database.
+    connect(&notifier(), &Notifier::systemDirectoryChosen, this, [this] {
+        if (m_unbound || !m_model.isOpen() || m_model.path() == shared().gDatabasePath)
+            return;
+        if (!saveShown())
+            return;
+        m_mapper->clearMapping();
+        m_fields.clear();
+        m_model.close();
+        load();
+    });
 }
 
 void BoundForm::bind(const QString &table, RecordBar *bar, std::span<const FieldBinding> fields) {
@@ -44,6 +59,9 @@ void BoundForm::load() {
                              .arg(field, m_model.table(), m_model.path(), control, objectName()));
             m_mapper->addMapping(w, column);
             m_fields.push_back(w);
+            // A text field takes at most the width of the field it is stored in.
+            if (auto *edit = qobject_cast<QLineEdit *>(w))
+                limitTextWidth(edit, field, m_model.textWidth(column));
         }
     });
     if (!opened) {

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace zarn {
 
@@ -382,22 +383,30 @@ processing::EconomicsSettings zarnSeasonEconomicsForm::settingsOfFields() const 
     p.name = ui.zarnSeasonEconomicsScenario->currentText().trimmed();
     if (p.name.isEmpty())
         p.name = processing::kReferencePrices;
-    const std::pair<double *, std::pair<const QLineEdit *, const char *>> fields[] = {
-        {&p.ethanolPrice, {ui.zarnSeasonEconomicsEthanolPrice, "Ethanol price"}},
-        {&p.electricityPrice, {ui.zarnSeasonEconomicsElectricityPrice, "Electricity price"}},
-        {&p.waterPrice, {ui.zarnSeasonEconomicsWaterPrice, "Water price"}},
-        {&p.haulKm, {ui.zarnSeasonEconomicsHaul, "Haul distance"}},
-        {&p.pumpingKWhPerMmHa, {ui.zarnSeasonEconomicsPumping, "Pumping energy"}},
-        {&p.pumpingPrice, {ui.zarnSeasonEconomicsPumpingPrice, "Pumping price"}},
-        {&p.nitrogenPrice, {ui.zarnSeasonEconomicsNitrogenPrice, "Nitrogen price"}},
-        {&e.season.yieldPerHectare, {ui.zarnSeasonEconomicsYield, "Yield"}},
-        {&e.season.landArea, {ui.zarnSeasonEconomicsArea, "Land area"}},
-        {&e.season.irrigationMm, {ui.zarnSeasonEconomicsIrrigation, "Irrigation"}},
-        {&e.season.nitrogenKgPerHa, {ui.zarnSeasonEconomicsNitrogen, "Nitrogen"}},
-        {&e.cost.millHoursPerYear, {ui.zarnSeasonEconomicsMillHours, "Mill h/year"}},
+    // Each field with the largest value it can physically hold (a price has no
+    // bound of its own); a larger one is refused, never priced.
+    constexpr double kAny = std::numeric_limits<double>::infinity();
+    const struct {
+        double *value;
+        const QLineEdit *edit;
+        const char *name;
+        double largest;
+    } fields[] = {
+        {&p.ethanolPrice, ui.zarnSeasonEconomicsEthanolPrice, "Ethanol price", kAny},
+        {&p.electricityPrice, ui.zarnSeasonEconomicsElectricityPrice, "Electricity price", kAny},
+        {&p.waterPrice, ui.zarnSeasonEconomicsWaterPrice, "Water price", kAny},
+        {&p.haulKm, ui.zarnSeasonEconomicsHaul, "Haul distance", 20000},
+        {&p.pumpingKWhPerMmHa, ui.zarnSeasonEconomicsPumping, "Pumping energy", kAny},
+        {&p.pumpingPrice, ui.zarnSeasonEconomicsPumpingPrice, "Pumping price", kAny},
+        {&p.nitrogenPrice, ui.zarnSeasonEconomicsNitrogenPrice, "Nitrogen price", kAny},
+        {&e.season.yieldPerHectare, ui.zarnSeasonEconomicsYield, "Yield", 150},
+        {&e.season.landArea, ui.zarnSeasonEconomicsArea, "Land area", 1e7},
+        {&e.season.irrigationMm, ui.zarnSeasonEconomicsIrrigation, "Irrigation", 10000},
+        {&e.season.nitrogenKgPerHa, ui.zarnSeasonEconomicsNitrogen, "Nitrogen", 5000},
+        {&e.cost.millHoursPerYear, ui.zarnSeasonEconomicsMillHours, "Mill h/year", 8784},
     };
-    for (const auto &[value, field] : fields)
-        *value = ReadAmount(field.first->text(), QString::fromUtf8(field.second));
+    for (const auto &f : fields)
+        *f.value = ReadAmount(f.edit->text(), QString::fromUtf8(f.name), false, f.largest);
     e.modelYield = m_modelYield;
     e.cost.prices = p;
     e.cost.charge =

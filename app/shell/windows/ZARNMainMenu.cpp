@@ -1,15 +1,19 @@
 #include "shell/windows/ZARNMainMenu.h"
 
 #include "base/messages.h"
+#include "base/scratch.h"
 #include "base/sharedstate.h"
 #include "base/textfiles.h"
 #include "base/windows/routes.h"
 #include "base/windows/windowregistry.h"
 #include "cropmodel/experiments.h"
+#include "cropmodel/runs.h"
+#include "processing/seasonalrunner.h"
 #include "shell/startup.h"
 #include "shell/windows/program.h"
 
 #include <QDate>
+#include <QDir>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -80,6 +84,10 @@ void ZARNMainMenu::load() {
     // Temporary files of rewrites cut short by the end of an earlier run.
     removeLeftoverTemporaries(shared().gSystemPath);
     removeLeftoverTemporaries(shared().gCeresPath);
+    // What a killed run of the program left of the run history and of
+    // seasonal analyses.
+    cropmodel::RecoverRunHistory(shared().gCeresPath, shared().gDatabasePath);
+    RemoveScratchLeftovers(QDir::tempPath(), processing::kSeasonScratch);
     // A crop-model file that cannot be rewritten is reported; the program can
     // still be used.
     guarded([] { writeStartupInitialConditions(); });

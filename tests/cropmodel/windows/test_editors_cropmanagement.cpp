@@ -56,6 +56,25 @@ TEST_F(CropManagement, OpenAndOKLeavesTheFileByteForByte) {
     EXPECT_TRUE(m_boxes.shown().empty());
 }
 
+// The year shown is the experiment's own (its crop-management file), not the
+// year the program started in.
+TEST_F(CropManagement, TheYearShownIsTheYearOfTheExperimentsFile) {
+    const struct {
+        const char *code;
+        const char *year;
+    } cases[] = {{"HCHF9601", "1996"}, {"HCHF0301", "2003"}};
+    const QByteArray bytes = bytesOf(cropman());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        putBytes(cropman(), QByteArray(bytes).replace("HCHF9601", c.code));
+        shared().gCurrentYear = 2026;
+        open(kCM);
+        EXPECT_EQ(text(kCM, "CERESInCMYearEdit"), c.year);
+        EXPECT_EQ(QString::number(shared().gCurrentYear), c.year);
+        click(kCM, "CERESInCMCancelButton");
+    }
+}
+
 TEST_F(CropManagement, TitleCounterWarningAndCut) {
     open(kCM);
     auto *title = control<QLineEdit>(kCM, "CERESInCMTitleEdit");

@@ -2,6 +2,8 @@
 // deleting experiments of SGEXP.DIR.
 #include "editors_fixture.h"
 
+#include "base/notifier.h"
+#include "cropmodel/experiments.h"
 #include "support/printing.h"
 
 namespace zarn::test {
@@ -57,6 +59,42 @@ TEST_F(ExperimentWindows, CreateWithAnEmptyListSavesAndSelectsTheNewExperiment) 
     EXPECT_EQ(list->currentRow(), 0);
     EXPECT_EQ(text(kList, "CeresInSGEXPFile1Panel"), "HCHF0104.W96");
     EXPECT_EQ(text(kList, "CeresInSGEXPFile5Panel"), "HCHF9601.SG5");
+}
+
+// A long directory shows its first lines when the window opens and has every
+// experiment, in file order, once the window has had its turns; a refresh in
+// between reads the whole list and nothing is added twice.
+TEST_F(ExperimentWindows, ALongListIsShownFirstAndCompletedAfter) {
+    const QByteArray shipped = bytesOf(dir());
+    QByteArray grown;
+    for (int n = 0; n < 3000; ++n) {
+        QByteArray first = shipped.left(shipped.indexOf("\r\n") + 2);
+        first.replace(0, 8, QByteArray::number(10000000 + n));
+        grown += first + "x\r\ny\r\n";
+    }
+    putBytes(dir(), grown + shipped);
+    for (const bool refreshFirst : {false, true}) {
+        WindowRegistry::close(kList);
+        open(kList);
+        auto *list = control<QListWidget>(kList, "CeresInSGEXPList");
+        ASSERT_TRUE(list);
+        EXPECT_LT(list->count(), 3000);
+        EXPECT_EQ(list->item(0)->text().left(8), "10000000");
+        if (refreshFirst)
+            emit notifier().experimentsChanged("10000002");
+        for (int turn = 0; turn < 100 && list->count() < 3001; ++turn)
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const QStringList lines = listLines(kList, "CeresInSGEXPList");
+        EXPECT_EQ(lines, cropmodel::ReadExperimentList(ceres()));
+        EXPECT_GT(lines.size(), 3000);
+        // The panels show the chosen experiment once the list is complete.
+        const QString code = list->currentItem() ? list->currentItem()->text().left(8) : "";
+        if (!code.isEmpty()) {
+            EXPECT_EQ(text(kList, "CeresInSGEXPFile1Panel"),
+                      cropmodel::ReadExperiment(ceres(), code).record.file1());
+        }
+    }
 }
 
 TEST_F(ExperimentWindows, NewExperimentIsAppendedAfterTheOthers) {

@@ -10,6 +10,7 @@
 #include "cropmodel/runs.h"
 #include "cropmodel/runsmodel.h"
 #include "cropmodel/season.h"
+#include "support/chartaxes.h"
 
 #include <QAction>
 #include <QBarCategoryAxis>
@@ -19,19 +20,21 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QImage>
-#include <QLabel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLegend>
 #include <QListView>
 #include <QListWidget>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTimer>
 
 namespace zarn::test {
 namespace {
@@ -211,8 +214,26 @@ TEST_F(RunsWindows, FiveRunsOfTheModelAreComparedInTheRunsWindowAndTheSeasonChar
                     ->chart()
                     ->legend()
                     ->isVisible());
+    // Each unit's axis covers every run's values, the first series' too.
+    QChart *seasonChart =
+        control<QChartView>("zarnSeasonChartForm", "zarnSeasonChartView")->chart();
+    EXPECT_EQ(valuesOutsideAxes(seasonChart), QStringList());
+    EXPECT_EQ(valuesOutsideAxes(runsChart()), QStringList());
     control<QComboBox>("zarnSeasonChartForm", "zarnSeasonChartXAxis")->setCurrentIndex(1); // date
     EXPECT_EQ(seriesNames().size(), 10);
+    EXPECT_EQ(valuesOutsideAxes(
+                  control<QChartView>("zarnSeasonChartForm", "zarnSeasonChartView")->chart()),
+              QStringList());
+    // The irrigated run against the rain-fed one: the irrigated run's series,
+    // drawn first, hold the larger values of each unit.
+    for (int number = 3; number <= 5; ++number)
+        seasonRuns().setTicked(number, false);
+    EXPECT_EQ(seriesNames().size(), 4);
+    EXPECT_EQ(valuesOutsideAxes(
+                  control<QChartView>("zarnSeasonChartForm", "zarnSeasonChartView")->chart()),
+              QStringList());
+    for (int number = 3; number <= 5; ++number)
+        seasonRuns().setTicked(number, true);
 
     // The plotted series export one row per day, one column per run and
     // variable, as the runs' own daily outputs give them.
@@ -371,6 +392,38 @@ TEST_F(RunsWindows, ObservedDataAreDrawnWithStatisticsAndABadFileDrawsNothing) {
         << m_boxes.shown()[0].text.toStdString();
     EXPECT_EQ(seriesNames(), QStringList{"Run 1: LAI (m2/m2)"});
     EXPECT_EQ(t->rowCount(), 0);
+}
+
+// A large observed-data file is read off the window thread: the window's
+// events are served while it is read, and then every observation counts.
+TEST_F(RunsWindows, ALargeObservedFileIsReadWhileTheWindowStaysResponsive) {
+    goodOutputs("a");
+    modelOutputs("OUT2.SG", {"         Planting date   : 1996-04-09", "  DATE   DOY  DAP    LAI",
+                             " 9 APR   100    0   0.00", "10 APR   101    1   1.00",
+                             "11 APR   102    2   2.00", "12 APR   103    3   3.00"});
+    runModel();
+    QTemporaryDir dir;
+    QByteArray csv = "dap,LAI\n";
+    constexpr int kRows = 100000;
+    for (int r = 0; r < kRows; ++r)
+        csv += QByteArray::number(r) + ',' + QByteArray::number(r) + '\n';
+    putBytes(dir.filePath("big.csv"), csv);
+    m_files.answer(dir.filePath("big.csv"));
+    const auto observedDrawn = [&] {
+        return seriesNames().filter(QRegularExpression("^Observed: LAI")).size() == 1;
+    };
+    bool servedWhileReading = false;
+    QTimer::singleShot(0, [&] { servedWhileReading = !observedDrawn(); });
+    click("zarnSeasonChartForm", "zarnSeasonChartObservedButton");
+    EXPECT_TRUE(servedWhileReading);
+    // Many distinct observations are drawn thinned, and say so; the
+    // statistics pair every day both series have.
+    EXPECT_TRUE(seriesNames().contains("Observed: LAI (m2/m2), 2000 of 100000 drawn"))
+        << seriesNames().join(" | ").toStdString();
+    auto *t = control<QTableWidget>("zarnSeasonChartForm", "zarnSeasonChartStatistics");
+    ASSERT_EQ(t->rowCount(), 1);
+    EXPECT_EQ(t->item(0, 2)->text(), "4");
+    EXPECT_EQ(t->item(0, 3)->text(), "0.000"); // every paired observation is the run's value
 }
 
 TEST_F(RunsWindows, TheNewEntriesOpenTheirWindowsAndTheGuide) {

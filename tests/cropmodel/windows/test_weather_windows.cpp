@@ -8,6 +8,7 @@
 #include "cropmodel/experiments.h"
 #include "cropmodel/weather.h"
 #include "data/database.h"
+#include "support/chartaxes.h"
 #include "support/fixtures.h"
 #include "support/printing.h"
 
@@ -402,7 +403,9 @@ TEST_F(WeatherWindows, YearCheckCountsTheMissingDaysAndTheTableShowsTheYear) {
     EXPECT_EQ(model.data(model.index(0, 0)).toString(), "1996-01-01");
     EXPECT_TRUE(ctl<QLabel>(t, "WeatherTableSource")->text().contains("366 of 366 days"));
     EXPECT_EQ(chartPoints(t).size(), 366);
+    EXPECT_EQ(valuesOutsideAxes(ctl<QChartView>(t, "WeatherTableChart")->chart()), QStringList());
     ctl<QComboBox>(t, "WeatherTableVariable")->setCurrentIndex(3); // radiation
+    EXPECT_EQ(valuesOutsideAxes(ctl<QChartView>(t, "WeatherTableChart")->chart()), QStringList());
     const QList<QPointF> points = chartPoints(t);
     ASSERT_EQ(points.size(), 366);
     EXPECT_EQ(QString::number(points[10].y(), 'f', 2), model.data(model.index(10, 4)).toString());

@@ -1,7 +1,10 @@
 // The reference-data windows on the bound-form frame: opening on the bundled
 // data, moving, saving on leaving and closing, new records, deleting, refused
 // values.
+#include "base/notifier.h"
+#include "base/windows/textwidth.h"
 #include "data_fixture.h"
+#include "shell/defaultpaths.h"
 
 #include <QSqlQuery>
 
@@ -266,3 +269,61 @@ TEST_F(BoundWindowTest, HarvestEditPutsTheFocusOnTheFirstField) {
 }
 
 } // namespace
+
+// One run of the program reads and writes one database: after another system
+// directory is chosen, the record an open bound window shows is kept where it
+// was read, and what is saved afterwards, in that window or one opened later,
+// lands in the new directory's database.
+TEST_F(BoundWindowTest, TheBoundDatabaseFollowsTheChosenSystemDirectory) {
+    TempBundle other;
+    const QString otherDb = other.file("Sorghum.mdb");
+    const auto firstLoad = [](const QString &path) {
+        auto d = db::Database::open(path);
+        return d.openTable("Load").text("Description");
+    };
+    open("ResLoad");
+    type("ResLoad", "ResLoadDescript", "Edited before the change");
+
+    chooseSystemDirectory(other.path());
+    emit notifier().systemDirectoryChosen(shared().gSystemPath);
+    flush();
+    EXPECT_EQ(shared().gDatabasePath, otherDb);
+    EXPECT_EQ(firstLoad(database()), "Edited before the change");
+    EXPECT_EQ(text("ResLoad", "ResLoadDescript"), firstLoad(otherDb));
+
+    type("ResLoad", "ResLoadDescript", "Edited after the change");
+    press("ResLoad", "ResLoadSaveButton");
+    EXPECT_EQ(firstLoad(otherDb), "Edited after the change");
+    EXPECT_EQ(firstLoad(database()), "Edited before the change");
+    EXPECT_TRUE(messages->shown().empty()) << messages->shown()[0].text.toStdString();
+
+    WindowRegistry::closeAll();
+    flush();
+    auto *job = qobject_cast<BoundForm *>(open("ResJob"));
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(job->model().path(), otherDb);
+}
+
+// A text field takes at most the width of its field as the user types (the
+// tool tip says so), and text that arrives longer at once (pasted) is
+// shortened to it with a message naming the field and the width.
+TEST_F(BoundWindowTest, TextFieldsTakeAtMostTheirFieldWidthAndSaySoWhenCut) {
+    open("ResLandManCostsForm");
+    QLineEdit *remarks = field("ResLandManCostsForm", "ResLandManCostsRemarks");
+    ASSERT_NE(remarks, nullptr);
+    EXPECT_EQ(remarks->maxLength(), 60);
+    EXPECT_TRUE(remarks->toolTip().contains("60")) << remarks->toolTip().toStdString();
+
+    remarks->clear();
+    remarks->insert(QString(72, u'r')); // what pasting does
+    flush();
+    EXPECT_EQ(remarks->text(), QString(60, u'r'));
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_EQ(messages->shown()[0].text, textTooLongText("Remarks", 60));
+    EXPECT_EQ(messages->shown()[0].title, kTextTooLongTitle);
+    // Typing on at the limit changes nothing and does not repeat the message.
+    remarks->insert("s");
+    flush();
+    EXPECT_EQ(remarks->text().size(), 60);
+    EXPECT_EQ(messages->shown().size(), 1u);
+}

@@ -8,8 +8,10 @@
 #include "processing/batchplan.h"
 #include "processing/batchrun.h"
 #include "processing/seasonal.h"
+#include "support/chartaxes.h"
 
 #include <QAction>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
@@ -96,6 +98,9 @@ TEST_F(SeasonalWindowTest, AnAnalysisRunsIsSummarisedStoredReopenedAndExported) 
               "Process balance (labour and energy of the calculation only) ($)");
     EXPECT_EQ(table->item(4, 1)->text(), "Full-cost margin ($)");
     EXPECT_EQ(w->findChild<QComboBox *>("zarnSeasonalSaved")->count(), 1);
+    for (const char *chart : {"zarnSeasonalBoxChart", "zarnSeasonalCdfChart"})
+        EXPECT_EQ(valuesOutsideAxes(w->findChild<QChartView *>(chart)->chart()), QStringList())
+            << chart;
 
     // Reopened from the database, the same summary.
     const QString firstMean = table->item(3, 3)->text();
@@ -164,7 +169,8 @@ TEST_F(SeasonalWindowTest, ASavedPlanRunsHeadlessWithTheWindowsSeasons) {
     ASSERT_EQ(saved->count(), 2);
     saved->setCurrentIndex(0); // newest first: the headless one
     click(w, "zarnSeasonalOpenButton");
-    EXPECT_EQ(w->findChild<QTableWidget *>("zarnSeasonalSummary")->rowCount(), 8);
+    EXPECT_EQ(w->findChild<QTableWidget *>("zarnSeasonalSummary")->rowCount(),
+              10); // five measures per treatment
 }
 
 TEST_F(SeasonalWindowTest, BadInputIsRefusedBeforeAnythingRuns) {
@@ -251,7 +257,8 @@ TEST_F(SeasonalWindowTest, AnOpenedAnalysisGoesToExcelAndPdf) {
     ASSERT_FALSE(book.contains("error")) << book["error"].toString().toStdString();
     const QJsonObject seasons = book["Seasons"]["cells"].toObject();
     EXPECT_EQ(seasons["D1"][1].toString(), "biomass (t/ha)");
-    EXPECT_EQ(seasons["K1"][1].toString(), "balance ($)");
+    EXPECT_EQ(seasons["K1"][1].toString(),
+              "process balance (labour and energy of the calculation only) ($)");
     EXPECT_EQ(seasons["B2"][0].toString(), "int");
     EXPECT_EQ(seasons["B2"][1].toInt(), 1996);
     EXPECT_EQ(seasons["D3"][1].toDouble(), 21.125);
@@ -260,7 +267,7 @@ TEST_F(SeasonalWindowTest, AnOpenedAnalysisGoesToExcelAndPdf) {
     EXPECT_EQ(seasons["K4"][1].toDouble(), 3001.5 - 400.25);
     EXPECT_EQ(seasons["K4"][2].toString(), "0.00");
     EXPECT_FALSE(seasons.contains("D7")); // not simulated: no biomass
-    EXPECT_EQ(seasons["L7"][1].toString(), "no maturity");
+    EXPECT_EQ(seasons["P7"][1].toString(), "no maturity");
     // The summary as the window shows it.
     auto *table = w->findChild<QTableWidget *>("zarnSeasonalSummary");
     const QJsonObject summary = book["Summary"]["cells"].toObject();
@@ -279,7 +286,7 @@ TEST_F(SeasonalWindowTest, AnOpenedAnalysisGoesToExcelAndPdf) {
     const QString pdf = pdfAsText(out.filePath("dry-report.pdf"));
     for (const QString &part :
          {QString("Seasonal analysis: Dry years"), QString("Summary"), QString("Seasons"),
-          QString("Costs: the process labour and energy"), QString("2601.25"),
+          QString("Process costs: the process labour and energy"), QString("2601.25"),
           table->item(0, 3)->text(), QString("Page 1 of")})
         EXPECT_TRUE(pdf.contains(part)) << part.toStdString();
 }

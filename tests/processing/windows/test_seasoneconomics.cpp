@@ -2,6 +2,7 @@
 // menu, every cost item shown with a tick, the two balances, the indicators,
 // a season without area, and the export.
 #include "calc_fixture.h"
+#include "support/chartaxes.h"
 
 #include "base/windows/reportexport.h"
 #include "base/windows/savefile.h"
@@ -141,6 +142,7 @@ TEST_F(SeasonEconomics, ZeroAreaShowsDashes) {
     const auto *factors = qobject_cast<QBarCategoryAxis *>(chart->axes(Qt::Vertical).value(0));
     ASSERT_NE(factors, nullptr);
     EXPECT_EQ(factors->count(), 6);
+    EXPECT_EQ(valuesOutsideAxes(chart), QStringList());
 }
 
 TEST_F(SeasonEconomics, ExportWritesTheItemsAndIndicators) {
@@ -234,6 +236,8 @@ TEST_F(SeasonEconomics, BadInputIsNamedAndNothingIsStored) {
         {"zarnSeasonEconomicsYield", "", "Yield is blank"},
         {"zarnSeasonEconomicsIrrigation", "nan", "Irrigation is not a number"},
         {"zarnSeasonEconomicsHaul", "inf", "Haul distance is not a number"},
+        {"zarnSeasonEconomicsYield", "1e308", "Yield is out of range"},
+        {"zarnSeasonEconomicsArea", "1e308", "Land area is out of range"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -286,7 +290,7 @@ TEST_F(SeasonEconomics, ExcelPdfAndEuropeanCsvCarryTheItems) {
     EXPECT_EQ(cells["H1"][1].toString(), "Amount ($)");
     int landRent = 0;
     for (int r = 2; r < 200 && !landRent; ++r)
-        if (cells[QString("B%1").arg(r)][1].toString() == "Land rent")
+        if (cells[QString("B%1").arg(r)][1].toString() == "Land Rent")
             landRent = r;
     ASSERT_GT(landRent, 0);
     const auto cell = [&](char column) { return cells[QString("%1%2").arg(column).arg(landRent)]; };
@@ -304,15 +308,21 @@ TEST_F(SeasonEconomics, ExcelPdfAndEuropeanCsvCarryTheItems) {
     EXPECT_TRUE(tornado) << book.keys().join(", ").toStdString();
 
     const QString pdf = pdfAsText(dir.filePath("season-report.pdf"));
-    for (const char *part : {"Season economics", "Land rent", "13140.00", "Horizon (seasons)",
+    for (const char *part : {"Season economics", "Land Rent", "13140.00", "Horizon (seasons)",
                              "Full cost: every ticked cost row", "Page 1 of"})
         EXPECT_TRUE(pdf.contains(part)) << part;
 
     QFile eu(dir.filePath("season-eu.csv"));
     ASSERT_TRUE(eu.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(eu.readAll()).split("\r\n");
-    EXPECT_EQ(lines[0], "Section;Item;Included;Quantity;Unit;Rate;Rate unit;Amount ($)");
-    EXPECT_TRUE(lines.contains("Revenue;Revenue: electricity;yes;794000;kWh;0,08;$/kWh;63520"));
+    EXPECT_EQ(lines[0], "Section;Item;Included;Quantity;Unit;Rate;Rate unit;Amount ($);Driver;"
+                        "How the rate was worked out");
+    EXPECT_TRUE(lines.contains("Cost;Land Rent;yes;73;ha;180;$/ha;13140;ha;recorded cost per ha"));
+    EXPECT_EQ(lines
+                  .filter(QRegularExpression(
+                      "^Revenue;Revenue: electricity;yes;794000;kWh;0,08;\\$/kWh;63520;"))
+                  .size(),
+              1);
 }
 
 } // namespace

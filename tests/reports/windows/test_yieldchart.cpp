@@ -3,6 +3,7 @@
 #include "base/windows/windowregistry.h"
 #include "reports/windows/yieldgraph.h"
 #include "reports/yieldchart.h"
+#include "support/chartaxes.h"
 #include "support/fixtures.h"
 
 #include <QAbstractButton>
@@ -89,6 +90,8 @@ TEST_F(ReportOfYields, ShowsTheYieldsAndLoadYieldRedrawsThem) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), "Form1");
     EXPECT_EQ(shown(w), chartOf({16, 17, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
+    EXPECT_EQ(valuesOutsideAxes(w->findChild<YieldGraph *>("RepYieldGraph")->chart()),
+              QStringList());
 
     // A run made while the window is open shows after "Load Yield".
     collectYields(3);
