@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QThread>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -134,6 +135,53 @@ QList<SupplyYear> ScheduleSupplyPlan(const SupplyMill &mill, const QList<SupplyF
     for (int y = 0; y < seasons.years.size(); ++y)
         out.append(RunSupplyYear(mill, fields, varieties, seasons.seasons[y], chains[0].data,
                                  chains[0].cost, seasons.years[y]));
+    return out;
+}
+
+} // namespace zarn::processing
+
+namespace zarn::processing {
+
+QList<SupplyCandidate> SearchSupplyPlans(const SupplyMill &mill, const SupplySearch &search,
+                                         const SeasonWork &base, const QString &site,
+                                         const QString &databasePath, const SharedState &state,
+                                         int threads, const std::atomic<bool> *stop) {
+    CheckSupplyMill(mill);
+    if (search.areas.isEmpty() || search.spacings.isEmpty())
+        throw UserError(kSupplyPlanTitle,
+                        QStringLiteral("The search needs at least one area and one spacing."));
+    for (double a : search.areas)
+        if (!std::isfinite(a) || a <= 0)
+            throw UserError(
+                kSupplyPlanTitle,
+                QStringLiteral("The search's area %1 ha is not a number above 0.").arg(a));
+    for (int k : search.spacings)
+        SupplyFieldBlock(search.first, search.count,
+                         k); // refuses a spacing below 0 or past the year
+    QList<SupplyCandidate> out;
+    for (int k : search.spacings) {
+        const QList<SupplyField> block = SupplyFieldBlock(search.first, search.count, k);
+        const SeasonWork work = SupplyWork(base, block, site, databasePath, state);
+        const SupplySeasons seasons = RunSupplySeasons(work, threads, stop);
+        for (double a : search.areas) {
+            QList<SupplyField> fields = block;
+            for (SupplyField &f : fields)
+                f.area = a;
+            SupplyCandidate c;
+            c.area = a;
+            c.spacing = k;
+            c.summary = SummariseSupply(ScheduleSupplyPlan(mill, fields, work.chains, seasons),
+                                        search.idleLimit);
+            c.withinLimit = c.summary.idleProbability <= search.maxIdleProbability;
+            out.append(c);
+        }
+    }
+    std::stable_sort(
+        out.begin(), out.end(), [](const SupplyCandidate &a, const SupplyCandidate &b) {
+            if (a.withinLimit != b.withinLimit)
+                return a.withinLimit;
+            return a.summary.spread[SupplyMargin].mean > b.summary.spread[SupplyMargin].mean;
+        });
     return out;
 }
 

@@ -47,3 +47,36 @@ QList<SupplyYear> ScheduleSupplyPlan(const SupplyMill &mill, const QList<SupplyF
                                      const SupplySeasons &seasons);
 
 } // namespace zarn::processing
+
+namespace zarn::processing {
+
+// A search over the sown area and the spacing of sowing days of a block of
+// fields: every spacing's seasons run once on the engine (the area does not
+// change a field's season per hectare), every area scheduled and costed on
+// them.
+struct SupplySearch {
+    SupplyField
+        first;     // the block's first field: its name, site, soil, distance, variety, sowing day
+    int count = 1; // fields in the block
+    QList<double> areas;           // ha per field, each > 0
+    QList<int> spacings;           // days between sowings, each >= 0
+    int idleLimit = 0;             // N of "more than N idle days"
+    double maxIdleProbability = 1; // the most that probability may be (0-1)
+};
+
+struct SupplyCandidate {
+    double area = 0;
+    int spacing = 0;
+    SupplySummary summary;
+    bool withinLimit = false; // the probability of more than N idle days is held
+};
+
+// The candidates, those within the limit first, each group by mean margin,
+// best first. A search without areas or spacings, an area not above 0 or a
+// spacing below 0 is a UserError; so is a block sown past day 366.
+QList<SupplyCandidate> SearchSupplyPlans(const SupplyMill &mill, const SupplySearch &search,
+                                         const SeasonWork &base, const QString &site,
+                                         const QString &databasePath, const SharedState &state,
+                                         int threads, const std::atomic<bool> *stop = nullptr);
+
+} // namespace zarn::processing

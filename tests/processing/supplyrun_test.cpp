@@ -157,3 +157,58 @@ TEST(SupplyRun, AFieldOfAnUnknownVarietyOrAnotherSiteIsRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// Every area and spacing is a plan of its own: the same figures as that
+// plan run directly; those holding the idle-day limit come first, each group
+// by mean margin.
+TEST(SupplySearch, EveryAreaAndSpacingIsCostedAndTheBestWithinTheLimitLeads) {
+    SupplyBundle b;
+    b.base.weather =
+        MakeSeasonWeather(cropmodel::ReadSiteWeather(b.db, "HC", "HF"), "HF", false, 2, 3);
+    SupplySearch search;
+    search.first = {"Block", "HF", "Loam", 10, 12, "Amberstalk", 100};
+    search.count = 3;
+    search.areas = {10, 40};
+    search.spacings = {0, 14};
+    search.idleLimit = 120;
+    search.maxIdleProbability = 0.5;
+    const QList<SupplyCandidate> found =
+        SearchSupplyPlans(plannedMill(), search, b.base, "HF", b.db, b.state, 2);
+    ASSERT_EQ(found.size(), 4);
+    for (int i = 1; i < found.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (found[i - 1].withinLimit == found[i].withinLimit)
+            EXPECT_GE(found[i - 1].summary.spread[SupplyMargin].mean,
+                      found[i].summary.spread[SupplyMargin].mean);
+        else
+            EXPECT_TRUE(found[i - 1].withinLimit);
+    }
+    for (const SupplyCandidate &c : found)
+        EXPECT_EQ(c.withinLimit, c.summary.idleProbability <= 0.5);
+
+    // The candidate of 40 ha sown every 14 days, against that plan run alone.
+    QList<SupplyField> fields = SupplyFieldBlock(search.first, 3, 14);
+    for (SupplyField &f : fields)
+        f.area = 40;
+    const SeasonWork work = SupplyWork(b.base, fields, "HF", b.db, b.state);
+    const SupplySummary alone = SummariseSupply(
+        ScheduleSupplyPlan(plannedMill(), fields, work.chains, RunSupplySeasons(work, 1)), 120);
+    const auto it = std::find_if(found.begin(), found.end(), [](const SupplyCandidate &c) {
+        return c.area == 40 && c.spacing == 14;
+    });
+    ASSERT_NE(it, found.end());
+    EXPECT_EQ(it->summary.spread[SupplyMargin].mean, alone.spread[SupplyMargin].mean);
+    EXPECT_EQ(it->summary.spread[SupplyIdleDays].mean, alone.spread[SupplyIdleDays].mean);
+
+    search.areas = {0};
+    EXPECT_THROW(SearchSupplyPlans(plannedMill(), search, b.base, "HF", b.db, b.state, 1),
+                 UserError);
+    search.areas = {10};
+    search.spacings = {200}; // the third field would be sown on day 500
+    EXPECT_THROW(SearchSupplyPlans(plannedMill(), search, b.base, "HF", b.db, b.state, 1),
+                 UserError);
+}
+
+} // namespace
