@@ -113,6 +113,7 @@ void zarnMillSupplyPlan::setRunning(bool running) {
     ui.zarnSupplyMillFrame->setEnabled(!running);
     ui.zarnSupplyFieldsFrame->setEnabled(!running);
     ui.zarnSupplyOpenButton->setEnabled(!running);
+    ui.zarnSupplySearchButton->setEnabled(!running);
     ui.zarnSupplyExportButton->setEnabled(!running && !m_plan.years.isEmpty());
 }
 
@@ -241,28 +242,90 @@ void zarnMillSupplyPlan::on_zarnSupplyRunButton_clicked() {
         ui.zarnSupplyProgress->setRange(0, m_work.count());
         ui.zarnSupplyProgress->setValue(0);
         ui.zarnSupplyStatus->setText(QStringLiteral("Running %1 seasons...").arg(m_work.count()));
-        m_done = 0;
-        m_stop = false;
-        m_finished = false;
-        m_failure.clear();
-        if (m_thread.joinable())
-            m_thread.join();
-        m_thread = std::thread([this] {
-            try {
-                m_seasons =
-                    RunSupplySeasons(m_work, 0, &m_stop, [this](int done, int) { m_done = done; });
-            } catch (const UserError &e) {
-                m_failure = e.text();
-            }
-            m_finished = true;
+        m_searching = false;
+        startWork([this] {
+            m_seasons =
+                RunSupplySeasons(m_work, 0, &m_stop, [this](int done, int) { m_done = done; });
         });
-        setRunning(true);
-        m_poll.start();
+    });
+}
+
+void zarnMillSupplyPlan::startWork(std::function<void()> work) {
+    m_done = 0;
+    m_stop = false;
+    m_finished = false;
+    m_failure.clear();
+    if (m_thread.joinable())
+        m_thread.join();
+    m_thread = std::thread([this, work = std::move(work)] {
+        try {
+            work();
+        } catch (const UserError &e) {
+            m_failure = e.text();
+        }
+        m_finished = true;
+    });
+    setRunning(true);
+    m_poll.start();
+}
+
+void zarnMillSupplyPlan::on_zarnSupplySearchButton_clicked() {
+    guarded([&] {
+        const SharedState s = shared();
+        const QString db = referenceDatabase();
+        const SupplyMill mill = readMill();
+        SupplySearch search;
+        search.first.name = ui.zarnSupplyBlockName->text().trimmed();
+        search.first.site = s.gShortSite;
+        search.first.soil = QString::number(s.gSoil);
+        search.first.distanceKm =
+            ReadAmount(ui.zarnSupplyBlockDistance->text(), QStringLiteral("Block distance"));
+        search.first.variety = s.gSorghumVariety;
+        search.first.sowingDay = ui.zarnSupplyBlockFrom->value();
+        search.first.area = 1;
+        search.count = ui.zarnSupplyBlockCount->value();
+        for (const QString &a : ui.zarnSupplySearchAreas->text().split(u',', Qt::SkipEmptyParts))
+            search.areas << ReadAmount(a, QStringLiteral("Search area"));
+        for (const QString &k : ui.zarnSupplySearchSpacings->text().split(u',', Qt::SkipEmptyParts))
+            search.spacings << static_cast<int>(ReadAmount(k, QStringLiteral("Search spacing")));
+        search.idleLimit = ui.zarnSupplyIdleLimit->value();
+        search.maxIdleProbability = ReadAmount(ui.zarnSupplySearchLimit->text(),
+                                               QStringLiteral("Most P(idle > N)"), false, 100) /
+                                    100;
+        m_maxIdleProbability = search.maxIdleProbability;
+        // The block itself is checked before anything runs.
+        for (int k : search.spacings) {
+            QList<SupplyField> block = SupplyFieldBlock(search.first, search.count, k);
+            QStringList varieties{s.gSorghumVariety};
+            CheckSupplyFields(block, {s.gShortSite}, {QString::number(s.gSoil)}, varieties);
+        }
+        SeasonWork base;
+        base.weather = MakeSeasonWeather(
+            cropmodel::ReadSiteWeather(db, s.gInst, s.gShortSite), s.gInst + s.gShortSite,
+            ui.zarnSupplyStoredYears->isChecked(), ui.zarnSupplyWeatherYears->value(),
+            static_cast<std::uint64_t>(ui.zarnSupplySeed->value()));
+        base.setup = ReadSeasonSetup(s.gCeresPath, s.gSystemPath);
+        if (!fileExists(s.gCeresPath, QStringLiteral("sorghum.exe")))
+            throw UserError(kSupplyPlanTitle,
+                            QStringLiteral("The crop model %1 does not exist.")
+                                .arg(s.gCeresPath + QStringLiteral("sorghum.exe")));
+        base.modelProgram = findFile(s.gCeresPath, QStringLiteral("sorghum.exe"));
+        const int total = static_cast<int>(search.spacings.size()) * search.count *
+                          static_cast<int>(base.weather.years.size());
+        ui.zarnSupplyProgress->setRange(0, 0); // busy: the search runs spacing by spacing
+        ui.zarnSupplyStatus->setText(QStringLiteral("Searching %1 plans (%2 seasons)...")
+                                         .arg(search.areas.size() * search.spacings.size())
+                                         .arg(total));
+        m_searching = true;
+        startWork([this, mill, search, base, s, db] {
+            m_candidates = SearchSupplyPlans(mill, search, base, s.gShortSite, db, s, 0, &m_stop);
+        });
     });
 }
 
 void zarnMillSupplyPlan::poll() {
-    ui.zarnSupplyProgress->setValue(m_done);
+    if (!m_searching)
+        ui.zarnSupplyProgress->setValue(m_done);
     if (m_finished)
         finishRun();
 }
@@ -272,8 +335,20 @@ void zarnMillSupplyPlan::finishRun() {
     if (m_thread.joinable())
         m_thread.join();
     setRunning(false);
+    if (m_searching)
+        ui.zarnSupplyProgress->setRange(0, 1);
     if (m_stop) {
         ui.zarnSupplyStatus->setText(QStringLiteral("Cancelled; nothing stored."));
+        emit runEnded();
+        return;
+    }
+    if (m_searching) {
+        ui.zarnSupplyProgress->setValue(1);
+        guarded([&] {
+            if (!m_failure.isEmpty())
+                throw UserError(kSupplyPlanTitle, m_failure);
+            showCandidates();
+        });
         emit runEnded();
         return;
     }
@@ -391,6 +466,45 @@ void zarnMillSupplyPlan::drawChart() {
     }
     chart->legend()->setAlignment(Qt::AlignBottom);
     ui.zarnSupplyChart->setChart(chart);
+}
+
+void zarnMillSupplyPlan::showCandidates() {
+    const QString cur = shared().gCurrencyType;
+    const int limit = ui.zarnSupplyIdleLimit->value();
+    QTableWidget *t = ui.zarnSupplySearchResults;
+    t->clear();
+    t->setColumnCount(7);
+    t->setHorizontalHeaderLabels({QStringLiteral("Area (ha)"), QStringLiteral("Spacing (days)"),
+                                  QStringLiteral("Mean margin"), QStringLiteral("P10 margin"),
+                                  QStringLiteral("Mean idle days"),
+                                  QStringLiteral("P(more than %1 idle days)").arg(limit),
+                                  QStringLiteral("Within the limit")});
+    t->verticalHeader()->setVisible(false);
+    t->setRowCount(static_cast<int>(m_candidates.size()));
+    for (int r = 0; r < m_candidates.size(); ++r) {
+        const SupplyCandidate &c = m_candidates[r];
+        const QStringList values{
+            PlainDecimal(c.area),
+            QString::number(c.spacing),
+            cur + QLatin1Char(' ') + number(c.summary.spread[SupplyMargin].mean, 0),
+            cur + QLatin1Char(' ') + number(c.summary.spread[SupplyMargin].percentiles[0], 0),
+            number(c.summary.spread[SupplyIdleDays].mean, 1),
+            number(100 * c.summary.idleProbability, 0) + QStringLiteral(" %"),
+            c.withinLimit ? QStringLiteral("yes") : QStringLiteral("no")};
+        for (int col = 0; col < values.size(); ++col)
+            t->setItem(r, col, cell(values[col]));
+    }
+    t->resizeColumnsToContents();
+    ui.zarnSupplyStatus->setText(
+        m_candidates.isEmpty() || !m_candidates[0].withinLimit
+            ? QStringLiteral("No plan holds the probability of more than %1 idle days at %2 % "
+                             "or less.")
+                  .arg(limit)
+                  .arg(number(100 * m_maxIdleProbability, 0))
+            : QStringLiteral("Best within the limit: %1 ha a field sown every %2 days.")
+                  .arg(PlainDecimal(m_candidates[0].area))
+                  .arg(m_candidates[0].spacing));
+    ui.zarnSupplyTabs->setCurrentWidget(ui.zarnSupplySearchTab);
 }
 
 void zarnMillSupplyPlan::on_zarnSupplyOpenButton_clicked() {

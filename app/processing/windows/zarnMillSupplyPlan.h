@@ -12,6 +12,7 @@
 
 #include <QTimer>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace zarn {
@@ -41,6 +42,7 @@ private slots:
     void on_zarnSupplyExportButton_clicked();
     void on_zarnSupplyCloseButton_clicked();
     void on_zarnSupplyChartYear_currentIndexChanged(int index);
+    void on_zarnSupplySearchButton_clicked();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -55,6 +57,9 @@ private:
     void finishRun();
     void showPlan();
     void drawChart();
+    void showCandidates();
+    // Runs `work` on the worker thread; poll() ends it.
+    void startWork(std::function<void()> work);
 
     Ui::zarnMillSupplyPlan ui;
     processing::SupplyPlan m_plan;
@@ -66,6 +71,9 @@ private:
     std::atomic<bool> m_finished{false};
     std::atomic<bool> m_stop{false};
     QString m_failure;
+    bool m_searching = false; // the work under way is a search
+    QList<processing::SupplyCandidate> m_candidates;
+    double m_maxIdleProbability = 1;
     QTimer m_poll;
 };
 

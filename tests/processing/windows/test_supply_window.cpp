@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QChartView>
 #include <QEventLoop>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -138,6 +139,35 @@ TEST_F(SupplyWindowTest, AFieldWithNoAreaIsRefusedByName) {
     ASSERT_EQ(messages->shown().size(), 1);
     EXPECT_TRUE(messages->shown()[0].text.contains("Field \"Block 2\""))
         << messages->shown()[0].text.toStdString();
+    EXPECT_TRUE(processing::ListSupplyPlans(bundle->file("Sorghum.mdb")).isEmpty());
+}
+
+} // namespace zarn::test
+
+namespace zarn::test {
+
+// The search from the window: every area and spacing a row, the best within
+// the idle-day limit first and named.
+TEST_F(SupplyWindowTest, TheSearchRanksAreasAndSpacings) {
+    importWeather();
+    QWidget *w = open();
+    setUp(w, 3, 2);
+    w->findChild<QLineEdit *>("zarnSupplySearchAreas")->setText("10, 30");
+    w->findChild<QLineEdit *>("zarnSupplySearchSpacings")->setText("0, 14");
+    w->findChild<QLineEdit *>("zarnSupplySearchLimit")->setText("100");
+    click(w, "zarnSupplySearchButton");
+    ASSERT_TRUE(messages->shown().empty()) << messages->shown()[0].text.toStdString();
+    waitForRun(w);
+    ASSERT_TRUE(messages->shown().empty()) << messages->shown()[0].text.toStdString();
+    auto *table = w->findChild<QTableWidget *>("zarnSupplySearchResults");
+    ASSERT_EQ(table->rowCount(), 4);
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(table->item(r, 6)->text(), "yes"); // a limit of 100 % holds for every plan
+    auto *status = w->findChild<QLabel *>("zarnSupplyStatus");
+    EXPECT_TRUE(status->text().startsWith("Best within the limit: " + table->item(0, 0)->text() +
+                                          " ha a field sown every " + table->item(0, 1)->text()))
+        << status->text().toStdString();
+    // Nothing stored: a search compares, it does not keep plans.
     EXPECT_TRUE(processing::ListSupplyPlans(bundle->file("Sorghum.mdb")).isEmpty());
 }
 
