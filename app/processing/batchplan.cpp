@@ -670,7 +670,26 @@ QByteArray BatchPlanJson(const BatchPlan &plan) {
         }
         factors.push_back({{"factor", FactorName(f.factor).toStdString()}, {"values", values}});
     }
-    doc["factors"] = factors;
+    if (plan.supply) {
+        doc["kind"] = "supply";
+        const SupplyMill &m = plan.mill;
+        doc["mill"] = {{"first_day", m.firstDay},        {"last_day", m.lastDay},
+                       {"crush_rate", m.crushRate},      {"hours_per_day", m.hoursPerDay},
+                       {"days_per_week", m.daysPerWeek}, {"harvest_capacity", m.harvestCapacity},
+                       {"cut_loss", m.cutLossPercent},   {"standing_loss", m.standingLossPercent},
+                       {"idle_day_cost", m.idleDayCost}};
+        json fields = json::array();
+        for (const SupplyField &f : plan.fields)
+            fields.push_back({{"name", f.name.toStdString()},
+                              {"area", f.area},
+                              {"distance_km", f.distanceKm},
+                              {"sowing_day", f.sowingDay},
+                              {"variety", f.variety.toStdString()}});
+        doc["fields"] = fields;
+        doc["idle_limit"] = plan.idleLimit;
+    } else {
+        doc["factors"] = factors;
+    }
     doc["variety"] = plan.variety.toStdString();
     doc["land"] = plan.land.toStdString();
     doc["calculation"] = plan.calculation;

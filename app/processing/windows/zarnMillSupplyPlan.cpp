@@ -6,9 +6,11 @@
 #include "base/sharedstate.h"
 #include "base/textfiles.h"
 #include "base/windows/chartexport.h"
+#include "base/windows/savefile.h"
 #include "base/windows/windowregistry.h"
 #include "cropmodel/editors.h"
 #include "cropmodel/weather.h"
+#include "processing/batchplan.h"
 
 #include <QAreaSeries>
 #include <QChart>
@@ -564,6 +566,47 @@ void zarnMillSupplyPlan::on_zarnSupplyExportButton_clicked() {
                     shared().gSystemPath + QStringLiteral("supply.csv"));
     if (!path.isEmpty())
         ui.zarnSupplyStatus->setText(QStringLiteral("Exported to ") + path);
+}
+
+void zarnMillSupplyPlan::on_zarnSupplySavePlanButton_clicked() {
+    guarded([&] {
+        const SharedState &s = shared();
+        // The same checks as Run: a plan that would be refused is not saved.
+        BatchPlan plan;
+        plan.supply = true;
+        plan.mill = readMill();
+        plan.fields = readFields();
+        QStringList varieties;
+        for (const cropmodel::VarietyRow &row : cropmodel::ReadVarietyRows(s.gSystemPath))
+            varieties << row.name.trimmed();
+        CheckSupplyFields(plan.fields, {s.gShortSite}, {QString::number(s.gSoil)}, varieties);
+        if (!fileExists(s.gCeresPath, QStringLiteral("sorghum.exe")))
+            throw UserError(kSupplyPlanTitle,
+                            QStringLiteral("The crop model %1 does not exist.")
+                                .arg(s.gCeresPath + QStringLiteral("sorghum.exe")));
+        plan.programDir = s.gSystemPath;
+        plan.ceresDir = s.gCeresPath;
+        plan.modelProgram = findFile(s.gCeresPath, QStringLiteral("sorghum.exe"));
+        plan.institute = s.gInst;
+        plan.site = s.gShortSite;
+        plan.storedYears = ui.zarnSupplyStoredYears->isChecked();
+        plan.years = ui.zarnSupplyWeatherYears->value();
+        plan.seed = static_cast<std::uint64_t>(ui.zarnSupplySeed->value());
+        plan.variety = s.gSorghumVariety;
+        plan.land = s.gLandName;
+        plan.calculation = s.gCalculationsStored;
+        plan.currency = s.gCurrencyType;
+        plan.steamBagasseRatio = s.gSteamBagasseRatio;
+        plan.moistBagasseEnergy = s.gMoistBagasseEnergy;
+        plan.idleLimit = ui.zarnSupplyIdleLimit->value();
+        const QString path = chooseSaveFile(this, QStringLiteral("Save the supply plan as a plan"),
+                                            s.gSystemPath + QStringLiteral("supply.json"),
+                                            QStringLiteral("Plans (*.json)"));
+        if (path.isEmpty())
+            return;
+        writeBytesAt(path, BatchPlanJson(plan), QStringLiteral("saving the plan"));
+        ui.zarnSupplyStatus->setText(QStringLiteral("Plan saved: zarn-batch run %1").arg(path));
+    });
 }
 
 void zarnMillSupplyPlan::on_zarnSupplyCloseButton_clicked() {

@@ -43,6 +43,7 @@ private slots:
     void on_zarnSupplyCloseButton_clicked();
     void on_zarnSupplyChartYear_currentIndexChanged(int index);
     void on_zarnSupplySearchButton_clicked();
+    void on_zarnSupplySavePlanButton_clicked();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -5,6 +5,8 @@
 #include "base/windows/savefile.h"
 #include "calc_fixture.h"
 #include "cropmodel/weather.h"
+#include "processing/batchplan.h"
+#include "processing/batchrun.h"
 #include "processing/supplyplan.h"
 
 #include <QAction>
@@ -169,6 +171,53 @@ TEST_F(SupplyWindowTest, TheSearchRanksAreasAndSpacings) {
         << status->text().toStdString();
     // Nothing stored: a search compares, it does not keep plans.
     EXPECT_TRUE(processing::ListSupplyPlans(bundle->file("Sorghum.mdb")).isEmpty());
+}
+
+} // namespace zarn::test
+
+namespace zarn::test {
+
+// "Save plan..." writes the plan set up in the window; run headless it
+// stores the years the window stored, value for value.
+TEST_F(SupplyWindowTest, ASavedPlanRunsHeadlessWithTheWindowsYears) {
+    importWeather();
+    QWidget *w = open();
+    setUp(w, 3, 3);
+    w->findChild<QLineEdit *>("zarnSupplyIdleCost")->setText("750");
+    click(w, "zarnSupplyAddBlockButton");
+    click(w, "zarnSupplyRunButton");
+    waitForRun(w);
+    const QString db = bundle->file("Sorghum.mdb");
+    ASSERT_EQ(processing::ListSupplyPlans(db).size(), 1);
+    const processing::SupplyPlan inWindow =
+        processing::LoadSupplyPlan(db, processing::ListSupplyPlans(db)[0].id);
+
+    QTemporaryDir out;
+    const QString path = out.filePath("supply.json");
+    const SaveFileChooser previous = setSaveFileChooser(
+        [&](QWidget *, const QString &, const QString &, const QString &) { return path; });
+    click(w, "zarnSupplySavePlanButton");
+    setSaveFileChooser(previous);
+    ASSERT_TRUE(messages->shown().empty()) << messages->shown()[0].text.toStdString();
+    const processing::BatchPlan plan = processing::ReadBatchPlan(path, bundle->path());
+    ASSERT_TRUE(plan.supply);
+    EXPECT_EQ(plan.mill, inWindow.mill);
+    EXPECT_EQ(plan.fields, inWindow.fields);
+    ASSERT_EQ(processing::RunSupplyBatchLocally(plan, processing::PrepareBatchWork(plan), 2),
+              processing::BatchDone);
+    const auto saved = processing::ListSupplyPlans(db);
+    ASSERT_EQ(saved.size(), 2);
+    const processing::SupplyPlan headless = processing::LoadSupplyPlan(db, saved[0].id);
+    ASSERT_EQ(headless.years.size(), inWindow.years.size());
+    for (int y = 0; y < headless.years.size(); ++y) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(headless.years[y].year, inWindow.years[y].year);
+        EXPECT_EQ(headless.years[y].schedule.idleDays, inWindow.years[y].schedule.idleDays);
+        EXPECT_EQ(headless.years[y].schedule.crushed, inWindow.years[y].schedule.crushed);
+        EXPECT_EQ(headless.years[y].idleCost, inWindow.years[y].idleCost);
+        EXPECT_EQ(headless.years[y].margin, inWindow.years[y].margin);
+        EXPECT_EQ(headless.years[y].schedule.days.size(), inWindow.years[y].schedule.days.size());
+    }
 }
 
 } // namespace zarn::test
