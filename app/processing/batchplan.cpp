@@ -635,7 +635,7 @@ SeasonWork PrepareBatchWork(const BatchPlan &plan) {
     }
     if (plan.supply) {
         try {
-            work = SupplyWork(work, plan.fields, plan.site, plan.database, state);
+            work = SupplyWork(work, plan.fields, plan.site, plan.database, state, figures);
         } catch (const UserError &e) {
             r.fail(keyOr("/fields"), e.text());
         }

@@ -34,7 +34,8 @@ QList<Treatment> SupplyTreatments(const QList<SupplyField> &fields) {
 }
 
 SeasonWork SupplyWork(SeasonWork base, const QList<SupplyField> &fields, const QString &site,
-                      const QString &databasePath, const SharedState &state) {
+                      const QString &databasePath, const SharedState &state,
+                      const CalculationFigures &figures) {
     for (const SupplyField &f : fields)
         if (f.site.trimmed().compare(site.trimmed(), Qt::CaseInsensitive) != 0)
             throw UserError(kSupplyPlanTitle,
@@ -52,7 +53,7 @@ SeasonWork SupplyWork(SeasonWork base, const QList<SupplyField> &fields, const Q
             continue;
         }
         loaded.insert(key, static_cast<int>(base.chains.size()));
-        base.chains.append(LoadSeasonChain(databasePath, state, f.variety.trimmed()));
+        base.chains.append(LoadSeasonChain(databasePath, state, figures, f.variety.trimmed()));
     }
     return base;
 }
@@ -145,7 +146,8 @@ namespace zarn::processing {
 QList<SupplyCandidate> SearchSupplyPlans(const SupplyMill &mill, const SupplySearch &search,
                                          const SeasonWork &base, const QString &site,
                                          const QString &databasePath, const SharedState &state,
-                                         int threads, const std::atomic<bool> *stop) {
+                                         const CalculationFigures &figures, int threads,
+                                         const std::atomic<bool> *stop) {
     CheckSupplyMill(mill);
     if (search.areas.isEmpty() || search.spacings.isEmpty())
         throw UserError(kSupplyPlanTitle,
@@ -161,7 +163,7 @@ QList<SupplyCandidate> SearchSupplyPlans(const SupplyMill &mill, const SupplySea
     QList<SupplyCandidate> out;
     for (int k : search.spacings) {
         const QList<SupplyField> block = SupplyFieldBlock(search.first, search.count, k);
-        const SeasonWork work = SupplyWork(base, block, site, databasePath, state);
+        const SeasonWork work = SupplyWork(base, block, site, databasePath, state, figures);
         const SupplySeasons seasons = RunSupplySeasons(work, threads, stop);
         for (double a : search.areas) {
             QList<SupplyField> fields = block;

@@ -21,7 +21,8 @@ QList<Treatment> SupplyTreatments(const QList<SupplyField> &fields);
 // Every field runs on the weather of `site` (the site of base's weather) and
 // the experiment's soil: a field of another site is a UserError naming it.
 SeasonWork SupplyWork(SeasonWork base, const QList<SupplyField> &fields, const QString &site,
-                      const QString &databasePath, const SharedState &state);
+                      const QString &databasePath, const SharedState &state,
+                      const CalculationFigures &figures);
 
 // The seasons of one plan: per year (the engine's years, in order) the
 // season of each field.
@@ -77,6 +78,7 @@ struct SupplyCandidate {
 QList<SupplyCandidate> SearchSupplyPlans(const SupplyMill &mill, const SupplySearch &search,
                                          const SeasonWork &base, const QString &site,
                                          const QString &databasePath, const SharedState &state,
-                                         int threads, const std::atomic<bool> *stop = nullptr);
+                                         const CalculationFigures &figures, int threads,
+                                         const std::atomic<bool> *stop = nullptr);
 
 } // namespace zarn::processing

@@ -41,7 +41,7 @@ int main(int argc, char **argv) {
             SupplyFieldBlock({"Block", "HF", "Loam", 20, 15, "Amberstalk", 60}, fields, 1);
         for (int i = 0; i < plan.size(); ++i)
             plan[i].distanceKm = 5 + i % 36;
-        const SeasonWork work = SupplyWork(base, plan, "HF", db, state);
+        const SeasonWork work = SupplyWork(base, plan, "HF", db, state, CalculationFigures{});
         SupplyMill mill;
         mill.firstDay = 150;
         mill.lastDay = 400;

@@ -52,7 +52,7 @@ SupplyMill plannedMill() {
 TEST(SupplyRun, EveryFieldYearRunsOnTheEngineAndIsStoredWhole) {
     SupplyBundle b;
     const QList<SupplyField> fields = plannedFields();
-    const SeasonWork work = SupplyWork(b.base, fields, "HF", b.db, b.state);
+    const SeasonWork work = SupplyWork(b.base, fields, "HF", b.db, b.state, CalculationFigures{});
     ASSERT_TRUE(work.inProcess());
     ASSERT_EQ(work.count(), 16);
     ASSERT_EQ(work.chains.size(), 4);
@@ -145,11 +145,11 @@ TEST(SupplyRun, AFieldOfAnUnknownVarietyOrAnotherSiteIsRefused) {
     SupplyBundle b;
     QList<SupplyField> fields = plannedFields();
     fields[2].variety = "Nowhere Red";
-    EXPECT_THROW(SupplyWork(b.base, fields, "HF", b.db, b.state), UserError);
+    EXPECT_THROW(SupplyWork(b.base, fields, "HF", b.db, b.state, CalculationFigures{}), UserError);
     fields = plannedFields();
     fields[1].site = "XX";
     try {
-        SupplyWork(b.base, fields, "HF", b.db, b.state);
+        SupplyWork(b.base, fields, "HF", b.db, b.state, CalculationFigures{});
         ADD_FAILURE() << "accepted";
     } catch (const UserError &e) {
         EXPECT_TRUE(e.text().startsWith("Field \"Early 2\"")) << e.text().toStdString();
@@ -174,8 +174,8 @@ TEST(SupplySearch, EveryAreaAndSpacingIsCostedAndTheBestWithinTheLimitLeads) {
     search.spacings = {0, 14};
     search.idleLimit = 120;
     search.maxIdleProbability = 0.5;
-    const QList<SupplyCandidate> found =
-        SearchSupplyPlans(plannedMill(), search, b.base, "HF", b.db, b.state, 2);
+    const QList<SupplyCandidate> found = SearchSupplyPlans(plannedMill(), search, b.base, "HF",
+                                                           b.db, b.state, CalculationFigures{}, 2);
     ASSERT_EQ(found.size(), 4);
     for (int i = 1; i < found.size(); ++i) {
         SCOPED_TRACE(i);
@@ -192,7 +192,7 @@ TEST(SupplySearch, EveryAreaAndSpacingIsCostedAndTheBestWithinTheLimitLeads) {
     QList<SupplyField> fields = SupplyFieldBlock(search.first, 3, 14);
     for (SupplyField &f : fields)
         f.area = 40;
-    const SeasonWork work = SupplyWork(b.base, fields, "HF", b.db, b.state);
+    const SeasonWork work = SupplyWork(b.base, fields, "HF", b.db, b.state, CalculationFigures{});
     const SupplySummary alone = SummariseSupply(
         ScheduleSupplyPlan(plannedMill(), fields, work.chains, RunSupplySeasons(work, 1)), 120);
     const auto it = std::find_if(found.begin(), found.end(), [](const SupplyCandidate &c) {
@@ -203,11 +203,13 @@ TEST(SupplySearch, EveryAreaAndSpacingIsCostedAndTheBestWithinTheLimitLeads) {
     EXPECT_EQ(it->summary.spread[SupplyIdleDays].mean, alone.spread[SupplyIdleDays].mean);
 
     search.areas = {0};
-    EXPECT_THROW(SearchSupplyPlans(plannedMill(), search, b.base, "HF", b.db, b.state, 1),
+    EXPECT_THROW(SearchSupplyPlans(plannedMill(), search, b.base, "HF", b.db, b.state,
+                                   CalculationFigures{}, 1),
                  UserError);
     search.areas = {10};
     search.spacings = {200}; // the third field would be sown on day 500
-    EXPECT_THROW(SearchSupplyPlans(plannedMill(), search, b.base, "HF", b.db, b.state, 1),
+    EXPECT_THROW(SearchSupplyPlans(plannedMill(), search, b.base, "HF", b.db, b.state,
+                                   CalculationFigures{}, 1),
                  UserError);
 }
 

@@ -88,9 +88,9 @@ zarnMillSupplyPlan::~zarnMillSupplyPlan() {
 }
 
 void zarnMillSupplyPlan::load() {
-    const SharedState &s = shared();
-    if (s.gCrushRate > 0)
-        ui.zarnSupplyCrushRate->setText(PlainDecimal(s.gCrushRate));
+    const double crushRate = calculationValues().mill().crushRate;
+    if (crushRate > 0)
+        ui.zarnSupplyCrushRate->setText(PlainDecimal(crushRate));
     ui.zarnSupplyBlockName->setText(QStringLiteral("Block"));
     refreshSaved();
 }
@@ -228,7 +228,7 @@ void zarnMillSupplyPlan::on_zarnSupplyRunButton_clicked() {
                             QStringLiteral("The crop model %1 does not exist.")
                                 .arg(s.gCeresPath + QStringLiteral("sorghum.exe")));
         base.modelProgram = findFile(s.gCeresPath, QStringLiteral("sorghum.exe"));
-        m_work = SupplyWork(base, fields, s.gShortSite, db, s);
+        m_work = SupplyWork(base, fields, s.gShortSite, db, s, calculationValues().figures());
 
         m_pending = SupplyPlan{};
         m_pending.created = QDateTime::currentDateTime().toString(Qt::ISODate);
@@ -319,8 +319,10 @@ void zarnMillSupplyPlan::on_zarnSupplySearchButton_clicked() {
                                          .arg(search.areas.size() * search.spacings.size())
                                          .arg(total));
         m_searching = true;
-        startWork([this, mill, search, base, s, db] {
-            m_candidates = SearchSupplyPlans(mill, search, base, s.gShortSite, db, s, 0, &m_stop);
+        const CalculationFigures figures = calculationValues().figures();
+        startWork([this, mill, search, base, s, db, figures] {
+            m_candidates =
+                SearchSupplyPlans(mill, search, base, s.gShortSite, db, s, figures, 0, &m_stop);
         });
     });
 }
@@ -596,7 +598,7 @@ void zarnMillSupplyPlan::on_zarnSupplySavePlanButton_clicked() {
         plan.land = s.gLandName;
         plan.calculation = s.gCalculationsStored;
         plan.currency = s.gCurrencyType;
-        plan.steamBagasseRatio = s.gSteamBagasseRatio;
+        plan.steamBagasseRatio = calculationValues().mill().steamBagasseRatio;
         plan.moistBagasseEnergy = s.gMoistBagasseEnergy;
         plan.idleLimit = ui.zarnSupplyIdleLimit->value();
         const QString path = chooseSaveFile(this, QStringLiteral("Save the supply plan as a plan"),
