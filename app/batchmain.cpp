@@ -67,8 +67,22 @@ int main(int argc, char **argv) {
         return BatchUsage;
     }
     const QString programDir = QCoreApplication::applicationDirPath();
-    if (LaunchedByMpi())
+    if (LaunchedByMpi()) {
+        // A supply plan runs its seasons on one machine's cores.
+        bool supply = false;
+        try {
+            supply = ReadBatchPlan(plan, programDir).supply;
+        } catch (const UserError &) {
+            // refused again, with its reason, by the MPI front end
+        }
+        if (supply) {
+            say(QStringLiteral("%1: a supply plan runs on one machine; start zarn-batch without "
+                               "mpirun or srun")
+                    .arg(plan));
+            return BatchPlanRefused;
+        }
         return RunBatchMpi(plan, programDir, resume, threads);
+    }
 
     BatchPlan p;
     SeasonWork work;
@@ -81,6 +95,8 @@ int main(int argc, char **argv) {
     }
     InstallBatchSignalHandlers();
     try {
+        if (p.supply)
+            return RunSupplyBatchLocally(p, work, threads > 0 ? threads : p.workers);
         return RunBatchLocally(p, std::move(work), resume, threads > 0 ? threads : p.workers);
     } catch (const UserError &e) {
         say(e.text());

@@ -1,5 +1,7 @@
 #include "processing/batchplan.h"
 
+#include "processing/supplyrun.h"
+
 #include "base/messages.h"
 #include "base/paths.h"
 #include "base/usererror.h"
@@ -209,7 +211,11 @@ const std::set<std::string> kTopKeys = {"plan",
                                         "workers",
                                         "batch_size",
                                         "time_limit_seconds",
-                                        "csv"};
+                                        "csv",
+                                        "kind",
+                                        "mill",
+                                        "fields",
+                                        "idle_limit"};
 
 QString wayName(ModelWay way) {
     switch (way) {
@@ -239,6 +245,94 @@ int lineAt(const std::string &text, std::size_t offset) {
     for (std::size_t i = 0; i < offset && i < text.size(); ++i)
         line += text[i] == '\n' ? 1 : 0;
     return line;
+}
+
+// The mill and fields of a supply plan. A field is
+// {"name", "area", "distance_km", "sowing_day", "variety"?} or a block
+// {"block", "count", "every_days", "from_day", "area", "distance_km", "variety"?};
+// every field is of the plan's site and the defaults' soil.
+void readSupply(const PlanReader &r, const json &doc, BatchPlan &p, const QString &soil,
+                const QStringList &varieties) {
+    if (!doc.contains("mill") || !doc.contains("fields"))
+        r.fail("", QStringLiteral("a supply plan needs \"mill\" and \"fields\""));
+    const json &m = doc["mill"];
+    r.onlyKeys(m, "/mill",
+               {"first_day", "last_day", "crush_rate", "hours_per_day", "days_per_week",
+                "harvest_capacity", "cut_loss", "standing_loss", "idle_day_cost"});
+    const auto need = [&](const char *key) -> const json & {
+        if (!m.contains(key))
+            r.fail("/mill", QStringLiteral("the key \"%1\" is missing").arg(QLatin1String(key)));
+        return m[key];
+    };
+    SupplyMill &mill = p.mill;
+    mill.firstDay =
+        static_cast<int>(r.whole(need("first_day"), "/mill/first_day", 1, kLastPlanDay));
+    mill.lastDay = static_cast<int>(r.whole(need("last_day"), "/mill/last_day", 1, kLastPlanDay));
+    mill.crushRate = r.number(need("crush_rate"), "/mill/crush_rate");
+    mill.hoursPerDay = r.number(need("hours_per_day"), "/mill/hours_per_day");
+    if (m.contains("days_per_week"))
+        mill.daysPerWeek =
+            static_cast<int>(r.whole(m["days_per_week"], "/mill/days_per_week", 1, 7));
+    mill.harvestCapacity = r.number(need("harvest_capacity"), "/mill/harvest_capacity");
+    if (m.contains("cut_loss"))
+        mill.cutLossPercent = r.number(m["cut_loss"], "/mill/cut_loss");
+    if (m.contains("standing_loss"))
+        mill.standingLossPercent = r.number(m["standing_loss"], "/mill/standing_loss");
+    if (m.contains("idle_day_cost"))
+        mill.idleDayCost = r.number(m["idle_day_cost"], "/mill/idle_day_cost");
+    try {
+        CheckSupplyMill(mill);
+    } catch (const UserError &e) {
+        r.fail("/mill", e.text());
+    }
+    if (doc.contains("idle_limit"))
+        p.idleLimit = static_cast<int>(r.whole(doc["idle_limit"], "/idle_limit", 0, kLastPlanDay));
+    const json &fields = doc["fields"];
+    if (!fields.is_array() || fields.empty())
+        r.fail("/fields", QStringLiteral("must be a list ([...]) of one or more fields"));
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::string at = "/fields/" + std::to_string(i);
+        const json &f = fields[i];
+        const bool block = f.is_object() && f.contains("block");
+        r.onlyKeys(
+            f, at,
+            block ? std::set<std::string>{"block", "count", "every_days", "from_day", "area",
+                                          "distance_km", "variety"}
+                  : std::set<std::string>{"name", "area", "distance_km", "sowing_day", "variety"});
+        const auto get = [&](const char *key) -> const json & {
+            if (!f.contains(key))
+                r.fail(at, QStringLiteral("the key \"%1\" is missing").arg(QLatin1String(key)));
+            return f[key];
+        };
+        SupplyField field;
+        field.site = p.site;
+        field.soil = soil;
+        field.variety = f.contains("variety") ? r.text(f["variety"], at + "/variety") : p.variety;
+        field.area = r.number(get("area"), at + "/area");
+        field.distanceKm = r.number(get("distance_km"), at + "/distance_km");
+        if (block) {
+            field.name = r.text(f["block"], at + "/block");
+            field.sowingDay = static_cast<int>(r.whole(get("from_day"), at + "/from_day", 1, 366));
+            const int count = static_cast<int>(r.whole(get("count"), at + "/count", 1, 100000));
+            const int every =
+                static_cast<int>(r.whole(get("every_days"), at + "/every_days", 0, 366));
+            try {
+                p.fields << SupplyFieldBlock(field, count, every);
+            } catch (const UserError &e) {
+                r.fail(at, e.text());
+            }
+        } else {
+            field.name = r.text(get("name"), at + "/name");
+            field.sowingDay =
+                static_cast<int>(r.whole(get("sowing_day"), at + "/sowing_day", 1, 366));
+            p.fields << field;
+        }
+    }
+    try {
+        CheckSupplyFields(p.fields, {p.site}, {soil}, varieties);
+    } catch (const UserError &e) {
+        r.fail("/fields", e.text());
+    }
 }
 
 } // namespace
@@ -463,6 +557,19 @@ BatchPlan ReadBatchPlan(const QString &path, const QString &defaultProgramDir) {
             p.factors << levels;
         }
     }
+    if (doc.contains("kind")) {
+        const QString kind = r.text(doc["kind"], "/kind");
+        if (kind == QLatin1String("supply"))
+            p.supply = true;
+        else if (kind != QLatin1String("seasonal"))
+            r.fail("/kind", QStringLiteral("\"%1\" is not a kind; it is \"seasonal\" or \"supply\"")
+                                .arg(printable(kind)));
+    }
+    if (p.supply)
+        readSupply(r, doc, p, QString::number(defaults.soil), varieties);
+    else if (doc.contains("mill") || doc.contains("fields"))
+        r.fail(doc.contains("mill") ? "/mill" : "/fields",
+               QStringLiteral("only a plan of \"kind\": \"supply\" has a mill and fields"));
     database.close();
 
     // What the plan asks, without where it is: a plan moved or renamed
@@ -526,6 +633,13 @@ SeasonWork PrepareBatchWork(const BatchPlan &plan) {
     } catch (const UserError &e) {
         r.fail(keyOr("/calculation"), e.text());
     }
+    if (plan.supply) {
+        try {
+            work = SupplyWork(work, plan.fields, plan.site, plan.database, state, figures);
+        } catch (const UserError &e) {
+            r.fail(keyOr("/fields"), e.text());
+        }
+    }
     return work;
 }
 
@@ -558,7 +672,26 @@ QByteArray BatchPlanJson(const BatchPlan &plan) {
         }
         factors.push_back({{"factor", FactorName(f.factor).toStdString()}, {"values", values}});
     }
-    doc["factors"] = factors;
+    if (plan.supply) {
+        doc["kind"] = "supply";
+        const SupplyMill &m = plan.mill;
+        doc["mill"] = {{"first_day", m.firstDay},        {"last_day", m.lastDay},
+                       {"crush_rate", m.crushRate},      {"hours_per_day", m.hoursPerDay},
+                       {"days_per_week", m.daysPerWeek}, {"harvest_capacity", m.harvestCapacity},
+                       {"cut_loss", m.cutLossPercent},   {"standing_loss", m.standingLossPercent},
+                       {"idle_day_cost", m.idleDayCost}};
+        json fields = json::array();
+        for (const SupplyField &f : plan.fields)
+            fields.push_back({{"name", f.name.toStdString()},
+                              {"area", f.area},
+                              {"distance_km", f.distanceKm},
+                              {"sowing_day", f.sowingDay},
+                              {"variety", f.variety.toStdString()}});
+        doc["fields"] = fields;
+        doc["idle_limit"] = plan.idleLimit;
+    } else {
+        doc["factors"] = factors;
+    }
     doc["variety"] = plan.variety.toStdString();
     doc["land"] = plan.land.toStdString();
     doc["calculation"] = plan.calculation;

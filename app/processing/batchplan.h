@@ -7,6 +7,7 @@
 // and the key.
 
 #include "processing/seasonengine.h"
+#include "processing/supplyplan.h"
 
 #include <QByteArray>
 #include <QString>
@@ -42,6 +43,13 @@ struct BatchPlan {
     int timeLimitSeconds = 60;
     QString csv;       // CSV of the seasons written at the end; empty: none
     QByteArray digest; // of what the plan asks, for --resume
+    // A mill supply plan ("kind": "supply"): the mill and its fields, every
+    // field run on the site's weather and the defaults' soil; otherwise a
+    // seasonal analysis of the factors.
+    bool supply = false;
+    SupplyMill mill;
+    QList<SupplyField> fields;
+    int idleLimit = 20; // N of "more than N idle days" in the CSV
 };
 
 // Reads and checks the plan file `path`. `defaultProgramDir` is the program

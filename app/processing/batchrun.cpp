@@ -1,5 +1,7 @@
 #include "processing/batchrun.h"
 
+#include "processing/supplyrun.h"
+
 #include "base/csvfile.h"
 #include "base/scratch.h"
 #include "base/usererror.h"
@@ -402,6 +404,43 @@ int RunBatchLocally(const BatchPlan &plan, SeasonWork work, bool resume, int thr
     for (std::thread &t : pool)
         t.join();
     return status;
+}
+
+int RunSupplyBatchLocally(const BatchPlan &plan, const SeasonWork &work, int threads) {
+    const auto say = [](const QString &text) {
+        std::fprintf(stderr, "zarn-batch: %s\n", text.toUtf8().constData());
+    };
+    say(QStringLiteral("supply plan: %1 fields x %2 years = %3 seasons")
+            .arg(plan.fields.size())
+            .arg(work.weather.years.size())
+            .arg(work.count()));
+    std::atomic<bool> &interrupted = BatchInterruptFlag();
+    BatchProgress progress(work.count(), 0);
+    const SupplySeasons seasons = RunSupplySeasons(work, threads, &interrupted,
+                                                   [&](int done, int) { progress.update(done); });
+    progress.update(work.count(), true);
+    if (interrupted) {
+        say(QStringLiteral("stopped: nothing stored"));
+        return BatchInterrupted;
+    }
+    SupplyPlan stored;
+    stored.created = QDateTime::currentDateTime().toString(Qt::ISODate);
+    stored.weather = work.weather.description;
+    stored.name = !plan.name.isEmpty() ? plan.name
+                                       : QStringLiteral("%1 fields, days %2-%3, %4")
+                                             .arg(plan.fields.size())
+                                             .arg(plan.mill.firstDay)
+                                             .arg(plan.mill.lastDay)
+                                             .arg(stored.weather);
+    stored.seed = plan.seed;
+    stored.mill = plan.mill;
+    stored.fields = plan.fields;
+    stored.years = ScheduleSupplyPlan(plan.mill, plan.fields, work.chains, seasons);
+    stored.id = SaveSupplyPlan(plan.database, stored);
+    if (!plan.csv.isEmpty())
+        writeCsv(plan.csv, SupplyCsvHeader(), SupplyCsvRows(stored, plan.idleLimit));
+    say(QStringLiteral("done: supply plan %1 stored in %2").arg(stored.id).arg(plan.database));
+    return BatchDone;
 }
 
 } // namespace zarn::processing

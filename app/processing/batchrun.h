@@ -125,4 +125,11 @@ QList<SeasonRecord> SeasonRecordsOfBytes(const QByteArray &bytes);
 // error.
 int RunBatchLocally(const BatchPlan &plan, SeasonWork work, bool resume, int threads);
 
+// Runs a supply plan (plan.supply; `work` its PrepareBatchWork) on `threads`
+// local threads: every field's season of every year, then each year
+// scheduled and costed, stored in one transaction as the window stores a
+// plan (and its CSV written when the plan names one). A run stopped by a
+// signal stores nothing. Returns the exit status.
+int RunSupplyBatchLocally(const BatchPlan &plan, const SeasonWork &work, int threads);
+
 } // namespace zarn::processing

@@ -506,3 +506,68 @@ CREATE TABLE "BatchRun" (
     "Seasons"                    INTEGER,
     "Complete"                   INTEGER
 );
+
+-- Mill supply plans: one row per plan (the mill, its window and losses; its
+-- fields one per line: name, site, soil, area, distance, variety, sowing day,
+-- separated by tabs), one row per weather year of a plan, and one row per
+-- day of each year's crushing window. The program adds the tables to an
+-- older database on first use.
+CREATE TABLE "SupplyPlan" (
+    "PlanID"                     INTEGER,
+    "Name"                       TEXT,
+    "Created"                    TEXT,
+    "Weather"                    TEXT,
+    "Seed"                       INTEGER,
+    "FirstDay"                   INTEGER,
+    "LastDay"                    INTEGER,
+    "CrushRate"                  REAL,
+    "HoursPerDay"                REAL,
+    "DaysPerWeek"                INTEGER,
+    "HarvestCapacity"            REAL,
+    "CutLoss"                    REAL,
+    "StandingLoss"               REAL,
+    "IdleDayCost"                REAL,
+    "Fields"                     TEXT
+);
+
+CREATE TABLE "SupplyYear" (
+    "PlanID"                     INTEGER,
+    "Year"                       INTEGER,
+    "WorkingDays"                INTEGER,
+    "DaysCrushed"                INTEGER,
+    "IdleDays"                   INTEGER,
+    "Harvested"                  REAL,
+    "Crushed"                    REAL,
+    "LeftInField"                REAL,
+    "LeftInQueue"                REAL,
+    "MaxQueue"                   REAL,
+    "MeanWaitingDays"            REAL,
+    "SugarCrushed"               REAL,
+    "SugarLostStanding"          REAL,
+    "SugarLostWaiting"           REAL,
+    "Ethanol"                    REAL,
+    "Electricity"                REAL,
+    "Revenue"                    REAL,
+    "FullCost"                   REAL,
+    "IdleCost"                   REAL,
+    "Margin"                     REAL,
+    "Refused"                    TEXT
+);
+
+CREATE INDEX "SupplyYear.Plan" ON "SupplyYear" ("PlanID");
+
+CREATE TABLE "SupplyDay" (
+    "PlanID"                     INTEGER,
+    "Year"                       INTEGER,
+    "Day"                        INTEGER,
+    "Date"                       TEXT,
+    "Working"                    INTEGER,
+    "Harvested"                  REAL,
+    "Crushed"                    REAL,
+    "Capacity"                   REAL,
+    "Queue"                      REAL,
+    "SugarCrushed"               REAL,
+    "SugarLost"                  REAL
+);
+
+CREATE INDEX "SupplyDay.Plan" ON "SupplyDay" ("PlanID", "Year");

@@ -8,11 +8,13 @@
 #include "processing/batchplan.h"
 #include "processing/batchrun.h"
 #include "processing/seasonalrunner.h"
+#include "processing/supplyrun.h"
 #include "support/fixtures.h"
 
 #include <QDir>
 #include <QEventLoop>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QThread>
@@ -360,3 +362,82 @@ TEST(BatchRun, AKilledRankFailsCleanly) {
     ASSERT_EQ(b.analyses().size(), 1);
     EXPECT_EQ(LoadSeasonalAnalysis(b.db, b.analyses()[0].id).seasons.size(), 2000);
 }
+
+namespace {
+
+// A supply plan run by zarn-batch stores what the window's way of running it
+// stores (the fields' seasons on the engine, each year scheduled and costed),
+// value for value; a bad field is refused with the plan's key before
+// anything runs, and MPI sends it back to one machine.
+TEST(BatchRun, ASupplyPlanStoresWhatTheWindowStores) {
+    BatchBundle b;
+    const QString supply = QStringLiteral(
+        "  \"kind\": \"supply\",\n  \"idle_limit\": 30,\n  \"csv\": \"supply.csv\",\n"
+        "  \"mill\": {\"first_day\": 150, \"last_day\": 330, \"crush_rate\": 20, "
+        "\"hours_per_day\": 16, \"days_per_week\": 6, \"harvest_capacity\": 400, "
+        "\"cut_loss\": 2, \"standing_loss\": 0.5, \"idle_day_cost\": 500},\n"
+        "  \"fields\": [{\"block\": \"Early\", \"count\": 3, \"every_days\": 10, \"from_day\": "
+        "100, \"area\": 30, \"distance_km\": 12},\n"
+        "             {\"name\": \"Late\", \"area\": 25, \"distance_km\": 30, \"sowing_day\": "
+        "140, \"variety\": \"Meadow Gold\"}],\n");
+    // The plan file's factors key is left out: a supply plan has none.
+    QString path = b.plan(3, supply);
+    QString text = QString::fromUtf8(test::bytesOf(path));
+    text.replace(QRegularExpression(",\\n  \"factors\": \\[.*\\]\\n\\}"), "\n}");
+    test::putBytes(path, text.toUtf8());
+
+    const BatchPlan plan = ReadBatchPlan(path, b.bundle.path());
+    ASSERT_TRUE(plan.supply);
+    ASSERT_EQ(plan.fields.size(), 4);
+    EXPECT_EQ(plan.fields[2].sowingDay, 120);
+    EXPECT_EQ(plan.fields[3].variety, "Meadow Gold");
+
+    // The window's way: the same GUI-free steps on the same inputs.
+    const SeasonWork work = PrepareBatchWork(plan);
+    ASSERT_EQ(work.count(), 12);
+    const QList<SupplyYear> window =
+        ScheduleSupplyPlan(plan.mill, plan.fields, work.chains, RunSupplySeasons(work, 2));
+
+    const Finished run = runBatch({"run", path});
+    ASSERT_EQ(run.status, BatchDone) << run.errors.toStdString();
+    const auto saved = ListSupplyPlans(b.db);
+    ASSERT_EQ(saved.size(), 1);
+    const SupplyPlan stored = LoadSupplyPlan(b.db, saved[0].id);
+    EXPECT_EQ(stored.mill, plan.mill);
+    EXPECT_EQ(stored.fields, plan.fields);
+    ASSERT_EQ(stored.years.size(), window.size());
+    for (int y = 0; y < window.size(); ++y) {
+        SCOPED_TRACE(y);
+        const SupplyYear &a = window[y], &c = stored.years[y];
+        EXPECT_EQ(a.year, c.year);
+        EXPECT_EQ(a.schedule.idleDays, c.schedule.idleDays);
+        EXPECT_EQ(a.schedule.crushed, c.schedule.crushed);
+        EXPECT_EQ(a.schedule.sugarLostWaiting, c.schedule.sugarLostWaiting);
+        EXPECT_EQ(a.schedule.sugarLostStanding, c.schedule.sugarLostStanding);
+        EXPECT_EQ(a.ethanolLitres, c.ethanolLitres);
+        EXPECT_EQ(a.margin, c.margin);
+        EXPECT_EQ(a.refused, c.refused);
+        ASSERT_EQ(a.schedule.days.size(), c.schedule.days.size());
+        for (int d = 0; d < a.schedule.days.size(); ++d)
+            EXPECT_EQ(a.schedule.days[d].queue, c.schedule.days[d].queue);
+    }
+    EXPECT_TRUE(test::bytesOf(b.bundle.file("supply.csv")).startsWith("year,working days"));
+
+    if (haveMpi()) {
+        const Finished mpi = runBatch({"run", path}, 2);
+        EXPECT_EQ(mpi.status, BatchPlanRefused) << mpi.errors.toStdString();
+        EXPECT_TRUE(mpi.errors.contains("one machine")) << mpi.errors.toStdString();
+    }
+
+    text.replace("\"area\": 25", "\"area\": 0");
+    test::putBytes(path, text.toUtf8());
+    try {
+        ReadBatchPlan(path, b.bundle.path());
+        ADD_FAILURE() << "accepted";
+    } catch (const UserError &e) {
+        EXPECT_TRUE(e.text().contains("key \"fields\"")) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains("Field \"Late\"")) << e.text().toStdString();
+    }
+}
+
+} // namespace

@@ -29,6 +29,7 @@ const Route kRoutes[] = {
     {"ZarnCalculateButton", "zarnCalculationForm"},
     {"mnuCalculate", "zarnCalculationForm"},
     {"mnuSeasonEconomics", "zarnSeasonEconomicsForm"},
+    {"mnuMillSupplyPlan", "zarnMillSupplyPlan"},
     {"ZarnReportButton", "zarnReportOfYields"},
     {"mnuReports", "zarnReportOfYields"},
     {"mnuSeasonalAnalysis", "zarnSeasonalAnalysis"},

@@ -36,6 +36,7 @@ const Route kMainRoutes[] = {
     {"ZarnCalculateButton", "zarnCalculationForm"},
     {"mnuCalculate", "zarnCalculationForm"},
     {"mnuSeasonEconomics", "zarnSeasonEconomicsForm"},
+    {"mnuMillSupplyPlan", "zarnMillSupplyPlan"},
     {"ZarnReportButton", "zarnReportOfYields"},
     {"mnuReports", "zarnReportOfYields"},
     {"ResVarietyButton", "resVarietyForm"},

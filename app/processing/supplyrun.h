@@ -1,0 +1,84 @@
+#pragma once
+// Running a mill supply plan: every field's season of every weather year
+// through the season engine on local threads, then each year scheduled and
+// costed (supplyplan.h).
+
+#include "processing/seasonengine.h"
+#include "processing/supplyplan.h"
+
+#include <atomic>
+#include <functional>
+
+namespace zarn::processing {
+
+// The fields as the engine's treatments: one each, with its sowing day and
+// variety (the experiment's site, soil and the rest of its management).
+QList<Treatment> SupplyTreatments(const QList<SupplyField> &fields);
+
+// `base` (the experiment, weather and model of a seasonal analysis) with the
+// plan's fields as its treatments and the chain of each field's variety
+// (LoadSeasonChain; a variety missing from table Variety is a UserError).
+// Every field runs on the weather of `site` (the site of base's weather) and
+// the experiment's soil: a field of another site is a UserError naming it.
+SeasonWork SupplyWork(SeasonWork base, const QList<SupplyField> &fields, const QString &site,
+                      const QString &databasePath, const SharedState &state,
+                      const CalculationFigures &figures);
+
+// The seasons of one plan: per year (the engine's years, in order) the
+// season of each field.
+struct SupplySeasons {
+    QList<int> years;
+    QList<QList<FieldSeason>> seasons; // [year][field]
+    double modelSeconds = 0;           // wall time of the model runs
+};
+
+// Runs every season of `work`, whose treatments are SupplyTreatments of the
+// plan's fields and whose chains are those of the fields' varieties, on
+// `threads` threads (0: every core). `stop`, when set, ends the run early:
+// the seasons not run are refused as "stopped". `progress` (may be empty) is
+// called from the calling thread with the seasons done.
+SupplySeasons RunSupplySeasons(const SeasonWork &work, int threads,
+                               const std::atomic<bool> *stop = nullptr,
+                               const std::function<void(int done, int total)> &progress = {});
+
+// Each year of `seasons` scheduled and costed with the calculation's chain
+// of the first field (`work.chains`: one per field).
+QList<SupplyYear> ScheduleSupplyPlan(const SupplyMill &mill, const QList<SupplyField> &fields,
+                                     const QList<SeasonChain> &chains,
+                                     const SupplySeasons &seasons);
+
+} // namespace zarn::processing
+
+namespace zarn::processing {
+
+// A search over the sown area and the spacing of sowing days of a block of
+// fields: every spacing's seasons run once on the engine (the area does not
+// change a field's season per hectare), every area scheduled and costed on
+// them.
+struct SupplySearch {
+    SupplyField
+        first;     // the block's first field: its name, site, soil, distance, variety, sowing day
+    int count = 1; // fields in the block
+    QList<double> areas;           // ha per field, each > 0
+    QList<int> spacings;           // days between sowings, each >= 0
+    int idleLimit = 0;             // N of "more than N idle days"
+    double maxIdleProbability = 1; // the most that probability may be (0-1)
+};
+
+struct SupplyCandidate {
+    double area = 0;
+    int spacing = 0;
+    SupplySummary summary;
+    bool withinLimit = false; // the probability of more than N idle days is held
+};
+
+// The candidates, those within the limit first, each group by mean margin,
+// best first. A search without areas or spacings, an area not above 0 or a
+// spacing below 0 is a UserError; so is a block sown past day 366.
+QList<SupplyCandidate> SearchSupplyPlans(const SupplyMill &mill, const SupplySearch &search,
+                                         const SeasonWork &base, const QString &site,
+                                         const QString &databasePath, const SharedState &state,
+                                         const CalculationFigures &figures, int threads,
+                                         const std::atomic<bool> *stop = nullptr);
+
+} // namespace zarn::processing
