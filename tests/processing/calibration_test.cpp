@@ -8,7 +8,9 @@
 #include "support/fixtures.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <random>
@@ -389,4 +391,100 @@ TEST(Calibration, TheScreeningSeparatesCoefficientsByWhatTheyMove) {
         EXPECT_EQ(mu(out, 3), 0) << ScreenedOutputName(out).toStdString();
     o.trajectories = 1;
     EXPECT_THROW(ScreenCoefficients(b.trials(), o), UserError);
+}
+
+namespace {
+
+const QString kBatchProgram = QStringLiteral(ZARN_BUNDLE_DIR "/zarn-batch");
+
+// zarn-batch (under mpirun with `ranks` > 0): exit status and messages.
+std::pair<int, QString> runBatch(const QStringList &args, int ranks = 0) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("OMPI_ALLOW_RUN_AS_ROOT", "1");
+    env.insert("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1");
+    env.insert("OMPI_MCA_rmaps_base_oversubscribe", "1");
+    env.insert("OMPI_MCA_btl_vader_single_copy_mechanism", "none");
+    p.setProcessEnvironment(env);
+    if (ranks > 0)
+        p.start(QStandardPaths::findExecutable("mpirun"),
+                QStringList{"-np", QString::number(ranks), "--oversubscribe", kBatchProgram} +
+                    args);
+    else
+        p.start(kBatchProgram, args);
+    if (!p.waitForFinished(180000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromLocal8Bit(p.readAllStandardError() + p.readAllStandardOutput())};
+}
+
+} // namespace
+
+// A calibration is a plan like any other: zarn-batch (and under mpirun, where
+// the first rank runs it) stores the very result the window's calibration
+// gives for the same seed; a bad plan is refused naming its file, line and
+// key.
+TEST(Calibration, APlanRunsThroughZarnBatchToTheSameResult) {
+    CalibrationBundle b;
+    QList<CalibrationTrial> trials = b.trials();
+    observe(trials, kTruth, 0, false, 0, 1);
+    const auto planText = [&](const QString &coefficients) {
+        return QString("{\n  \"plan\": 1,\n  \"kind\": \"calibration\",\n"
+                       "  \"program_directory\": \"%1\",\n  \"variety\": \"Amberstalk\",\n"
+                       "  \"coefficients\": %2,\n  \"sets\": 60,\n  \"seed\": 7,\n"
+                       "  \"refine_runs\": 10,\n  \"trials\": [\n"
+                       "    {\"label\": \"%3\", \"flowering\": \"%4\", \"maturity\": \"%5\"},\n"
+                       "    {\"label\": \"%6\", \"sowing_day\": 110, \"flowering\": \"%7\", "
+                       "\"maturity\": \"%8\"}\n  ]\n}\n")
+            .arg(b.bundle.path(), coefficients, trials[0].label,
+                 trials[0].flowering->toString(Qt::ISODate),
+                 trials[0].maturity->toString(Qt::ISODate), trials[1].label,
+                 trials[1].flowering->toString(Qt::ISODate),
+                 trials[1].maturity->toString(Qt::ISODate));
+    };
+    const QString plan = b.bundle.file("calibration.json");
+    test::putBytes(plan, planText("{\"P1\": [150, 600], \"P5\": true}").toUtf8());
+
+    CalibrationOptions o = options({P1, P5}, 60);
+    o.refineEvaluations = 10;
+    const CalibrationResult direct = CalibrateVariety(trials, o);
+    const QString db = b.bundle.file("Sorghum.mdb");
+    const auto same = [&](const CalibrationResult &stored) {
+        EXPECT_EQ(stored.final, direct.final);
+        EXPECT_EQ(stored.phenology.mean, direct.phenology.mean);
+        EXPECT_EQ(stored.phenology.sd, direct.phenology.sd);
+        EXPECT_EQ(stored.phenology.best, direct.phenology.best);
+    };
+    const auto [status, messages] = runBatch({"run", plan, "--workers", "2"});
+    ASSERT_EQ(status, 0) << messages.toStdString();
+    EXPECT_TRUE(messages.contains("P1")) << messages.toStdString();
+    ASSERT_EQ(ListCalibrations(db).size(), 1);
+    same(LoadCalibration(db, ListCalibrations(db).first().id));
+
+    if (!QStandardPaths::findExecutable("mpirun").isEmpty()) {
+        const auto [mpiStatus, mpiMessages] = runBatch({"run", plan}, 2);
+        ASSERT_EQ(mpiStatus, 0) << mpiMessages.toStdString();
+        ASSERT_EQ(ListCalibrations(db).size(), 2); // one run, not one per rank
+        same(LoadCalibration(db, ListCalibrations(db).first().id));
+    }
+
+    const struct {
+        QString coefficients;
+        const char *message;
+    } bad[] = {
+        {"{\"P1\": [600, 150]}", "prior range of P1"},
+        {"{\"P9\": true}", "line 6, key \"coefficients/P9\""},
+        {"{\"P1\": \"wide\"}", "line 6, key \"coefficients/P1\""},
+    };
+    for (const auto &c : bad) {
+        SCOPED_TRACE(c.message);
+        test::putBytes(plan, planText(c.coefficients).toUtf8());
+        const auto [refused, why] = runBatch({"run", plan});
+        EXPECT_EQ(refused, 3);
+        EXPECT_TRUE(why.contains(c.message)) << why.toStdString();
+    }
+    EXPECT_EQ(ListCalibrations(db).size(),
+              QStandardPaths::findExecutable("mpirun").isEmpty() ? 1 : 2);
 }

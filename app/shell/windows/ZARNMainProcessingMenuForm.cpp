@@ -81,6 +81,7 @@ const Route kRoutes[] = {
     {"mnutest", "ResEquipment"},
     {"mnuRuns", "zarnRunsForm"},
     {"mnuSeasonChart", "zarnSeasonChartForm"},
+    {"mnuCalibrateVariety", "zarnCalibrateVarietyForm"},
     {"mnuUserGuide", "zarnUserGuideForm"},
 };
 
