@@ -140,6 +140,22 @@ std::map<QString, double> dailyErrors(const QList<CalibrationTrial> &trials, dou
     return out;
 }
 
+// Whether the column header of a daily output ("DATE ...") names one of
+// `names`: a file none of whose columns is observed is not read.
+bool headerHasAny(const QStringList &lines, const QStringList &names) {
+    for (const QString &line : lines) {
+        const QString t = line.trimmed();
+        if (!t.startsWith(QLatin1String("DATE")))
+            continue;
+        for (const QString &column : t.split(u' ', Qt::SkipEmptyParts))
+            for (const QString &n : names)
+                if (column.compare(n, Qt::CaseInsensitive) == 0)
+                    return true;
+        return false;
+    }
+    return true; // no header found: let the reader decide
+}
+
 bool hasDaily(const CalibrationTrial &t) {
     for (const auto &row : t.observed.rows)
         for (double v : row.values)
@@ -166,7 +182,8 @@ double logLikelihood(const Stage &stage, const Coefficients &c) {
             continue;
         if (!stage.phenology && !daily)
             continue;
-        const std::optional<TrialSimulation> sim = SimulateTrial(t, c, daily);
+        const std::optional<TrialSimulation> sim =
+            SimulateTrial(t, c, daily, daily ? &t.observed.variables : nullptr);
         if (!sim)
             return kImpossible;
         if (stage.phenology) {
@@ -582,7 +599,7 @@ CalibrationTrial TrialOfExperiment(const SeasonSetup &setup, const QString &labe
 }
 
 std::optional<TrialSimulation> SimulateTrial(const CalibrationTrial &trial, const Coefficients &c,
-                                             bool withDaily) {
+                                             bool withDaily, const QStringList *only) {
     SeasonFiles files = trial.files;
     cropmodel::VarietyValues v;
     v.number = 1;
@@ -613,7 +630,10 @@ std::optional<TrialSimulation> SimulateTrial(const CalibrationTrial &trial, cons
         for (std::size_t i = 1; i <= 3; ++i)
             if (run.outputs[i]) {
                 const QString name = cropmodel::layoutText(cropfiles::outputs::kFiles[i]);
-                for (auto &var : cropmodel::ReadDailyOutputLines(splitLines(*run.outputs[i]), name))
+                const QStringList lines = splitLines(*run.outputs[i]);
+                if (only && !headerHasAny(lines, *only))
+                    continue;
+                for (auto &var : cropmodel::ReadDailyOutputLines(lines, name))
                     if (!findVariable(sim.daily, var.name))
                         sim.daily.push_back(std::move(var));
             }

@@ -146,7 +146,8 @@ CalibrationResult CalibrateVariety(const QList<CalibrationTrial> &trials,
                                    const CalibrationProgress &progress = {});
 
 // What one set of coefficients gives for a trial (flowering and maturity in
-// days after planting; the daily outputs), or nullopt when the model refuses
+// days after planting; with `withDaily` the daily outputs, of the files
+// holding a column of `only` when given), or nullopt when the model refuses
 // it.
 struct TrialSimulation {
     QDate planting;
@@ -155,7 +156,7 @@ struct TrialSimulation {
     std::vector<cropmodel::SeasonVariable> daily;
 };
 std::optional<TrialSimulation> SimulateTrial(const CalibrationTrial &trial, const Coefficients &c,
-                                             bool withDaily);
+                                             bool withDaily, const QStringList *only = nullptr);
 
 } // namespace zarn::processing
 

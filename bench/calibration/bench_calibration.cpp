@@ -73,6 +73,16 @@ int main(int argc, char **argv) {
                 r.runs, sets, threads, seconds, r.runs / seconds, r.final[P1], truth[P1],
                 r.final[P5], truth[P5]);
 
+    // The same variety in-process, one run after another: the model's own
+    // cost of a run, to set beside the process's.
+    clock.restart();
+    for (int i = 0; i < processRuns; ++i)
+        if (!SimulateTrial(trial, o.start, false))
+            return 1;
+    const double inProcess = clock.nsecsElapsed() / 1e9 / processRuns;
+    std::printf("the starting variety in-process, one run after another: %.2f ms a run\n",
+                inProcess * 1000);
+
     // sorghum.exe one process after another on the same experiment.
     QTemporaryDir scratch;
     for (const QString &name : QDir(ceres).entryList(QDir::Files))
