@@ -653,6 +653,7 @@ CalibrationPlan ReadCalibrationPlan(const QString &path, const QString &defaultP
                QStringLiteral("the crop-model directory %1 does not exist").arg(p.ceresDir));
     if (doc.contains("name"))
         p.name = r.text(doc["name"], "/name");
+    CheckCalibrationModel(p.ceresDir);
 
     // The variety started from.
     if (!doc.contains("variety"))

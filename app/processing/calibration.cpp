@@ -640,6 +640,19 @@ std::optional<TrialSimulation> SimulateTrial(const CalibrationTrial &trial, cons
     return sim;
 }
 
+void CheckCalibrationModel(const QString &ceresDir) {
+    const QString program = QStringLiteral("sorghum.exe");
+    if (!fileExists(ceresDir, program))
+        return;
+    const QString path = findFile(ceresDir, program);
+    if (!IsBundledStandIn(path))
+        calibrationError(QStringLiteral("The model program %1 is not the stand-in model built with "
+                                        "this program. A calibration runs the stand-in in this "
+                                        "process, so it cannot fit coefficients for another "
+                                        "model program.")
+                             .arg(printable(path)));
+}
+
 void CheckCalibration(const QList<CalibrationTrial> &trials, const CalibrationOptions &options) {
     if (options.count < 1)
         calibrationError(

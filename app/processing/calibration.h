@@ -91,6 +91,12 @@ struct CalibrationOptions {
     int threads = 0;         // 0: every core
 };
 
+// A calibration runs the stand-in model built with this program, in this
+// process. When the crop-model directory `ceresDir` holds a model program
+// that is another program (a user's own sorghum.exe), its coefficients would
+// not be those the stand-in fits: a UserError naming it.
+void CheckCalibrationModel(const QString &ceresDir);
+
 // Checks the options against the trials: a count of at least 1, every prior
 // chosen for estimation a range (low below high) within what the variety file
 // holds and holding the starting value, at least one coefficient chosen, and

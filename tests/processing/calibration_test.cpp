@@ -286,6 +286,20 @@ TEST(Calibration, RefusesBadInputNamingIt) {
     }
 }
 
+// A user's own model program in the crop-model directory is not what the
+// calibration runs: refused, naming it; the bundled stand-in is accepted.
+TEST(Calibration, RefusesToFitAnotherModelProgram) {
+    CalibrationBundle b;
+    EXPECT_NO_THROW(CheckCalibrationModel(b.bundle.ceresPath()));
+    test::putBytes(b.bundle.ceresPath() + "sorghum.exe", "#!/bin/sh\nexit 0\n");
+    try {
+        CheckCalibrationModel(b.bundle.ceresPath());
+        ADD_FAILURE() << "accepted";
+    } catch (const UserError &e) {
+        EXPECT_TRUE(e.text().contains("sorghum.exe is not the stand-in")) << e.text().toStdString();
+    }
+}
+
 // A set the model cannot simulate (here: so long a juvenile phase that the
 // crop never flowers before the cold or the weather file ends the season) is impossible, not a
 // crash.

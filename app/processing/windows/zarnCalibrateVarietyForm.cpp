@@ -193,6 +193,7 @@ QList<CalibrationTrial> zarnCalibrateVarietyForm::trialsOfControls() const {
     if (!m_setup)
         throw UserError(kCalibrationTitle,
                         QStringLiteral("The last experiment could not be read."));
+    CheckCalibrationModel(shared().gCeresPath);
     QList<CalibrationTrial> trials;
     const QTableWidget *t = ui.zarnCalibrateTrials;
     for (int row = 0; row < t->rowCount(); ++row) {
