@@ -2,12 +2,12 @@
 //
 //   zarn-batch run PLAN [--resume] [--workers N]
 //
-// Runs the analysis the plan describes (docs/batch.md) on every local core,
-// or across the ranks of an MPI run when started by mpirun or srun, and
-// stores it in the reference database like an analysis of the seasonal
-// analysis window. Exit statuses: 0 done, 2 wrong command line, 3 plan
-// refused (nothing ran), 4 run failed, 130 stopped by Ctrl-C or a signal
-// (whole seasons kept; --resume runs the rest).
+// A plan of kind "calibration" calibrates a variety on the local cores and
+// stores it in table Calibration. Otherwise: runs the analysis the plan describes (docs/batch.md)
+// on every local core, or across the ranks of an MPI run when started by mpirun or srun, and stores
+// it in the reference database like an analysis of the seasonal analysis window. Exit statuses: 0
+// done, 2 wrong command line, 3 plan refused (nothing ran), 4 run failed, 130 stopped by Ctrl-C or
+// a signal (whole seasons kept; --resume runs the rest).
 #include "base/usererror.h"
 #include "processing/batchplan.h"
 #include "processing/batchrun.h"
@@ -21,6 +21,7 @@ using namespace zarn::processing;
 
 // The MPI front end (batchmpi.cpp).
 bool LaunchedByMpi();
+bool IsFirstMpiRank();
 int RunBatchMpi(const QString &planPath, const QString &programDir, bool resume, int threads);
 
 namespace {
@@ -67,15 +68,36 @@ int main(int argc, char **argv) {
         return BatchUsage;
     }
     const QString programDir = QCoreApplication::applicationDirPath();
+    QString kind;
+    try {
+        kind = BatchPlanKind(plan);
+    } catch (const UserError &e) {
+        say(e.text());
+        return BatchPlanRefused;
+    }
+    if (kind == QLatin1String("calibration")) {
+        // A calibration runs on the local cores of one process: under mpirun
+        // the first rank runs it and the others end at once.
+        if (LaunchedByMpi() && !IsFirstMpiRank())
+            return BatchDone;
+        CalibrationPlan p;
+        try {
+            p = ReadCalibrationPlan(plan, programDir);
+        } catch (const UserError &e) {
+            say(e.text());
+            return BatchPlanRefused;
+        }
+        InstallBatchSignalHandlers();
+        try {
+            return RunCalibrationPlan(p, threads);
+        } catch (const UserError &e) {
+            say(e.text());
+            return BatchFailed;
+        }
+    }
     if (LaunchedByMpi()) {
         // A supply plan runs its seasons on one machine's cores.
-        bool supply = false;
-        try {
-            supply = ReadBatchPlan(plan, programDir).supply;
-        } catch (const UserError &) {
-            // refused again, with its reason, by the MPI front end
-        }
-        if (supply) {
+        if (kind == QLatin1String("supply")) {
             say(QStringLiteral("%1: a supply plan runs on one machine; start zarn-batch without "
                                "mpirun or srun")
                     .arg(plan));

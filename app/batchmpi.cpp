@@ -216,6 +216,13 @@ bool LaunchedByMpi() {
            std::getenv("PMI_RANK");
 }
 
+bool IsFirstMpiRank() {
+    for (const char *name : {"OMPI_COMM_WORLD_RANK", "PMIX_RANK", "PMI_RANK"})
+        if (const char *rank = std::getenv(name))
+            return std::atoi(rank) == 0;
+    return true;
+}
+
 int RunBatchMpi(const QString &planPath, const QString &programDir, bool resume, int threads) {
     int provided = 0;
     MPI_Init_thread(nullptr, nullptr, MPI_THREAD_FUNNELED, &provided);

@@ -14,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   nlohmann-json3-dev openmpi-bin libopenmpi-dev
   libxlsxwriter-dev pkg-config python3-openpyxl poppler-utils
+  libnlopt-dev
 )
 
 SUDO=""

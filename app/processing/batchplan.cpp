@@ -194,6 +194,7 @@ QString against(const QString &base, const QString &path) {
 }
 
 const std::set<std::string> kTopKeys = {"plan",
+                                        "kind",
                                         "name",
                                         "program_directory",
                                         "crop_model_directory",
@@ -212,7 +213,6 @@ const std::set<std::string> kTopKeys = {"plan",
                                         "batch_size",
                                         "time_limit_seconds",
                                         "csv",
-                                        "kind",
                                         "mill",
                                         "fields",
                                         "idle_limit"};
@@ -361,7 +361,6 @@ BatchPlan ReadBatchPlan(const QString &path, const QString &defaultProgramDir) {
             "",
             QStringLiteral("the key \"plan\" (the plan format, %1) is missing").arg(kPlanVersion));
     r.whole(doc["plan"], "/plan", kPlanVersion, kPlanVersion);
-
     const QString planDir = withSlash(QFileInfo(path).absolutePath());
     p.programDir = withSlash(defaultProgramDir);
     if (doc.contains("program_directory"))
@@ -562,7 +561,9 @@ BatchPlan ReadBatchPlan(const QString &path, const QString &defaultProgramDir) {
         if (kind == QLatin1String("supply"))
             p.supply = true;
         else if (kind != QLatin1String("seasonal"))
-            r.fail("/kind", QStringLiteral("\"%1\" is not a kind; it is \"seasonal\" or \"supply\"")
+            r.fail("/kind", QStringLiteral("\"%1\" is not a kind of this plan; it is "
+                                           "\"seasonal\" or \"supply\" (a calibration has a "
+                                           "plan of its own)")
                                 .arg(printable(kind)));
     }
     if (p.supply)
@@ -704,6 +705,204 @@ QByteArray BatchPlanJson(const BatchPlan &plan) {
     if (!plan.csv.isEmpty())
         doc["csv"] = plan.csv.toStdString();
     return QByteArray::fromStdString(doc.dump(2)) + '\n';
+}
+
+namespace {
+
+json parsePlan(const QString &path, const std::string &text) {
+    try {
+        return json::parse(text);
+    } catch (const json::parse_error &e) {
+        QString what = QString::fromStdString(e.what());
+        what = what.section(QStringLiteral(": "), 1).trimmed();
+        const std::size_t at = e.byte > 0 ? e.byte - 1 : 0;
+        throw UserError(kBatchTitle, QStringLiteral("%1, line %2: not valid JSON: %3")
+                                         .arg(path)
+                                         .arg(lineAt(text, at))
+                                         .arg(printable(what)));
+    }
+}
+
+const std::set<std::string> kCalibrationKeys = {"plan",
+                                                "kind",
+                                                "name",
+                                                "program_directory",
+                                                "crop_model_directory",
+                                                "variety",
+                                                "trials",
+                                                "coefficients",
+                                                "sets",
+                                                "seed",
+                                                "refinement",
+                                                "refine_runs",
+                                                "date_error_days",
+                                                "daily_error_percent",
+                                                "workers"};
+
+} // namespace
+
+QString BatchPlanKind(const QString &path) {
+    const std::string text = readPlanText(path);
+    const json doc = parsePlan(path, text);
+    const PlanReader r(path, text);
+    if (!doc.is_object())
+        r.fail("", QStringLiteral("must be an object ({...})"));
+    if (!doc.contains("kind"))
+        return QStringLiteral("seasonal");
+    const QString kind = r.text(doc["kind"], "/kind");
+    if (kind != QLatin1String("seasonal") && kind != QLatin1String("supply") &&
+        kind != QLatin1String("calibration"))
+        r.fail("/kind", QStringLiteral("must be \"seasonal\", \"supply\" or \"calibration\""));
+    return kind;
+}
+
+CalibrationPlan ReadCalibrationPlan(const QString &path, const QString &defaultProgramDir) {
+    const std::string text = readPlanText(path);
+    const json doc = parsePlan(path, text);
+    const PlanReader r(path, text);
+    r.onlyKeys(doc, "", kCalibrationKeys);
+    if (!doc.contains("plan"))
+        r.fail(
+            "",
+            QStringLiteral("the key \"plan\" (the plan format, %1) is missing").arg(kPlanVersion));
+    r.whole(doc["plan"], "/plan", kPlanVersion, kPlanVersion);
+    CalibrationPlan p;
+    p.file = path;
+    const QString planDir = withSlash(QFileInfo(path).absolutePath());
+    p.programDir = withSlash(defaultProgramDir);
+    if (doc.contains("program_directory"))
+        p.programDir =
+            withSlash(against(planDir, r.text(doc["program_directory"], "/program_directory")));
+    p.database = referenceDatabase(p.programDir);
+    if (!QFileInfo(p.database).isFile())
+        r.fail(doc.contains("program_directory") ? "/program_directory" : "",
+               QStringLiteral("the program directory %1 holds no reference database %2")
+                   .arg(p.programDir, QFileInfo(p.database).fileName()));
+    p.ceresDir = modelDirectory(p.programDir);
+    if (doc.contains("crop_model_directory"))
+        p.ceresDir = withSlash(
+            against(p.programDir, r.text(doc["crop_model_directory"], "/crop_model_directory")));
+    if (!QFileInfo(p.ceresDir).isDir())
+        r.fail(doc.contains("crop_model_directory") ? "/crop_model_directory" : "",
+               QStringLiteral("the crop-model directory %1 does not exist").arg(p.ceresDir));
+    if (doc.contains("name"))
+        p.name = r.text(doc["name"], "/name");
+    CheckCalibrationModel(p.ceresDir);
+
+    // The variety started from.
+    if (!doc.contains("variety"))
+        r.fail("", QStringLiteral("the key \"variety\" (the variety to start from) is missing"));
+    p.variety = r.text(doc["variety"], "/variety").trimmed();
+    bool found = false;
+    for (const cropmodel::VarietyRow &row : cropmodel::ReadVarietyRows(p.programDir))
+        if (row.name.trimmed().compare(p.variety, Qt::CaseInsensitive) == 0) {
+            p.options.start = CoefficientsOf(row);
+            p.variety = row.name.trimmed();
+            found = true;
+        }
+    if (!found)
+        r.fail("/variety",
+               QStringLiteral("\"%1\" is not in table Variety").arg(printable(p.variety)));
+
+    // The coefficients: "P1": [low, high], or true for the published range.
+    Priors priors = DefaultPriors();
+    for (Prior &prior : priors)
+        prior.estimate = false;
+    if (doc.contains("coefficients")) {
+        const json &c = doc["coefficients"];
+        std::set<std::string> codes;
+        for (int k = 0; k < CoefficientCount; ++k)
+            codes.insert(CoefficientCode(k).toStdString());
+        r.onlyKeys(c, "/coefficients", codes);
+        for (int k = 0; k < CoefficientCount; ++k) {
+            const std::string code = CoefficientCode(k).toStdString();
+            if (!c.contains(code))
+                continue;
+            const std::string at = "/coefficients/" + code;
+            Prior &prior = priors[static_cast<std::size_t>(k)];
+            const json &v = c[code];
+            if (v.is_boolean()) {
+                prior.estimate = v.get<bool>();
+            } else if (v.is_array() && v.size() == 2) {
+                prior.estimate = true;
+                prior.low = r.number(v[0], at + "/0");
+                prior.high = r.number(v[1], at + "/1");
+            } else {
+                r.fail(at, QStringLiteral("must be true, false or a range [low, high]"));
+            }
+        }
+    } else {
+        priors = DefaultPriors();
+    }
+    p.options.priors = priors;
+    if (doc.contains("sets"))
+        p.options.count = static_cast<int>(r.whole(doc["sets"], "/sets", 1, 10000000));
+    if (doc.contains("seed"))
+        p.options.seed = static_cast<std::uint64_t>(r.whole(doc["seed"], "/seed", 0, INT64_MAX));
+    if (doc.contains("refinement")) {
+        const QString way = r.text(doc["refinement"], "/refinement");
+        if (way == QLatin1String("bobyqa"))
+            p.options.refiner = Refiner::Bobyqa;
+        else if (way == QLatin1String("nelder-mead"))
+            p.options.refiner = Refiner::NelderMead;
+        else if (way == QLatin1String("none"))
+            p.options.refiner = Refiner::None;
+        else
+            r.fail("/refinement",
+                   QStringLiteral("must be \"bobyqa\", \"nelder-mead\" or \"none\""));
+    }
+    if (doc.contains("refine_runs"))
+        p.options.refineEvaluations =
+            static_cast<int>(r.whole(doc["refine_runs"], "/refine_runs", 0, 1000000));
+    if (doc.contains("date_error_days")) {
+        p.options.dateSd = r.number(doc["date_error_days"], "/date_error_days");
+        if (!(p.options.dateSd > 0))
+            r.fail("/date_error_days", QStringLiteral("must be above 0"));
+    }
+    if (doc.contains("daily_error_percent")) {
+        p.options.relativeSd = r.number(doc["daily_error_percent"], "/daily_error_percent") / 100;
+        if (!(p.options.relativeSd > 0))
+            r.fail("/daily_error_percent", QStringLiteral("must be above 0"));
+    }
+    if (doc.contains("workers"))
+        p.workers = static_cast<int>(r.whole(doc["workers"], "/workers", 0, 4096));
+    p.options.threads = p.workers;
+
+    // The trials: sowings of the last experiment with their observations.
+    if (!doc.contains("trials") || !doc["trials"].is_array() || doc["trials"].empty())
+        r.fail(doc.contains("trials") ? "/trials" : "",
+               QStringLiteral("the key \"trials\" must list at least one trial"));
+    const SeasonSetup setup = ReadSeasonSetup(p.ceresDir, p.programDir);
+    const json &trials = doc["trials"];
+    for (std::size_t i = 0; i < trials.size(); ++i) {
+        const std::string at = "/trials/" + std::to_string(i);
+        const json &t = trials[i];
+        r.onlyKeys(t, at, {"label", "sowing_day", "flowering", "maturity", "observed"});
+        const QString label = t.contains("label") ? r.text(t["label"], at + "/label")
+                                                  : QStringLiteral("Trial %1").arg(i + 1);
+        std::optional<int> sowing;
+        if (t.contains("sowing_day"))
+            sowing = static_cast<int>(r.whole(t["sowing_day"], at + "/sowing_day", 1, 366));
+        CalibrationTrial trial = TrialOfExperiment(setup, label, sowing);
+        const auto date = [&](const char *key) -> std::optional<QDate> {
+            if (!t.contains(key))
+                return std::nullopt;
+            const QString text = r.text(t[key], at + "/" + key);
+            const QDate d = QDate::fromString(text, Qt::ISODate);
+            if (!d.isValid())
+                r.fail(at + "/" + key,
+                       QStringLiteral("\"%1\" is no date (YYYY-MM-DD)").arg(printable(text)));
+            return d;
+        };
+        trial.flowering = date("flowering");
+        trial.maturity = date("maturity");
+        if (t.contains("observed"))
+            trial.observed = cropmodel::ReadObservedData(
+                against(planDir, r.text(t["observed"], at + "/observed")));
+        p.trials << trial;
+    }
+    CheckCalibration(p.trials, p.options);
+    return p;
 }
 
 } // namespace zarn::processing

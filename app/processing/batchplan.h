@@ -6,6 +6,7 @@
 // checked whole before anything runs: a fault names the plan file, the line
 // and the key.
 
+#include "processing/calibration.h"
 #include "processing/seasonengine.h"
 #include "processing/supplyplan.h"
 
@@ -66,5 +67,28 @@ SeasonWork PrepareBatchWork(const BatchPlan &plan);
 
 // The plan as JSON text, every key written (what "Save plan..." writes).
 QByteArray BatchPlanJson(const BatchPlan &plan);
+
+// What a plan file asks: "seasonal" (the default) or "calibration" (its key
+// "kind"). A file that cannot be read or is no JSON object is a UserError as
+// ReadBatchPlan gives it.
+QString BatchPlanKind(const QString &path);
+
+// A variety calibration as a plan (docs/batch.md): trials of the last
+// experiment of the crop-model directory, the variety started from, the
+// coefficients with their prior ranges and the method's settings.
+struct CalibrationPlan {
+    QString file;
+    QString name; // of the stored calibration; empty: "<variety> calibrated"
+    QString programDir, ceresDir, database;
+    QString variety;
+    QList<CalibrationTrial> trials;
+    CalibrationOptions options;
+    int workers = 0;
+};
+
+// Reads and checks a calibration plan whole (every trial's observed-data
+// file read, the priors and counts checked as the window checks them); a
+// fault is a UserError "<file>, line <n>, key "<key>": <what is wrong>".
+CalibrationPlan ReadCalibrationPlan(const QString &path, const QString &defaultProgramDir);
 
 } // namespace zarn::processing

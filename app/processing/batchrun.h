@@ -132,4 +132,11 @@ int RunBatchLocally(const BatchPlan &plan, SeasonWork work, bool resume, int thr
 // signal stores nothing. Returns the exit status.
 int RunSupplyBatchLocally(const BatchPlan &plan, const SeasonWork &work, int threads);
 
+// Runs a calibration plan on `threads` local threads (0: the plan's workers,
+// else every core), with progress on standard error, stores it in table
+// Calibration and writes the coefficients before and after with their spread
+// to `out`. Returns the exit status (BatchInterrupted when stopped: nothing is
+// stored).
+int RunCalibrationPlan(const CalibrationPlan &plan, int threads, std::FILE *out = stdout);
+
 } // namespace zarn::processing

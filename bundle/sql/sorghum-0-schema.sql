@@ -571,3 +571,18 @@ CREATE TABLE "SupplyDay" (
 );
 
 CREATE INDEX "SupplyDay.Plan" ON "SupplyDay" ("PlanID", "Year");
+
+-- Variety calibrations: one row per calibration kept, the variety started
+-- from, the trials' labels (one a line), the seed and number of sets per
+-- stage, and the whole result (coefficients before and after, each stage's
+-- posterior and refinement, statistics and points) as JSON.
+CREATE TABLE "Calibration" (
+    "CalibrationID"              INTEGER,
+    "Name"                       TEXT,
+    "Created"                    TEXT,
+    "Variety"                    TEXT,
+    "Trials"                     TEXT,
+    "Seed"                       TEXT,
+    "Sets"                       INTEGER,
+    "Result"                     TEXT
+);

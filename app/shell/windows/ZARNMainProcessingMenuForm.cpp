@@ -82,6 +82,7 @@ const Route kRoutes[] = {
     {"mnutest", "ResEquipment"},
     {"mnuRuns", "zarnRunsForm"},
     {"mnuSeasonChart", "zarnSeasonChartForm"},
+    {"mnuCalibrateVariety", "zarnCalibrateVarietyForm"},
     {"mnuUserGuide", "zarnUserGuideForm"},
 };
 

@@ -434,6 +434,7 @@ TEST_F(RunsWindows, TheNewEntriesOpenTheirWindowsAndTheGuide) {
     } routes[] = {
         {"ZARNMainProcessingMenuForm", "mnuRuns", "zarnRunsForm"},
         {"ZARNMainProcessingMenuForm", "mnuSeasonChart", "zarnSeasonChartForm"},
+        {"ZARNMainProcessingMenuForm", "mnuCalibrateVariety", "zarnCalibrateVarietyForm"},
         {"ZARNMainProcessingMenuForm", "mnuUserGuide", "zarnUserGuideForm"},
     };
     for (const auto &r : routes) {
