@@ -9,6 +9,8 @@
 #include "cropmodel/weather.h"
 
 #include <QDir>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QFileInfo>
 
 namespace zarn {
@@ -33,6 +35,46 @@ CeresWInForm::CeresWInForm() {
     ui.setupUi(this);
     // No drive letters on this platform: the drive list holds the root only.
     ui.CeresWInDriveList->addItem(QStringLiteral("/"));
+    // The designed controls keep their places; what was added beside them
+    // (units, the last day's radiation, gap filling and the quality report)
+    // stands in a column to their right that takes any room the window is
+    // given, so the report shows on a 768-pixel screen.
+    m_findings = new QWidget(this);
+    m_findings->setObjectName(QStringLiteral("CeresWInFindings"));
+    auto *column = new QVBoxLayout(m_findings);
+    column->setContentsMargins(0, 0, 0, 0);
+    ui.CeresWInUnits->setWordWrap(true);
+    column->addWidget(ui.CeresWInUnits);
+    auto *radiation = new QHBoxLayout;
+    radiation->addWidget(ui.CeresWInDayRadiationLabel);
+    radiation->addWidget(ui.CeresWInDayRadiation);
+    radiation->addWidget(ui.CeresWInDayRadiationUnit);
+    radiation->addStretch(1);
+    column->addLayout(radiation);
+    ui.CeresWInRadiationUnit->setWordWrap(true);
+    column->addWidget(ui.CeresWInRadiationUnit);
+    auto *gaps = new QHBoxLayout;
+    gaps->addWidget(ui.CeresWInFillGaps);
+    gaps->addWidget(ui.CeresWInFillHours);
+    gaps->addWidget(ui.CeresWInFillHoursLabel);
+    gaps->addStretch(1);
+    column->addLayout(gaps);
+    column->addWidget(ui.CeresWInReportLabel);
+    column->addWidget(ui.CeresWInReport, 1);
+    const QRect designed = ui.CeresWInSelectFrame->geometry()
+                               .united(ui.CeresWInLoadList->geometry())
+                               .united(ui.CeresWInCancelBtn->geometry())
+                               .united(ui.CeresWInFileToLoad->geometry());
+    m_designedRight = designed.right() + 10;
+    m_designedBottom = designed.bottom() + 10;
+    setMinimumSize(m_designedRight + 360, m_designedBottom);
+    resize(m_designedRight + 440, m_designedBottom);
+}
+
+void CeresWInForm::resizeEvent(QResizeEvent *event) {
+    ZarnWindow::resizeEvent(event);
+    m_findings->setGeometry(m_designedRight, 10, width() - m_designedRight - 10,
+                            height() - 20);
 }
 
 void CeresWInForm::load() {

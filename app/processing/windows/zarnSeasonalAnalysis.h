@@ -38,12 +38,18 @@ private:
     void showAnalysis();
     void drawCharts();
     void setRunning(bool running);
+    void showDates();
+    void rememberChoices() const;
+    void restoreChoices();
 
     Ui::zarnSeasonalAnalysis ui;
     processing::SeasonalRunner m_runner;
     processing::SeasonalAnalysis m_analysis;
     processing::SeasonalAnalysis m_pending; // the run going on
     QList<processing::TreatmentSummary> m_summaries;
+    int m_year = 0; // the experiment's year, for the dates of sowing days
+    QLabel *m_dates1 = nullptr;
+    QLabel *m_dates2 = nullptr;
 };
 
 } // namespace zarn
