@@ -9,9 +9,9 @@
 #include "cropmodel/weather.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-#include <QFileInfo>
 
 namespace zarn {
 
@@ -73,8 +73,7 @@ CeresWInForm::CeresWInForm() {
 
 void CeresWInForm::resizeEvent(QResizeEvent *event) {
     ZarnWindow::resizeEvent(event);
-    m_findings->setGeometry(m_designedRight, 10, width() - m_designedRight - 10,
-                            height() - 20);
+    m_findings->setGeometry(m_designedRight, 10, width() - m_designedRight - 10, height() - 20);
 }
 
 void CeresWInForm::load() {

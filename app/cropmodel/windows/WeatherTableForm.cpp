@@ -1,30 +1,30 @@
 #include "cropmodel/windows/WeatherTableForm.h"
 
-#include "base/windows/windowsettings.h"
 #include "base/charttext.h"
-#include "base/windows/chartaxes.h"
 #include "base/csvfile.h"
 #include "base/messages.h"
 #include "base/paths.h"
 #include "base/sharedstate.h"
+#include "base/windows/chartaxes.h"
 #include "base/windows/chartexport.h"
 #include "base/windows/reportexport.h"
 #include "base/windows/savefile.h"
 #include "base/windows/windowregistry.h"
+#include "base/windows/windowsettings.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDateTimeAxis>
 #include <QDir>
 #include <QFileInfo>
-#include <QHeaderView>
-#include <QLineSeries>
-#include <QTableView>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineSeries>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
-#include <QCategoryAxis>
 #include <QValueAxis>
 #include <cmath>
 
@@ -90,8 +90,8 @@ WeatherTableForm::WeatherTableForm() {
     choice->addWidget(ui.WeatherTableVariable);
     choice->addStretch(1);
     grid->addLayout(choice, 1, 1);
-    ui.WeatherTableView->setMinimumWidth(ui.WeatherTableView->width());
-    ui.WeatherTableChartArea->setMinimumSize(360, 300);
+    ui.WeatherTableView->setMinimumWidth(300);
+    ui.WeatherTableChartArea->setMinimumSize(300, 260);
     grid->addWidget(ui.WeatherTableChartArea, 2, 1);
     grid->setRowStretch(2, 1);
     grid->setColumnStretch(0, 1);
@@ -185,7 +185,8 @@ void WeatherTableForm::drawChart() {
     auto *y = numberAxis(heading);
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
-    setNumberRange(y, qMin(low, 0.0), high > low ? high : low + 1, {.unit = UnitOfHeading(heading)});
+    setNumberRange(y, qMin(low, 0.0), high > low ? high : low + 1,
+                   {.unit = UnitOfHeading(heading)});
     setZeroLine(chart, y, low, high);
     QChart *old = m_chartView->chart();
     m_chartView->setChart(chart);

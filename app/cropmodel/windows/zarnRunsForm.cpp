@@ -1,26 +1,26 @@
 #include "cropmodel/windows/zarnRunsForm.h"
 
-#include "base/windows/windowsettings.h"
-#include "base/windows/chartaxes.h"
 #include "base/messages.h"
 #include "base/notifier.h"
 #include "base/paths.h"
 #include "base/sharedstate.h"
+#include "base/windows/chartaxes.h"
 #include "base/windows/chartexport.h"
 #include "base/windows/reportexport.h"
 #include "base/windows/windowregistry.h"
+#include "base/windows/windowsettings.h"
 #include "data/defaults.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QCursor>
 #include <QDir>
 #include <QHeaderView>
 #include <QPainter>
 #include <QToolTip>
-#include <QCategoryAxis>
 #include <QValueAxis>
 
 namespace zarn {

@@ -1,19 +1,20 @@
 #include "cropmodel/windows/zarnSeasonChartForm.h"
 
-#include "base/windows/windowsettings.h"
-#include "base/windows/chartaxes.h"
 #include "base/csvfile.h"
 #include "base/messages.h"
 #include "base/notifier.h"
 #include "base/paths.h"
 #include "base/sharedstate.h"
+#include "base/windows/chartaxes.h"
 #include "base/windows/chartexport.h"
 #include "base/windows/reportexport.h"
 #include "base/windows/savefile.h"
 #include "base/windows/windowregistry.h"
+#include "base/windows/windowsettings.h"
 #include "cropmodel/windows/zarnRunsForm.h"
 #include "data/defaults.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QDateTimeAxis>
 #include <QDir>
@@ -27,7 +28,6 @@
 #include <QScatterSeries>
 #include <QThread>
 #include <QTimer>
-#include <QCategoryAxis>
 #include <QValueAxis>
 #include <algorithm>
 #include <atomic>

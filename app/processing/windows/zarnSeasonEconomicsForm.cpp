@@ -1,40 +1,40 @@
 #include "processing/windows/zarnSeasonEconomicsForm.h"
 
-#include "base/windows/windowsettings.h"
+#include "base/charttext.h"
 #include "base/csvfile.h"
 #include "base/messages.h"
 #include "base/notifier.h"
 #include "base/numbers.h"
 #include "base/paths.h"
 #include "base/sharedstate.h"
-#include "base/charttext.h"
 #include "base/windows/chartaxes.h"
 #include "base/windows/chartexport.h"
 #include "base/windows/reportexport.h"
 #include "base/windows/savefile.h"
 #include "base/windows/windowregistry.h"
+#include "base/windows/windowsettings.h"
 #include "cropmodel/modeloutput.h"
 #include "processing/exportreports.h"
 
 #include <QAbstractTableModel>
 #include <QBarCategoryAxis>
-#include <QCategoryAxis>
-#include <QCursor>
-#include <QToolTip>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
-#include <QPushButton>
-#include <QVBoxLayout>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QGroupBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHorizontalStackedBarSeries>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QToolTip>
+#include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
@@ -202,10 +202,11 @@ zarnSeasonEconomicsForm::zarnSeasonEconomicsForm() {
     setupTornado();
     layOut();
     rememberPlace(this);
-    addStandardKeys(this, {.exportCsv = ui.zarnSeasonEconomicsExportButton,
-                           .saveChart = ui.zarnSeasonEconomicsSaveChartButton,
-                           .pdfReport = pdfReportButtonOf(this, QStringLiteral("zarnSeasonEconomics")),
-                           .close = ui.zarnSeasonEconomicsCloseButton});
+    addStandardKeys(this,
+                    {.exportCsv = ui.zarnSeasonEconomicsExportButton,
+                     .saveChart = ui.zarnSeasonEconomicsSaveChartButton,
+                     .pdfReport = pdfReportButtonOf(this, QStringLiteral("zarnSeasonEconomics")),
+                     .close = ui.zarnSeasonEconomicsCloseButton});
 
     for (QLineEdit *field :
          {ui.zarnSeasonEconomicsYield, ui.zarnSeasonEconomicsArea, ui.zarnSeasonEconomicsIrrigation,
@@ -300,19 +301,18 @@ void zarnSeasonEconomicsForm::layOut() {
     left->addWidget(options);
     left->addStretch(1);
     results->addLayout(left);
-    results->addWidget(indicators, 3);
-    results->addWidget(ui.zarnSeasonEconomicsTornado, 2);
+    results->addWidget(indicators, 1);
+    results->addWidget(ui.zarnSeasonEconomicsTornado, 1);
     top->addLayout(results, 3);
     auto *buttons = new QHBoxLayout;
     ui.zarnSeasonEconomicsStatus->setMinimumHeight(0);
     ui.zarnSeasonEconomicsStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     buttons->addWidget(ui.zarnSeasonEconomicsStatus, 1);
     const QString stem = QStringLiteral("zarnSeasonEconomics");
-    for (QPushButton *b :
-         {findChild<QPushButton *>(stem + QStringLiteral("PdfReportButton")),
-          findChild<QPushButton *>(stem + QStringLiteral("ExportExcelButton")),
-          ui.zarnSeasonEconomicsSaveChartButton, ui.zarnSeasonEconomicsExportButton,
-          ui.zarnSeasonEconomicsCloseButton})
+    for (QPushButton *b : {findChild<QPushButton *>(stem + QStringLiteral("PdfReportButton")),
+                           findChild<QPushButton *>(stem + QStringLiteral("ExportExcelButton")),
+                           ui.zarnSeasonEconomicsSaveChartButton,
+                           ui.zarnSeasonEconomicsExportButton, ui.zarnSeasonEconomicsCloseButton})
         if (b)
             buttons->addWidget(b);
     top->addLayout(buttons);
@@ -344,14 +344,13 @@ void zarnSeasonEconomicsForm::setupTornado() {
                     return;
                 }
                 const QString cur = shared().gCurrencyType;
-                QToolTip::showText(QCursor::pos(),
-                                   QStringLiteral("%1\n%2: %3\n%4: %5")
-                                       .arg(categoryName(m_factorAxis->at(index)),
-                                            m_lowSet->label(),
-                                            TickLabel(m_lowSet->at(index), 0, cur, true),
-                                            m_highSet->label(),
-                                            TickLabel(m_highSet->at(index), 0, cur, true)),
-                                   ui.zarnSeasonEconomicsTornado);
+                QToolTip::showText(
+                    QCursor::pos(),
+                    QStringLiteral("%1\n%2: %3\n%4: %5")
+                        .arg(categoryName(m_factorAxis->at(index)), m_lowSet->label(),
+                             TickLabel(m_lowSet->at(index), 0, cur, true), m_highSet->label(),
+                             TickLabel(m_highSet->at(index), 0, cur, true)),
+                    ui.zarnSeasonEconomicsTornado);
             });
 }
 
@@ -686,11 +685,13 @@ void zarnSeasonEconomicsForm::RecomputeTornado() {
         m_highSet->append(high);
         widest = std::max({widest, std::abs(low), std::abs(high)});
     }
-    setCategoryLabels(m_factorAxis, factors);
+    // One line each: a bar is too thin for a second line; the whole name is
+    // in the bar's tooltip.
+    setCategoryLabels(m_factorAxis, factors, 40);
     const QString cur = shared().gCurrencyType;
     m_npvAxis->setTitleText(cur.isEmpty() ? QStringLiteral("Change of NPV")
                                           : QStringLiteral("Change of NPV (%1)").arg(cur));
-    setNumberRange(m_npvAxis, -widest, widest, {.unit = cur, .unitBefore = true, .maxTicks = 5});
+    setNumberRange(m_npvAxis, -widest, widest, {.unit = cur, .unitBefore = true, .maxTicks = 3});
     QChart *chart = ui.zarnSeasonEconomicsTornado->chart();
     setZeroLine(chart, m_npvAxis, -widest, widest);
 }

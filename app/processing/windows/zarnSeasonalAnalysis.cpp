@@ -1,36 +1,36 @@
 #include "processing/windows/zarnSeasonalAnalysis.h"
 
-#include "base/windows/windowsettings.h"
+#include "base/charttext.h"
 #include "base/csvfile.h"
 #include "base/messages.h"
 #include "base/numbers.h"
 #include "base/paths.h"
+#include "base/settings.h"
 #include "base/sharedstate.h"
 #include "base/textfiles.h"
-#include "base/charttext.h"
-#include "base/settings.h"
 #include "base/windows/chartaxes.h"
 #include "base/windows/chartexport.h"
 #include "base/windows/reportexport.h"
 #include "base/windows/savefile.h"
 #include "base/windows/windowregistry.h"
+#include "base/windows/windowsettings.h"
 #include "cropmodel/editors.h"
 #include "cropmodel/weather.h"
 #include "processing/exportreports.h"
 
+#include <QBarCategoryAxis>
 #include <QBoxPlotSeries>
 #include <QBoxSet>
-#include <QBarCategoryAxis>
 #include <QCategoryAxis>
-#include <QCursor>
-#include <QToolTip>
 #include <QChart>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDate>
 #include <QDateTime>
-#include <QLabel>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineSeries>
+#include <QToolTip>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
@@ -90,6 +90,9 @@ zarnSeasonalAnalysis::zarnSeasonalAnalysis() {
     ui.zarnSeasonalSummary->verticalHeader()->setVisible(false);
     ui.zarnSeasonalSummary->horizontalHeader()->setSectionResizeMode(0,
                                                                      QHeaderView::ResizeToContents);
+    ui.zarnSeasonalSummary->horizontalHeader()->setSectionResizeMode(1,
+                                                                     QHeaderView::ResizeToContents);
+    ui.zarnSeasonalSummary->setWordWrap(false);
     for (QChartView *view : {ui.zarnSeasonalBoxChart, ui.zarnSeasonalCdfChart})
         view->setRenderHint(QPainter::Antialiasing);
     // Sowing days may be typed as dates; the dates of the days show beside.

@@ -4,8 +4,8 @@
 #include "base/notifier.h"
 #include "base/sharedstate.h"
 #include "base/windows/routes.h"
-#include "base/windows/windowsettings.h"
 #include "base/windows/windowregistry.h"
+#include "base/windows/windowsettings.h"
 
 namespace zarn {
 

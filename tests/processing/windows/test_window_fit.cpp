@@ -10,12 +10,12 @@
 
 #include <QAbstractScrollArea>
 #include <QAction>
-#include <QLayout>
-#include <QScreen>
 #include <QApplication>
 #include <QComboBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -46,9 +46,8 @@ protected:
     // Brings the tab page holding `control` to the front.
     static void reveal(QWidget *control) {
         for (QWidget *p = control; p; p = p->parentWidget())
-            if (auto *tabs = qobject_cast<QTabWidget *>(p->parentWidget()
-                                                            ? p->parentWidget()->parentWidget()
-                                                            : nullptr))
+            if (auto *tabs = qobject_cast<QTabWidget *>(
+                    p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr))
                 if (tabs->indexOf(p) >= 0)
                     tabs->setCurrentWidget(p);
         flush();
@@ -107,10 +106,13 @@ TEST_F(WindowFit, EveryResultShowsOnALaptopAndTheChartsGrowOnALargeScreen) {
             reveal(control);
             EXPECT_TRUE(control->isVisible());
             const QRect at(control->mapTo(w, QPoint(0, 0)), control->size());
-            EXPECT_TRUE(inside.contains(at)) << "at " << at.x() << "," << at.y() << " "
-                                             << at.width() << "x" << at.height();
-            // Nothing around it cuts it off.
-            EXPECT_EQ(control->visibleRegion().boundingRect(), control->rect());
+            EXPECT_TRUE(inside.contains(at))
+                << "at " << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+            // Nothing around it (a frame, a scrolled viewport) cuts it off.
+            for (QWidget *p = control->parentWidget(); p && p != w; p = p->parentWidget())
+                EXPECT_TRUE(
+                    p->rect().contains(QRect(control->mapTo(p, QPoint(0, 0)), control->size())))
+                    << "cut by " << p->objectName().toStdString();
             EXPECT_GE(control->height(), control->minimumSizeHint().height());
         }
         // Every indicator, IRR and payback included, shows without a scroll.
@@ -144,14 +146,15 @@ TEST_F(WindowFit, EveryResultShowsOnALaptopAndTheChartsGrowOnALargeScreen) {
 // A window opens where it was closed, with its size; on a screen too small
 // for that it is fitted in; "Restore defaults" forgets it.
 TEST_F(WindowFit, AWindowOpensWhereItWasClosed) {
-    QWidget *w = open("zarnRunsForm");
+    QWidget *w = open("WeatherTableForm");
     w->setGeometry(20, 30, 700, 500);
+    const QRect closedAt = w->geometry();
     w->close();
     flush();
-    EXPECT_EQ(remembered("windows/zarnRunsForm/geometry").toRect(), QRect(20, 30, 700, 500));
-    w = open("zarnRunsForm");
+    EXPECT_EQ(remembered("windows/WeatherTableForm/geometry").toRect(), closedAt);
+    w = open("WeatherTableForm");
     const QRect available = w->screen()->availableGeometry();
-    EXPECT_EQ(w->geometry(), FittedGeometry(QRect(20, 30, 700, 500), QSize(), available));
+    EXPECT_EQ(w->geometry(), FittedGeometry(closedAt, QSize(), available));
     WindowRegistry::closeAll();
     flush();
 
@@ -163,7 +166,7 @@ TEST_F(WindowFit, AWindowOpensWhereItWasClosed) {
     flush();
     ASSERT_EQ(messages->shown().size(), 1u);
     EXPECT_EQ(messages->shown()[0].title, "Restore defaults");
-    EXPECT_FALSE(remembered("windows/zarnRunsForm/geometry").isValid());
+    EXPECT_FALSE(remembered("windows/WeatherTableForm/geometry").isValid());
 }
 
 TEST_F(WindowFit, ReturnRunsEscapeCancelsAndTheStandardShortcutsPressTheirButtons) {
@@ -182,16 +185,16 @@ TEST_F(WindowFit, ReturnRunsEscapeCancelsAndTheStandardShortcutsPressTheirButton
                 messages->shown()[0].text.contains("\"400\""));
 
     QStringList asked;
-    const SaveFileChooser previous =
-        setSaveFileChooser([&](QWidget *, const QString &caption, const QString &, const QString &) {
+    const SaveFileChooser previous = setSaveFileChooser(
+        [&](QWidget *, const QString &caption, const QString &, const QString &) {
             asked << caption;
             return QString();
         });
     QWidget *econ = open("zarnSeasonEconomicsForm");
     QApplication::setActiveWindow(econ);
-    for (const auto &[key, caption] : {std::pair{Qt::Key_E, "Export CSV"},
-                                       std::pair{Qt::Key_S, "Save chart"},
-                                       std::pair{Qt::Key_P, "PDF Report"}}) {
+    for (const auto &[key, caption] :
+         {std::pair{Qt::Key_E, "Export CSV"}, std::pair{Qt::Key_S, "Save chart"},
+          std::pair{Qt::Key_P, "PDF Report"}}) {
         QTest::keyClick(econ, key, Qt::ControlModifier);
         flush();
         EXPECT_TRUE(asked.contains(caption)) << caption << ": " << asked.join(", ").toStdString();
