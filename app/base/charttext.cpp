@@ -151,6 +151,21 @@ QString DatesOfDays(const QString &list, int year) {
     return dates.join(QStringLiteral(", ")) + u' ' + QString::number(year);
 }
 
+QString DayOfYearTip(const QString &dayText, const QString &yearText) {
+    bool dayOk = false, yearOk = false;
+    const double dayValue = dayText.trimmed().toDouble(&dayOk);
+    int year = yearText.trimmed().toInt(&yearOk);
+    if (!dayOk || !yearOk || year < 0 || dayValue != std::floor(dayValue))
+        return QString();
+    if (year < 100)
+        year = FullYear(year);
+    const int day = static_cast<int>(dayValue);
+    const QString date = DayDateText(year, day);
+    if (date.isEmpty())
+        return QString();
+    return QStringLiteral("Day %1 of %2 is %3 %2.").arg(day).arg(year).arg(date);
+}
+
 int FullYear(int twoDigits) {
     return twoDigits >= 50 ? 1900 + twoDigits : 2000 + twoDigits;
 }

@@ -66,6 +66,12 @@ QString DaysFromDates(const QString &list, int year);
 // is a day of the year.
 QString DatesOfDays(const QString &list, int year);
 
+// What a day-of-year field of a designed window says in its tooltip: "Day 92
+// of 1996 is 1 Apr 1996." for the texts of the day and year fields (a year
+// of two digits as FullYear); "" when either is no number or the day is
+// outside the year.
+QString DayOfYearTip(const QString &dayText, const QString &yearText);
+
 // The year of a two-digit year of an experiment code: 50-99 the 1900s, 00-49
 // the 2000s.
 int FullYear(int twoDigits);

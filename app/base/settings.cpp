@@ -1,6 +1,7 @@
 #include "base/settings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <cstdlib>
 
@@ -26,6 +27,13 @@ void remember(const QString &key, const QVariant &value) {
 void forgetRemembered() {
     QSettings settings(settingsFile(), QSettings::IniFormat);
     settings.clear();
+}
+
+QString InFolder(const QString &suggested, const QString &folder) {
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return suggested;
+    const QString name = QFileInfo(suggested).fileName();
+    return name.isEmpty() ? folder : QDir(folder).filePath(name);
 }
 
 QRect FittedGeometry(const QRect &saved, const QSize &size, const QRect &available) {

@@ -22,6 +22,10 @@ void remember(const QString &key, const QVariant &value);
 // Forgets everything remembered.
 void forgetRemembered();
 
+// `suggested` ("/program/season.csv") moved into `folder` when that is a
+// folder that exists ("/home/me/exports/season.csv"); else as it was.
+QString InFolder(const QString &suggested, const QString &folder);
+
 // Where a window of `size` opens on a screen whose free area (without task
 // bars) is `available`: at `saved` when that was remembered, else centred;
 // never larger than the area and always wholly inside it.

@@ -106,6 +106,11 @@ TEST(ChartText, ListsOfDaysAcceptDatesAndShowThem) {
     EXPECT_EQ(DatesOfDays(QStringLiteral("92, 122"), 1996), QStringLiteral("1 Apr, 1 May 1996"));
     EXPECT_EQ(DatesOfDays(QStringLiteral("100, x"), 1997), QStringLiteral("10 Apr, ? 1997"));
     EXPECT_EQ(DatesOfDays(QStringLiteral("none, automatic"), 1997), QString());
+    EXPECT_EQ(DayOfYearTip("92", "1996"), QStringLiteral("Day 92 of 1996 is 1 Apr 1996."));
+    EXPECT_EQ(DayOfYearTip("100", "97"), QStringLiteral("Day 100 of 1997 is 10 Apr 1997."));
+    EXPECT_EQ(DayOfYearTip("366", "1997"), QString());
+    EXPECT_EQ(DayOfYearTip("9.5", "1997"), QString());
+    EXPECT_EQ(DayOfYearTip("", "1997"), QString());
     EXPECT_EQ(FullYear(96), 1996);
     EXPECT_EQ(FullYear(4), 2004);
 }

@@ -1,5 +1,6 @@
 #include "base/settings.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 namespace zarn {
@@ -17,6 +18,14 @@ TEST(Settings, RememberedValuesLastUntilRestoreDefaults) {
     forgetRemembered();
     EXPECT_FALSE(remembered(QStringLiteral("seasonal/factor1")).isValid());
     EXPECT_EQ(remembered(QStringLiteral("export/folder"), 7).toInt(), 7);
+}
+
+TEST(Settings, AFileIsSuggestedInTheLastExportFolderWhileItExists) {
+    const QString here = QDir::tempPath();
+    EXPECT_EQ(InFolder("/program/season.csv", here), QDir(here).filePath("season.csv"));
+    EXPECT_EQ(InFolder("/program/season.csv", here + "/no such folder"), "/program/season.csv");
+    EXPECT_EQ(InFolder("/program/season.csv", QString()), "/program/season.csv");
+    EXPECT_EQ(InFolder(QString(), here), here);
 }
 
 TEST(Settings, AWindowOpensWhollyInsideTheFreeAreaOfTheScreen) {

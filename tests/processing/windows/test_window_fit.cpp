@@ -205,5 +205,17 @@ TEST_F(WindowFit, ReturnRunsEscapeCancelsAndTheStandardShortcutsPressTheirButton
     EXPECT_EQ(WindowRegistry::find("zarnSeasonEconomicsForm"), nullptr) << "Ctrl+W closes";
 }
 
+// The designed crop management window keeps its fields; their tooltips give
+// the dates of its days of the year.
+TEST_F(WindowFit, DaysOfTheYearOfTheCropManagementShowTheirDates) {
+    QWidget *w = open("CERESInCropManageForm");
+    w->findChild<QLineEdit *>("CERESInCMYearEdit")->setText("1996");
+    auto *planting = w->findChild<QLineEdit *>("CERESInCMPlantingDayEdit");
+    planting->setText("92");
+    EXPECT_EQ(planting->toolTip(), "Day 92 of 1996 is 1 Apr 1996.");
+    w->findChild<QLineEdit *>("CERESInCMYearEdit")->setText("1997");
+    EXPECT_EQ(planting->toolTip(), "Day 92 of 1997 is 2 Apr 1997.");
+}
+
 } // namespace
 } // namespace zarn::test
