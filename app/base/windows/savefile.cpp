@@ -39,11 +39,11 @@ QString chooseSaveFile(QWidget *parent, const QString &caption, const QString &s
     // The dialog opens in the folder of the last file saved, if it still
     // exists; scripted choosers get the window's own suggestion.
     const QString chosen =
-        g_chooser ? g_chooser(parent, caption, suggestedPath, filter)
-                  : QFileDialog::getSaveFileName(
-                        parent, caption,
-                        InFolder(suggestedPath, remembered(kExportFolder).toString()), filter,
-                        selectedFilter);
+        g_chooser
+            ? g_chooser(parent, caption, suggestedPath, filter)
+            : QFileDialog::getSaveFileName(
+                  parent, caption, InFolder(suggestedPath, remembered(kExportFolder).toString()),
+                  filter, selectedFilter);
     if (!chosen.isEmpty())
         remember(kExportFolder, QFileInfo(chosen).absolutePath());
     return chosen;
@@ -59,9 +59,10 @@ QString chooseOpenFile(QWidget *parent, const QString &caption, const QString &f
     // The dialog starts at the file last opened through it (the last
     // observed-data file, say).
     const QString key = QStringLiteral("open/") + caption;
-    const QString chosen = g_openChooser ? g_openChooser(parent, caption, filter)
-                                         : QFileDialog::getOpenFileName(
-                                               parent, caption, remembered(key).toString(), filter);
+    const QString chosen =
+        g_openChooser
+            ? g_openChooser(parent, caption, filter)
+            : QFileDialog::getOpenFileName(parent, caption, remembered(key).toString(), filter);
     if (!chosen.isEmpty())
         remember(key, chosen);
     return chosen;

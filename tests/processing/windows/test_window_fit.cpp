@@ -7,6 +7,7 @@
 
 #include "base/settings.h"
 #include "base/windows/savefile.h"
+#include "cropmodel/weather.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -183,6 +185,22 @@ TEST_F(WindowFit, ReturnRunsEscapeCancelsAndTheStandardShortcutsPressTheirButton
     ASSERT_EQ(messages->shown().size(), 1u);
     EXPECT_TRUE(messages->shown()[0].text.contains("whole year") ||
                 messages->shown()[0].text.contains("\"400\""));
+
+    // Escape presses Cancel while seasons run.
+    const SharedState &s = shared();
+    cropmodel::ImportStationFile(bundle->file("HCHFWS96.W01"), bundle->file("Sorghum.mdb"), s.gInst,
+                                 s.gShortSite, 96, false);
+    messages->clear();
+    values->setText("100, 130");
+    w->findChild<QSpinBox *>("zarnSeasonalYears")->setValue(200);
+    QTest::keyClick(values, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(messages->shown().empty());
+    auto *cancel = w->findChild<QPushButton *>("zarnSeasonalCancelButton");
+    ASSERT_TRUE(cancel->isEnabled()) << "Enter started the run";
+    QTest::keyClick(values, Qt::Key_Escape);
+    EXPECT_FALSE(cancel->isEnabled()) << "Escape cancelled it";
+    EXPECT_EQ(w->findChild<QLabel *>("zarnSeasonalStatus")->text(),
+              "Cancelled: nothing was stored.");
 
     QStringList asked;
     const SaveFileChooser previous = setSaveFileChooser(
