@@ -94,8 +94,8 @@ WeatherTableForm::WeatherTableForm() {
     ui.WeatherTableChartArea->setMinimumSize(300, 260);
     grid->addWidget(ui.WeatherTableChartArea, 2, 1);
     grid->setRowStretch(2, 1);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(0, 2);
+    grid->setColumnStretch(1, 3);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(ui.WeatherTableExportButton);
     if (auto *excel = findChild<QPushButton *>(QStringLiteral("WeatherTableExportExcelButton")))
