@@ -12,6 +12,7 @@ packages=(
   xvfb hyperfine ccache
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   clang libclang-rt-14-dev clang-format
+  nlohmann-json3-dev openmpi-bin libopenmpi-dev
   libxlsxwriter-dev pkg-config python3-openpyxl poppler-utils
 )
 

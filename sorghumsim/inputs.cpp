@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -67,13 +68,17 @@ bool isBlank(char c) {
     return u == ' ' || (u >= '\t' && u <= '\r') || u == 0xA0;
 }
 
-std::string trim(const std::string &s) {
+std::string_view trimView(std::string_view s) {
     std::size_t first = 0, last = s.size();
     while (first < last && isBlank(s[first]))
         ++first;
     while (last > first && isBlank(s[last - 1]))
         --last;
     return s.substr(first, last - first);
+}
+
+std::string trim(std::string_view s) {
+    return std::string(trimView(s));
 }
 
 bool isBlankLine(const std::string &s) {
@@ -92,8 +97,10 @@ template <std::size_t N> std::string described(const cropfiles::Line<N> &table, 
            "-" + std::to_string(cropfiles::end(table, i)) + ")";
 }
 
-std::vector<std::string> tokens(const std::string &line) {
-    std::vector<std::string> out;
+// The blank-separated words of a line, as views into it: no copy of a field.
+std::vector<std::string_view> tokens(std::string_view line) {
+    std::vector<std::string_view> out;
+    out.reserve(12);
     std::size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && isBlank(line[i]))
@@ -109,7 +116,7 @@ std::vector<std::string> tokens(const std::string &line) {
 
 // Text from a file as a message shows it: bytes that are not printable as
 // \xNN, and a long text cut to its first 40 characters.
-std::string shown(const std::string &text) {
+std::string shown(std::string_view text) {
     constexpr std::size_t kLongest = 40;
     std::string out;
     for (std::size_t i = 0; i < text.size() && i < kLongest; ++i) {
@@ -133,8 +140,8 @@ enum class NumberText { Number, NotANumber, OutOfRange };
 // most one point ("0013." and ".5" count), optional exponent ("E-02"). One
 // pass over the text, then a conversion that reports a value beyond what a
 // double holds (1e999, 1e-400) instead of failing.
-NumberText parseNumber(const std::string &text, double &value) {
-    const std::string t = trim(text);
+NumberText parseNumber(std::string_view text, double &value) {
+    const std::string_view t = trimView(text);
     std::size_t i = 0;
     const std::size_t n = t.size();
     if (i < n && (t[i] == '+' || t[i] == '-'))
@@ -184,21 +191,22 @@ struct Reader {
         throw InputError(file.name, line, what);
     }
 
-    double number(const std::string &text, int line, const std::string &what) const {
+    double number(std::string_view text, int line, std::string_view what) const {
         double v = 0;
         switch (parseNumber(text, v)) {
         case NumberText::Number:
             return v;
         case NumberText::OutOfRange:
-            fail(line, what + " is \"" + shown(trim(text)) + "\", a number out of range");
+            fail(line, std::string(what) + " is \"" + shown(trimView(text)) +
+                           "\", a number out of range");
         case NumberText::NotANumber:
             break;
         }
-        fail(line, what + " is \"" + shown(trim(text)) + "\", not a number");
+        fail(line, std::string(what) + " is \"" + shown(trimView(text)) + "\", not a number");
     }
 
     // A number that must lie within lo..hi, checked before it is used.
-    double number(const std::string &text, int line, const std::string &what, double lo,
+    double number(std::string_view text, int line, std::string_view what, double lo,
                   double hi) const {
         const double v = number(text, line, what);
         range(v, lo, hi, line, what);
@@ -206,14 +214,15 @@ struct Reader {
     }
 
     // A whole number within lo..hi (both within int), checked before the conversion.
-    int integer(const std::string &text, int line, const std::string &what, int lo, int hi) const {
+    int integer(std::string_view text, int line, std::string_view what, int lo, int hi) const {
         const double v = number(text, line, what, lo, hi);
         if (v != std::floor(v))
-            fail(line, what + " is \"" + shown(trim(text)) + "\", not a whole number");
+            fail(line,
+                 std::string(what) + " is \"" + shown(trimView(text)) + "\", not a whole number");
         return static_cast<int>(v);
     }
 
-    void range(double v, double lo, double hi, int line, const std::string &what) const {
+    void range(double v, double lo, double hi, int line, std::string_view what) const {
         if (!(v >= lo && v <= hi)) {
             std::ostringstream s;
             s << what << " is " << v << ", outside " << lo << " to " << hi;
@@ -222,7 +231,7 @@ struct Reader {
     }
 };
 
-bool isEndLine(const std::vector<std::string> &t) {
+bool isEndLine(const std::vector<std::string_view> &t) {
     double v = 0;
     return !t.empty() && parseNumber(t[0], v) == NumberText::Number && v <= -1;
 }
@@ -281,22 +290,42 @@ void monthAndDay(Date d, int &month, int &day) {
 }
 } // namespace
 
+// Two digits of 0-99, as "%02d" writes them.
+void twoDigits(char *at, int value) {
+    at[0] = static_cast<char>('0' + value / 10 % 10);
+    at[1] = static_cast<char>('0' + value % 10);
+}
+
 std::string dayMonth(Date d) {
     static const char *names[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                     "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
     int month = 0, day = 0;
     monthAndDay(d, month, day);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02d %s", day, names[month]);
-    return buf;
+    if (month > 11 || day < 0 || day > 99) { // a day of year beyond the year's end
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%02d %s", day, month > 11 ? "" : names[month]);
+        return buf;
+    }
+    std::string out = "00 ";
+    twoDigits(out.data(), day);
+    out += names[month];
+    return out;
 }
 
 std::string isoDate(Date d) {
     int month = 0, day = 0;
     monthAndDay(d, month, day);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, month + 1, day);
-    return buf;
+    if (d.year < 0 || d.year > 9999 || day < 0 || day > 99) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, month + 1, day);
+        return buf;
+    }
+    std::string out = "0000-00-00";
+    twoDigits(out.data(), d.year / 100);
+    twoDigits(out.data() + 2, d.year % 100);
+    twoDigits(out.data() + 5, month + 1);
+    twoDigits(out.data() + 8, day);
+    return out;
 }
 
 // ---- Files --------------------------------------------------------------------
@@ -760,10 +789,10 @@ Weather readWeather(const TextFile &file) {
         // the day of year written straight before it.
         constexpr std::size_t kRadiationDigits =
             cropfiles::integerDigits(wl::kDay[wl::Radiation].format);
-        std::string dayText, radText;
+        std::string_view dayText, radText;
         if (t.size() == wl::kDay.size() - 1) {
             // day of year and radiation are written without a blank between them
-            const std::string &glued = t[wl::Day];
+            const std::string_view glued = t[wl::Day];
             const auto point = glued.find('.');
             if (point == std::string::npos || point < kRadiationDigits + 1)
                 r.fail(lineNo,
@@ -779,7 +808,7 @@ Weather readWeather(const TextFile &file) {
                            "temperature, rain");
         }
         // from here on the day and the radiation are one value of `t`
-        const auto after = [&](std::size_t field) -> const std::string & { return t[field - 1]; };
+        const auto after = [&](std::size_t field) -> std::string_view { return t[field - 1]; };
         const int yearField = r.integer(t[wl::Year], lineNo, "year", 0, 9999);
         const Date d{fullYear(yearField), r.integer(dayText, lineNo, "day of year", 1, 366)};
         if (d.doy > daysInYear(d.year))
@@ -831,23 +860,59 @@ std::vector<ScheduleEvent> readSchedule(const TextFile &file) {
 
 // ---- The inputs of a run -----------------------------------------------------------------
 
-ModelInputs readInputs(const std::string &dir) {
+bool DirectorySource::has(const std::string &name) const {
+    return !findFileNoCase(m_dir, name).empty();
+}
+
+TextFile DirectorySource::read(const std::string &name) const {
+    return readTextFile(m_dir, name);
+}
+
+void MemorySource::add(std::string name, std::string bytes) {
+    m_files.emplace_back(std::move(name), std::move(bytes));
+}
+
+const std::pair<std::string, std::string> *MemorySource::find(const std::string &name) const {
+    const std::pair<std::string, std::string> *best = nullptr;
+    const std::string wanted = lower(name);
+    for (const auto &f : m_files) {
+        if (f.first == name)
+            return &f;
+        if (lower(f.first) == wanted && (!best || f.first < best->first))
+            best = &f;
+    }
+    return best;
+}
+
+bool MemorySource::has(const std::string &name) const {
+    return find(name) != nullptr;
+}
+
+TextFile MemorySource::read(const std::string &name) const {
+    const auto *f = find(name);
+    if (!f)
+        throw InputError(name, 0, "file not found in the working directory");
+    TextFile t = textFromBytes(name, f->second);
+    t.path = f->first;
+    return t;
+}
+
+ModelInputs readInputs(const InputSource &source) {
     ModelInputs in;
     namespace cf = cropfiles;
-    in.experiment = readLastExperiment(readTextFile(dir, std::string(cf::experiment::kFile)));
+    in.experiment = readLastExperiment(source.read(std::string(cf::experiment::kFile)));
     const Experiment &e = in.experiment;
     // A file the experiment names is read under that name; one it leaves
     // unnamed under its usual name.
     const auto named = [](const std::string &name, std::string_view usual) {
         return name.empty() ? std::string(usual) : name;
     };
-    in.management =
-        readCropManagement(readTextFile(dir, named(e.managementFile, cf::cropman::kFile)));
-    in.genetics = readGenetics(readTextFile(dir, named(e.geneticsFile, cf::genetics::kFile)));
+    in.management = readCropManagement(source.read(named(e.managementFile, cf::cropman::kFile)));
+    in.genetics = readGenetics(source.read(named(e.geneticsFile, cf::genetics::kFile)));
 
-    if (!e.soilFile.empty() || !findFileNoCase(dir, std::string(cf::soil::kFile)).empty()) {
+    if (!e.soilFile.empty() || source.has(std::string(cf::soil::kFile))) {
         const std::string soilName = named(e.soilFile, cf::soil::kFile);
-        in.soil = readSoilProfile(readTextFile(dir, soilName));
+        in.soil = readSoilProfile(source.read(soilName));
         if (in.soil.surfaceDefaults)
             in.notes.push_back(soilName + ", line 2 gives no U and curve number: U 6 mm and "
                                           "curve number 75 are used");
@@ -855,8 +920,8 @@ ModelInputs readInputs(const std::string &dir) {
         in.soil = defaultSoilProfile();
         in.notes.push_back("no sprofile.sg2: the default soil profile is used");
     }
-    in.initial = readInitialConditions(readTextFile(dir, e.initialFile));
-    in.weather = readWeather(readTextFile(dir, e.weatherFile));
+    in.initial = readInitialConditions(source.read(e.initialFile));
+    in.weather = readWeather(source.read(e.weatherFile));
     if (!in.weather.hasLatitude)
         in.notes.push_back("the weather file gives no latitude: " +
                            std::to_string(static_cast<int>(kDefaultLatitude)) +
@@ -866,17 +931,21 @@ ModelInputs readInputs(const std::string &dir) {
     // them unused.
     if (in.management.irrigation == Irrigation::Schedule)
         in.irrigationEvents =
-            readSchedule(readTextFile(dir, named(e.irrigationFile, cf::schedule::kIrrigationFile)));
+            readSchedule(source.read(named(e.irrigationFile, cf::schedule::kIrrigationFile)));
     if (in.management.nitrogen == 1) {
         if (!e.nitrogenFile.empty())
-            readTextFile(dir, e.nitrogenFile); // must be there; its residues are not modelled
+            source.read(e.nitrogenFile); // must be there; its residues are not modelled
         const std::string fert = named(e.fertiliserFile, cf::schedule::kFertiliserFile);
-        if (!e.fertiliserFile.empty() || !findFileNoCase(dir, fert).empty())
-            in.fertiliserEvents = readSchedule(readTextFile(dir, fert));
+        if (!e.fertiliserFile.empty() || source.has(fert))
+            in.fertiliserEvents = readSchedule(source.read(fert));
         else
             in.notes.push_back("no fert.sg7: no fertiliser is applied");
     }
     return in;
+}
+
+ModelInputs readInputs(const std::string &dir) {
+    return readInputs(DirectorySource(dir));
 }
 
 } // namespace sorghumsim

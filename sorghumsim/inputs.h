@@ -207,13 +207,50 @@ struct ModelInputs {
     std::vector<std::string> notes;              // said in the outputs
 };
 
-// Reads the inputs of a run from `dir`: SGEXP.DIR, then the files its last
+// Where the input files of a run come from: the files of a working directory
+// (sorghum.exe) or files held in memory (the application's batch engine).
+// Both find a name ignoring case, an exact match first, and both fail with
+// the same InputError for a file that is not there.
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    virtual bool has(const std::string &name) const = 0;
+    virtual TextFile read(const std::string &name) const = 0;
+};
+
+class DirectorySource : public InputSource {
+public:
+    explicit DirectorySource(std::string dir) : m_dir(std::move(dir)) {}
+    bool has(const std::string &name) const override;
+    TextFile read(const std::string &name) const override;
+
+private:
+    std::string m_dir;
+};
+
+// Files given by name and bytes. A name matched ignoring case by several
+// files finds the first of them in order of their names, as a directory
+// listing sorted by name would.
+class MemorySource : public InputSource {
+public:
+    void add(std::string name, std::string bytes);
+    bool has(const std::string &name) const override;
+    TextFile read(const std::string &name) const override;
+
+private:
+    const std::pair<std::string, std::string> *find(const std::string &name) const;
+    std::vector<std::pair<std::string, std::string>> m_files;
+};
+
+// Reads the inputs of a run from `source`: SGEXP.DIR, then the files its last
 // experiment names (File 2 management, File 4 soil, File 5 initial
 // conditions, File 6 variety, File 1 weather, and with the options that need
 // them File 8 irrigation schedule, File 7 nitrogen balance and File 9
 // fertiliser schedule); a file the experiment leaves unnamed is looked for
 // under its usual name (CROPMAN.sg8, sprofile.sg2, genetics.sg9,
 // irrigate.sg6, fert.sg7). Throws InputError naming the file.
+ModelInputs readInputs(const InputSource &source);
+// The same from the files of `dir`.
 ModelInputs readInputs(const std::string &dir);
 
 // The lines of `bytes` as readTextFile splits a file (for readers fed from

@@ -2,6 +2,7 @@
 #include "outputs.h"
 
 #include "cropfiles/layouts.h"
+#include "fixedformat.h"
 
 #include <cctype>
 #include <cerrno>
@@ -21,10 +22,9 @@ namespace sorghumsim {
 
 namespace {
 
+// A line or part of one as printf would write it (fixedformat.h).
 template <typename... Args> std::string fmt(const char *format, Args... args) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, format, args...);
-    return buf;
+    return formatted(format, args...);
 }
 
 const char *irrigationText(Irrigation i) {
@@ -399,7 +399,20 @@ void removeOldOutputs(const std::string &dir) {
     }
 }
 
-void writeOutputs(const std::string &dir, const std::vector<std::vector<std::string>> &files) {
+std::string fileBytes(const std::vector<std::string> &lines) {
+    std::size_t size = 0;
+    for (const auto &line : lines)
+        size += line.size() + 2;
+    std::string bytes;
+    bytes.reserve(size);
+    for (const auto &line : lines) {
+        bytes += line;
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+void writeOutputs(const std::string &dir, const std::vector<std::string> &files) {
     std::vector<fs::path> temps, finals;
     const auto discard = [&] {
         std::error_code ec;
@@ -412,9 +425,7 @@ void writeOutputs(const std::string &dir, const std::vector<std::vector<std::str
         finals.push_back(fs::path(dir) / std::string(cropfiles::outputs::kFiles.at(i)));
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
-        std::string bytes;
-        for (const auto &line : files[i])
-            bytes += line + "\r\n";
+        const std::string &bytes = files[i];
         fs::path temp;
         const int fd = createTemporary(dir, "." + finals[i].filename().string(), temp);
         if (fd < 0) {

@@ -25,11 +25,14 @@ std::string stageRow(const StageResult &s);
 // The five files' lines (without line ends), in OUT1..OUT5 order.
 std::vector<std::vector<std::string>> buildOutputs(const ModelInputs &in, const SeasonResult &r);
 
-// Writes OUT1.SG ... OUT5.SG into `dir`: each to a new temporary file created
-// exclusively under an unpredictable name (".OUTn.SG.xxxxxx", never through a
-// link), then all renamed once every one is complete. On failure nothing
-// named OUTn.SG is left and std::runtime_error says which file failed and why.
-void writeOutputs(const std::string &dir, const std::vector<std::vector<std::string>> &files);
+// The bytes of one output file: every line ended by CR LF.
+std::string fileBytes(const std::vector<std::string> &lines);
+
+// Writes OUT1.SG ... OUT5.SG (`files`, the bytes of each) into `dir`: each to a new temporary file
+// created exclusively under an unpredictable name (".OUTn.SG.xxxxxx", never through a link), then
+// all renamed once every one is complete. On failure nothing named OUTn.SG is left and
+// std::runtime_error says which file failed and why.
+void writeOutputs(const std::string &dir, const std::vector<std::string> &files);
 
 // Removes OUT1.SG ... OUT5.SG of earlier runs and the temporary outputs
 // (".OUTn.SG.*") a killed run left (any case of the names; a link is removed,

@@ -23,8 +23,12 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <map>
+#include <string_view>
 
 namespace zarn::processing {
 
@@ -131,21 +135,6 @@ QSqlQuery run(const db::Database &database, const QString &sql, const QVariantLi
 
 // The columns of a season's own quantities and full cost.
 const char *const kCostColumns[] = {"Irrigation", "Nitrogen", "FullCost", "Margin"};
-
-// The tables as the schema script declares them, for a database made before
-// the seasonal analysis.
-void createTables(const db::Database &database) {
-    for (const QString &table : {kAnalysisTable, kSeasonTable})
-        db::EnsureSchemaTable(database, table);
-    // Seasons stored before the full cost was worked out lack its columns.
-    const QSqlRecord fields = database.connection().record(kSeasonTable);
-    for (const char *column : kCostColumns)
-        if (fields.indexOf(QLatin1String(column)) < 0)
-            run(database,
-                QStringLiteral("ALTER TABLE \"SeasonalRun\" ADD COLUMN \"%1\" REAL")
-                    .arg(QLatin1String(column)),
-                {}, QStringLiteral("Adding the full-cost columns"));
-}
 
 // Treatments are stored as one line each: label, then the set values.
 QString treatmentText(const Treatment &t) {
@@ -344,18 +333,143 @@ SeasonSetup ReadSeasonSetup(const QString &ceresDir, const QString &programDir) 
     return s;
 }
 
-void PrepareSeason(const SeasonSetup &setup, const Treatment &treatment,
-                   const SeasonWeather &weather, int sourceYear, const QString &scratchDir) {
-    using namespace cropmodel;
-    // The files of the run, as they are.
-    for (const QString &plain : setup.runFiles.presentNames()) {
-        QFile source(findFile(setup.ceresDir, plain));
-        if (!source.open(QIODevice::ReadOnly))
-            seasonalError(QStringLiteral("The file %1 cannot be read: %2")
-                              .arg(source.fileName(), source.errorString()));
-        writeScratchFile(scratchDir + plain, source.readAll());
-    }
+namespace {
 
+// A value as the weather file's patterns write it ("000.00", "000.0": every
+// place a '0'): the digits FormatNumber gives (15 significant digits, then
+// rounded half up at the last place), at least `intPlaces` before the point,
+// a '-' when the rounded value is not zero. Appended to `out`.
+bool appendPatternNumber(QByteArray &out, double value, int intPlaces, int fracPlaces) {
+    if (!std::isfinite(value))
+        value = 0;
+    const double a = std::fabs(value);
+    if (a >= 1e30 || fracPlaces > 20)
+        return false; // left to FormatNumber
+    char all[96] = {};
+    int size = 0; // digits in `all`
+    int pointPos = 0;
+    if (a == 0) {
+        pointPos = 0;
+    } else {
+        // "%.14e" (to_chars writes exactly what printf writes)
+        char buf[64];
+        const auto written =
+            std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific, 14);
+        *written.ptr = '\0';
+        const char *p = buf;
+        for (; *p && *p != 'e'; ++p)
+            if (*p != '.')
+                all[size++] = *p;
+        const int exp = std::atoi(p + 1);
+        pointPos = exp + 1;
+        if (pointPos < -40) {
+            // far below any place of the patterns: rounds to zero
+            size = 0;
+            pointPos = 0;
+        } else if (pointPos < 0) {
+            const int pad = -pointPos;
+            std::memmove(all + pad, all, static_cast<std::size_t>(size));
+            std::memset(all, '0', static_cast<std::size_t>(pad));
+            size += pad;
+            pointPos = 0;
+        }
+    }
+    const int keep = pointPos + fracPlaces;
+    while (size < keep + 1)
+        all[size++] = '0';
+    const bool roundUp = all[keep] >= '5';
+    size = keep;
+    int start = 0;
+    if (roundUp) {
+        int k = keep - 1;
+        while (k >= 0 && all[k] == '9')
+            all[k--] = '0';
+        if (k < 0) {
+            std::memmove(all + 1, all, static_cast<std::size_t>(size));
+            all[0] = '1';
+            ++size;
+            ++pointPos;
+        } else {
+            ++all[k];
+        }
+    }
+    while (start < pointPos && all[start] == '0')
+        ++start; // integer digits without leading zeros
+    const int intDigits = pointPos - start;
+    bool zero = intDigits == 0;
+    for (int k = pointPos; k < size && zero; ++k)
+        zero = all[k] == '0';
+    if (value < 0 && !zero)
+        out += '-';
+    for (int k = intDigits; k < intPlaces; ++k)
+        out += '0';
+    out.append(all + start, intDigits);
+    if (fracPlaces > 0) {
+        out += '.';
+        out.append(all + pointPos, size - pointPos);
+    }
+    return true;
+}
+
+// The places before and after the point of a pattern whose every place is a
+// '0' ("000.00": 3 and 2); false for any other pattern.
+bool zeroPattern(std::string_view pattern, int &intPlaces, int &fracPlaces) {
+    intPlaces = fracPlaces = 0;
+    bool afterPoint = false;
+    for (const char c : pattern) {
+        if (c == '.' && !afterPoint)
+            afterPoint = true;
+        else if (c == '0')
+            ++(afterPoint ? fracPlaces : intPlaces);
+        else
+            return false;
+    }
+    return true;
+}
+
+// WeatherFileLine() written straight into bytes, for weather codes of plain
+// ASCII and the layout's patterns of zeros; false when it cannot be.
+bool appendWeatherLine(QByteArray &out, const QByteArray &code, const QDate &labelled,
+                       const DailyWeather &day) {
+    namespace wl = cropfiles::weather;
+    struct Place {
+        int before, after;
+    };
+    static const auto places = [] {
+        std::array<Place, 4> p{};
+        bool ok = true;
+        const std::size_t fields[4] = {wl::Radiation, wl::Maximum, wl::Minimum, wl::Rain};
+        for (std::size_t i = 0; i < 4; ++i)
+            ok = ok && zeroPattern(wl::kDay[fields[i]].format, p[i].before, p[i].after);
+        return ok ? p : std::array<Place, 4>{};
+    }();
+    if (places[0].before == 0)
+        return false;
+    const auto before = [&out](std::size_t field) {
+        out.append(wl::kDay[field].before.data(),
+                   static_cast<qsizetype>(wl::kDay[field].before.size()));
+    };
+    before(wl::Code);
+    out += code;
+    before(wl::Year);
+    out += QByteArray::number(labelled.year() % 100);
+    before(wl::Day);
+    out += QByteArray::number(labelled.dayOfYear());
+    before(wl::Radiation);
+    bool ok = appendPatternNumber(out, day.radiation, places[0].before, places[0].after);
+    before(wl::Maximum);
+    ok = ok && appendPatternNumber(out, day.maximum, places[1].before, places[1].after);
+    before(wl::Minimum);
+    ok = ok && appendPatternNumber(out, day.minimum, places[2].before, places[2].after);
+    before(wl::Rain);
+    return ok && appendPatternNumber(out, day.rainfall, places[3].before, places[3].after);
+}
+
+} // namespace
+
+QByteArray SeasonWeatherFile(const SeasonSetup &setup, const SeasonWeather &weather,
+                             int sourceYear) {
+    using namespace cropmodel;
     // Weather: the source year and the one after, under the experiment's year
     // and the one after.
     // The days are in date order: each is found by binary search.
@@ -365,27 +479,81 @@ void PrepareSeason(const SeasonSetup &setup, const Treatment &treatment,
             [](const DailyWeather &d, const QDate &wanted) { return d.date < wanted; });
         return found != weather.days.end() && found->date == date ? &*found : nullptr;
     };
-    QStringList lines{setup.weatherHeader};
-    for (int offset = 0; offset < 2; ++offset) {
-        const int label = setup.experimentYear + offset;
-        const int source = sourceYear + offset;
-        for (QDate day(label, 1, 1); day.year() == label; day = day.addDays(1)) {
-            QDate from(source, day.month(), day.day());
-            if (!from.isValid()) // 29 February under a year that lacks it
-                from = QDate(source, 2, 28);
-            const DailyWeather *found = dayOf(from);
-            if (!found) {
-                if (offset == 0)
-                    seasonalError(QStringLiteral("The weather of %1 is not stored for the whole "
-                                                 "year (%2 is missing).")
-                                      .arg(sourceYear)
-                                      .arg(from.toString(Qt::ISODate)));
-                break; // the year after may end early; the model says when it needed it
-            }
-            lines << WeatherFileLine(setup.weatherCode, day, *found);
+    // Straight into bytes when the code is plain ASCII (the bytes of the
+    // lines of WeatherFileLine joined), else through the lines.
+    const QByteArray code = setup.weatherCode.toLatin1();
+    bool fast = setup.weatherCode == QString::fromLatin1(code) &&
+                std::all_of(code.begin(), code.end(),
+                            [](char c) { return c > ' ' && static_cast<unsigned char>(c) < 0x7F; });
+    for (int attempt = fast ? 0 : 1; attempt < 2; ++attempt) {
+        QByteArray bytes;
+        QStringList lines{setup.weatherHeader};
+        if (attempt == 0) {
+            bytes = joinLines(lines);
+            bytes.reserve(bytes.size() + 732 * 40);
         }
+        bool ok = true;
+        for (int offset = 0; offset < 2 && ok; ++offset) {
+            const int label = setup.experimentYear + offset;
+            const int source = sourceYear + offset;
+            for (QDate day(label, 1, 1); day.year() == label && ok; day = day.addDays(1)) {
+                QDate from(source, day.month(), day.day());
+                if (!from.isValid()) // 29 February under a year that lacks it
+                    from = QDate(source, 2, 28);
+                const DailyWeather *found = dayOf(from);
+                if (!found) {
+                    if (offset == 0)
+                        seasonalError(QStringLiteral("The weather of %1 is not stored for the "
+                                                     "whole year (%2 is missing).")
+                                          .arg(sourceYear)
+                                          .arg(from.toString(Qt::ISODate)));
+                    break; // the year after may end early; the model says when it needed it
+                }
+                if (attempt == 0) {
+                    ok = appendWeatherLine(bytes, code, day, *found);
+                    bytes += "\r\n";
+                } else {
+                    lines << WeatherFileLine(setup.weatherCode, day, *found);
+                }
+            }
+        }
+        if (attempt == 0 && ok)
+            return bytes;
+        if (attempt == 1)
+            return joinLines(lines);
     }
-    writeScratchFile(scratchDir + setup.runFiles.weather(), joinLines(lines));
+    return {};
+}
+
+SeasonFiles ExperimentFiles(const SeasonSetup &setup) {
+    using namespace cropmodel;
+    SeasonFiles files;
+    // The files of the run, as they are.
+    for (const QString &plain : setup.runFiles.presentNames()) {
+        QFile source(findFile(setup.ceresDir, plain));
+        if (!source.open(QIODevice::ReadOnly))
+            seasonalError(QStringLiteral("The file %1 cannot be read: %2")
+                              .arg(source.fileName(), source.errorString()));
+        files.push_back({plain, source.readAll()});
+    }
+    return files;
+}
+
+SeasonFiles SeasonInputFiles(const SeasonSetup &setup, const Treatment &treatment,
+                             const SeasonWeather &weather, int sourceYear,
+                             const SeasonFiles *experimentFiles, const QByteArray *weatherBytes) {
+    using namespace cropmodel;
+    SeasonFiles files = experimentFiles ? *experimentFiles : ExperimentFiles(setup);
+    const auto put = [&files](const QString &name, QByteArray bytes) {
+        for (SeasonFile &f : files)
+            if (f.name == name) {
+                f.bytes = std::move(bytes);
+                return;
+            }
+        files.push_back({name, std::move(bytes)});
+    };
+    put(setup.runFiles.weather(),
+        weatherBytes ? *weatherBytes : SeasonWeatherFile(setup, weather, sourceYear));
 
     // Management: sowing day, start day, density and irrigation in their fields.
     namespace cm = cropfiles::cropman;
@@ -403,7 +571,7 @@ void PrepareSeason(const SeasonSetup &setup, const Treatment &treatment,
     if (treatment.irrigated)
         line2 = WithCropManagementValue(line2, cm::IrrigationOption, *treatment.irrigated ? 3 : 1);
     management[1] = line2;
-    writeScratchFile(scratchDir + setup.runFiles.management(), joinLines(management));
+    put(setup.runFiles.management(), joinLines(management));
 
     // Variety.
     if (treatment.variety) {
@@ -423,8 +591,15 @@ void PrepareSeason(const SeasonSetup &setup, const Treatment &treatment,
         v.degDaysMaturity = row->degDaysMaturity;
         v.correction1 = row->correction1;
         v.correction2 = row->correction2;
-        writeScratchFile(scratchDir + setup.runFiles.genetics(), joinLines({VarietyLine(v)}));
+        put(setup.runFiles.genetics(), joinLines({VarietyLine(v)}));
     }
+    return files;
+}
+
+void PrepareSeason(const SeasonSetup &setup, const Treatment &treatment,
+                   const SeasonWeather &weather, int sourceYear, const QString &scratchDir) {
+    for (const SeasonFile &f : SeasonInputFiles(setup, treatment, weather, sourceYear))
+        writeScratchFile(scratchDir + f.name, f.bytes);
 }
 
 // ---- the season's results ------------------------------------------------------------
@@ -450,6 +625,18 @@ void readAppliedInputs(const QStringList &lines, SeasonOutcome &o) {
 
 SeasonOutcome ReadSeasonOutcome(const QString &scratchDir, int sourceYear, int labelYear,
                                 int exitCode, bool crashed, const QString &errorOutput) {
+    Q_UNUSED(labelYear);
+    std::optional<QStringList> out1, out5;
+    if (!crashed && exitCode == 0 && fileExists(scratchDir, QStringLiteral("OUT1.SG")))
+        out1 = readLines(scratchDir, QStringLiteral("OUT1.SG"), QStringLiteral("a season"));
+    if (out1 && fileExists(scratchDir, QStringLiteral("OUT5.SG")))
+        out5 = readLines(scratchDir, QStringLiteral("OUT5.SG"), QStringLiteral("a season"));
+    return SeasonOutcomeOf(out1, out5, sourceYear, exitCode, crashed, errorOutput);
+}
+
+SeasonOutcome SeasonOutcomeOf(const std::optional<QStringList> &out1,
+                              const std::optional<QStringList> &out5, int sourceYear, int exitCode,
+                              bool crashed, const QString &errorOutput) {
     SeasonOutcome o;
     const QString said = errorOutput.trimmed().section(u'\n', -1).trimmed();
     if (crashed || exitCode != 0) {
@@ -460,12 +647,11 @@ SeasonOutcome ReadSeasonOutcome(const QString &scratchDir, int sourceYear, int l
                 : said;
         return o;
     }
-    if (!fileExists(scratchDir, QStringLiteral("OUT1.SG"))) {
+    if (!out1) {
         o.message = QStringLiteral("The model wrote no OUT1.SG.");
         return o;
     }
-    const QStringList lines =
-        readLines(scratchDir, QStringLiteral("OUT1.SG"), QStringLiteral("a season"));
+    const QStringList &lines = *out1;
     const cropmodel::SeasonOutputCheck check = cropmodel::CheckSeasonOutput(lines);
     if (!check.simulated) {
         o.message = check.reason;
@@ -474,9 +660,8 @@ SeasonOutcome ReadSeasonOutcome(const QString &scratchDir, int sourceYear, int l
     const cropmodel::ModelOutput scan = cropmodel::ScanModelOutputLines(lines);
     o.simulated = true;
     o.biomass = check.biomass;
-    if (fileExists(scratchDir, QStringLiteral("OUT5.SG")))
-        readAppliedInputs(
-            readLines(scratchDir, QStringLiteral("OUT5.SG"), QStringLiteral("a season")), o);
+    if (out5)
+        readAppliedInputs(*out5, o);
     // "02 SEP": day and month; the year follows the sowing year, or the one
     // after when the month comes before sowing.
     const QString text = scan.maturityDate.simplified();
@@ -493,7 +678,6 @@ SeasonOutcome ReadSeasonOutcome(const QString &scratchDir, int sourceYear, int l
         if (maturity.isValid())
             o.maturity = maturity;
     }
-    Q_UNUSED(labelYear);
     return o;
 }
 
@@ -720,72 +904,103 @@ int SaveSeasonalAnalysis(const QString &databasePath, const SeasonalAnalysis &an
     db::Database database = db::Database::open(databasePath);
     int id = 0;
     {
-        const QSqlDatabase c = database.connection();
         db::Transaction transaction(database);
-        createTables(database);
-        {
-            QSqlQuery last = run(
-                database, QStringLiteral("SELECT MAX(\"AnalysisID\") FROM \"SeasonalAnalysis\""),
-                {}, QStringLiteral("Numbering the analysis"));
-            id = (last.next() ? last.value(0).toInt() : 0) + 1;
-        }
-        QStringList treatments;
-        for (const Treatment &t : analysis.treatments)
-            treatments << treatmentText(t);
-        run(database,
-            QStringLiteral("INSERT INTO \"SeasonalAnalysis\" (\"AnalysisID\", \"Name\", "
-                           "\"Created\", \"Experiment\", \"Weather\", \"Seed\", \"Treatments\") "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-            {id, analysis.name, analysis.created, analysis.experiment, analysis.weather,
-             static_cast<qlonglong>(analysis.seed), treatments.join(u'\n')},
-            QStringLiteral("Storing the analysis"));
-        QSqlQuery insert(c);
-        insert.prepare(QStringLiteral(
-            "INSERT INTO \"SeasonalRun\" (\"AnalysisID\", \"TreatmentNumber\", \"Treatment\", "
-            "\"Year\", \"Simulated\", \"Message\", \"Biomass\", \"MaturityDate\", \"DryYield\", "
-            "\"Ethanol\", \"Electricity\", \"Revenue\", \"Costs\", \"Balance\", "
-            "\"Irrigation\", \"Nitrogen\", \"FullCost\", \"Margin\") VALUES "
-            "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        for (const SeasonRecord &r : analysis.seasons) {
-            const QVariantList values = {
-                id,
-                r.treatment,
-                analysis.treatments.value(r.treatment).label,
-                r.year,
-                r.outcome.simulated ? 1 : 0,
-                r.outcome.message,
-                r.outcome.biomass,
-                r.outcome.maturity ? r.outcome.maturity->toString(Qt::ISODate) : QString(),
-                r.products.dryYield,
-                r.products.ethanolLitres,
-                r.products.electricityMWh,
-                r.products.revenue,
-                r.products.costs,
-                r.products.balance,
-                r.outcome.irrigationMm,
-                r.outcome.nitrogenKgPerHa,
-                std::isfinite(r.products.fullCost) ? QVariant(r.products.fullCost) : QVariant(),
-                std::isfinite(r.products.margin) ? QVariant(r.products.margin) : QVariant(),
-            };
-            for (int i = 0; i < values.size(); ++i)
-                insert.bindValue(i, values[i]);
-            if (!insert.exec())
-                db::fail(QStringLiteral("Storing a season in table SeasonalRun of %1 failed: %2")
-                             .arg(databasePath, db::sqlErrorText(insert.lastError())));
-        }
+        CreateSeasonalTables(database);
+        id = InsertSeasonalAnalysis(database, analysis);
+        InsertSeasons(database, id, analysis.treatments, analysis.seasons);
         transaction.commit();
     }
     database.close();
     return id;
 }
 
+int InsertSeasonalAnalysis(const db::Database &database, const SeasonalAnalysis &analysis) {
+    int id = 0;
+    {
+        QSqlQuery last =
+            run(database, QStringLiteral("SELECT MAX(\"AnalysisID\") FROM \"SeasonalAnalysis\""),
+                {}, QStringLiteral("Numbering the analysis"));
+        id = (last.next() ? last.value(0).toInt() : 0) + 1;
+    }
+    QStringList treatments;
+    for (const Treatment &t : analysis.treatments)
+        treatments << treatmentText(t);
+    run(database,
+        QStringLiteral("INSERT INTO \"SeasonalAnalysis\" (\"AnalysisID\", \"Name\", "
+                       "\"Created\", \"Experiment\", \"Weather\", \"Seed\", \"Treatments\") "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        {id, analysis.name, analysis.created, analysis.experiment, analysis.weather,
+         static_cast<qlonglong>(analysis.seed), treatments.join(u'\n')},
+        QStringLiteral("Storing the analysis"));
+    return id;
+}
+
+void InsertSeasons(const db::Database &database, int id, const QList<Treatment> &treatments,
+                   const QList<SeasonRecord> &records) {
+    QSqlQuery insert(database.connection());
+    insert.prepare(QStringLiteral(
+        "INSERT INTO \"SeasonalRun\" (\"AnalysisID\", \"TreatmentNumber\", \"Treatment\", "
+        "\"Year\", \"Simulated\", \"Message\", \"Biomass\", \"MaturityDate\", \"DryYield\", "
+        "\"Ethanol\", \"Electricity\", \"Revenue\", \"Costs\", \"Balance\", "
+        "\"Irrigation\", \"Nitrogen\", \"FullCost\", \"Margin\") VALUES "
+        "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const SeasonRecord &r : records) {
+        const QVariantList values = {
+            id,
+            r.treatment,
+            treatments.value(r.treatment).label,
+            r.year,
+            r.outcome.simulated ? 1 : 0,
+            r.outcome.message,
+            r.outcome.biomass,
+            r.outcome.maturity ? r.outcome.maturity->toString(Qt::ISODate) : QString(),
+            r.products.dryYield,
+            r.products.ethanolLitres,
+            r.products.electricityMWh,
+            r.products.revenue,
+            r.products.costs,
+            r.products.balance,
+            r.outcome.irrigationMm,
+            r.outcome.nitrogenKgPerHa,
+            std::isfinite(r.products.fullCost) ? QVariant(r.products.fullCost) : QVariant(),
+            std::isfinite(r.products.margin) ? QVariant(r.products.margin) : QVariant(),
+        };
+        for (int i = 0; i < values.size(); ++i)
+            insert.bindValue(i, values[i]);
+        if (!insert.exec())
+            db::fail(QStringLiteral("Storing a season in table SeasonalRun of %1 failed: %2")
+                         .arg(database.path(), db::sqlErrorText(insert.lastError())));
+    }
+}
+
+void CreateSeasonalTables(const db::Database &database) {
+    // The tables as the schema script declares them, for a database made
+    // before the seasonal analysis or the batches.
+    for (const QString &table : {kAnalysisTable, kSeasonTable, QStringLiteral("BatchRun")})
+        db::EnsureSchemaTable(database, table);
+    // Seasons stored before the full cost was worked out lack its columns.
+    const QSqlRecord fields = database.connection().record(kSeasonTable);
+    for (const char *column : kCostColumns)
+        if (fields.indexOf(QLatin1String(column)) < 0)
+            run(database,
+                QStringLiteral("ALTER TABLE \"SeasonalRun\" ADD COLUMN \"%1\" REAL")
+                    .arg(QLatin1String(column)),
+                {}, QStringLiteral("Adding the full-cost columns"));
+}
+
 QList<SavedAnalysis> ListSeasonalAnalyses(const QString &databasePath) {
     db::Database database = db::Database::open(databasePath);
     QList<SavedAnalysis> out;
     if (database.hasTable(kAnalysisTable)) {
+        const QString unfinished =
+            database.hasTable(QStringLiteral("BatchRun"))
+                ? QStringLiteral(" WHERE \"AnalysisID\" NOT IN (SELECT \"AnalysisID\" FROM "
+                                 "\"BatchRun\" WHERE \"Complete\" = 0)")
+                : QString();
         QSqlQuery q = run(database,
                           QStringLiteral("SELECT \"AnalysisID\", \"Name\", \"Created\" FROM "
-                                         "\"SeasonalAnalysis\" ORDER BY \"AnalysisID\" DESC"),
+                                         "\"SeasonalAnalysis\"") +
+                              unfinished + QStringLiteral(" ORDER BY \"AnalysisID\" DESC"),
                           {}, QStringLiteral("Listing the analyses"));
         while (q.next())
             out << SavedAnalysis{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
@@ -794,8 +1009,7 @@ QList<SavedAnalysis> ListSeasonalAnalyses(const QString &databasePath) {
     return out;
 }
 
-SeasonalAnalysis LoadSeasonalAnalysis(const QString &databasePath, int id) {
-    db::Database database = db::Database::open(databasePath);
+SeasonalAnalysis LoadSeasonalAnalysisHead(const db::Database &database, int id) {
     SeasonalAnalysis a;
     bool found = false;
     if (database.hasTable(kAnalysisTable) && database.hasTable(kSeasonTable)) {
@@ -814,55 +1028,77 @@ SeasonalAnalysis LoadSeasonalAnalysis(const QString &databasePath, int id) {
             a.seed = static_cast<std::uint64_t>(head.value(4).toLongLong());
             for (const QString &line : head.value(5).toString().split(u'\n', Qt::SkipEmptyParts))
                 a.treatments << treatmentOfText(line);
-            // An analysis stored before the full cost was worked out has no
-            // columns for it: its margins read as not known.
-            const QSqlRecord fields = database.connection().record(kSeasonTable);
-            QString costColumns;
-            for (const char *column : kCostColumns)
-                costColumns += fields.indexOf(QLatin1String(column)) < 0
-                                   ? QStringLiteral(", NULL")
-                                   : QStringLiteral(", \"%1\"").arg(QLatin1String(column));
-            QSqlQuery rows = run(
-                database,
-                QStringLiteral("SELECT \"TreatmentNumber\", \"Year\", \"Simulated\", \"Message\", "
-                               "\"Biomass\", \"MaturityDate\", \"DryYield\", \"Ethanol\", "
-                               "\"Electricity\", \"Revenue\", \"Costs\", \"Balance\"%1 FROM "
-                               "\"SeasonalRun\" WHERE \"AnalysisID\" = ? ORDER BY rowid")
-                    .arg(costColumns),
-                {id}, QStringLiteral("Reading the seasons"));
-            while (rows.next()) {
-                SeasonRecord r;
-                r.treatment = rows.value(0).toInt();
-                r.year = rows.value(1).toInt();
-                r.outcome.simulated = rows.value(2).toInt() != 0;
-                r.outcome.message = rows.value(3).toString();
-                r.outcome.biomass = rows.value(4).toDouble();
-                const QDate maturity = QDate::fromString(rows.value(5).toString(), Qt::ISODate);
-                if (maturity.isValid())
-                    r.outcome.maturity = maturity;
-                r.products.dryYield = rows.value(6).toDouble();
-                r.products.ethanolLitres = rows.value(7).toDouble();
-                r.products.electricityMWh = rows.value(8).toDouble();
-                r.products.revenue = rows.value(9).toDouble();
-                r.products.costs = rows.value(10).toDouble();
-                r.products.balance = rows.value(11).toDouble();
-                r.outcome.irrigationMm = rows.value(12).toDouble();
-                r.outcome.nitrogenKgPerHa = rows.value(13).toDouble();
-                const auto known = [&](int column) {
-                    return rows.value(column).isNull() ? std::nan("")
-                                                       : rows.value(column).toDouble();
-                };
-                r.products.fullCost = known(14);
-                r.products.margin = known(15);
-                a.seasons << r;
-            }
         }
     }
-    database.close();
     if (!found)
         seasonalError(QStringLiteral("The seasonal analysis %1 is not stored in %2.")
                           .arg(id)
-                          .arg(databasePath));
+                          .arg(database.path()));
+    return a;
+}
+
+QSqlQuery QuerySeasons(const db::Database &database, int id) {
+    // An analysis stored before the full cost was worked out has no columns
+    // for it: its margins read as not known.
+    const QSqlRecord fields = database.connection().record(kSeasonTable);
+    QString costColumns;
+    for (const char *column : kCostColumns)
+        costColumns += fields.indexOf(QLatin1String(column)) < 0
+                           ? QStringLiteral(", NULL")
+                           : QStringLiteral(", \"%1\"").arg(QLatin1String(column));
+    QSqlQuery rows(database.connection());
+    rows.setForwardOnly(true);
+    if (!rows.prepare(
+            QStringLiteral("SELECT \"TreatmentNumber\", \"Year\", \"Simulated\", \"Message\", "
+                           "\"Biomass\", \"MaturityDate\", \"DryYield\", \"Ethanol\", "
+                           "\"Electricity\", \"Revenue\", \"Costs\", \"Balance\"%1 FROM "
+                           "\"SeasonalRun\" WHERE \"AnalysisID\" = ? ORDER BY "
+                           "\"TreatmentNumber\", \"Year\", rowid")
+                .arg(costColumns)))
+        db::fail(QStringLiteral("Reading the seasons in %1 failed: %2")
+                     .arg(database.path(), db::sqlErrorText(rows.lastError())));
+    rows.addBindValue(id);
+    if (!rows.exec())
+        db::fail(QStringLiteral("Reading the seasons in %1 failed: %2")
+                     .arg(database.path(), db::sqlErrorText(rows.lastError())));
+    return rows;
+}
+
+SeasonRecord SeasonRecordOfRow(const QSqlQuery &rows) {
+    SeasonRecord r;
+    r.treatment = rows.value(0).toInt();
+    r.year = rows.value(1).toInt();
+    r.outcome.simulated = rows.value(2).toInt() != 0;
+    r.outcome.message = rows.value(3).toString();
+    r.outcome.biomass = rows.value(4).toDouble();
+    const QDate maturity = QDate::fromString(rows.value(5).toString(), Qt::ISODate);
+    if (maturity.isValid())
+        r.outcome.maturity = maturity;
+    r.products.dryYield = rows.value(6).toDouble();
+    r.products.ethanolLitres = rows.value(7).toDouble();
+    r.products.electricityMWh = rows.value(8).toDouble();
+    r.products.revenue = rows.value(9).toDouble();
+    r.products.costs = rows.value(10).toDouble();
+    r.products.balance = rows.value(11).toDouble();
+    r.outcome.irrigationMm = rows.value(12).toDouble();
+    r.outcome.nitrogenKgPerHa = rows.value(13).toDouble();
+    const auto known = [&](int column) {
+        return rows.value(column).isNull() ? std::nan("") : rows.value(column).toDouble();
+    };
+    r.products.fullCost = known(14);
+    r.products.margin = known(15);
+    return r;
+}
+
+SeasonalAnalysis LoadSeasonalAnalysis(const QString &databasePath, int id) {
+    db::Database database = db::Database::open(databasePath);
+    SeasonalAnalysis a = LoadSeasonalAnalysisHead(database, id);
+    {
+        QSqlQuery rows = QuerySeasons(database, id);
+        while (rows.next())
+            a.seasons << SeasonRecordOfRow(rows);
+    }
+    database.close();
     return a;
 }
 

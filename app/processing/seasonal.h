@@ -32,6 +32,8 @@
 #include <array>
 #include <optional>
 
+class QSqlQuery;
+
 namespace zarn::db {
 class Database;
 }
@@ -118,6 +120,33 @@ struct SeasonSetup {
     std::vector<cropmodel::VarietyRow> varieties; // table Variety
 };
 
+// One input file of a season: its name in the crop-model directory and its
+// bytes.
+struct SeasonFile {
+    QString name;
+    QByteArray bytes;
+};
+using SeasonFiles = std::vector<SeasonFile>;
+
+// The experiment directory and every file of the run (SeasonSetup::runFiles)
+// that exists in the crop-model directory, as they are.
+SeasonFiles ExperimentFiles(const SeasonSetup &setup);
+
+// The files that make up a season's run, in memory: ExperimentFiles() with
+// the season's own weather, management and variety written in (as
+// PrepareSeason describes). `experimentFiles` and `weatherBytes`, when given,
+// are those read or made before for the same setup (and source year) and are
+// used as they are.
+SeasonFiles SeasonInputFiles(const SeasonSetup &setup, const Treatment &treatment,
+                             const SeasonWeather &weather, int sourceYear,
+                             const SeasonFiles *experimentFiles = nullptr,
+                             const QByteArray *weatherBytes = nullptr);
+
+// The weather file of a season sown in `sourceYear` (see PrepareSeason); the
+// same for every treatment.
+QByteArray SeasonWeatherFile(const SeasonSetup &setup, const SeasonWeather &weather,
+                             int sourceYear);
+
 // Reads the last experiment, the files of its run (cropmodel::RequiredRunFiles:
 // a blank name is the file of the usual name, as "Run Model" reads it) and
 // the files a season rewrites. A missing experiment directory or a needed
@@ -158,6 +187,11 @@ struct SeasonOutcome {
 // season applied come from the summary of OUT5.SG (0 without one).
 SeasonOutcome ReadSeasonOutcome(const QString &scratchDir, int sourceYear, int labelYear,
                                 int exitCode, bool crashed, const QString &errorOutput);
+// The same from what the model left: `out1` and `out5` the lines of OUT1.SG
+// and OUT5.SG (nullopt when it wrote none).
+SeasonOutcome SeasonOutcomeOf(const std::optional<QStringList> &out1,
+                              const std::optional<QStringList> &out5, int sourceYear, int exitCode,
+                              bool crashed, const QString &errorOutput);
 
 // The processing chain of the current calculation, for one variety: what the
 // season economics read once, and the area of the default land.
@@ -279,15 +313,36 @@ struct SeasonalAnalysis {
 // tables when an older database lacks them. Returns the analysis id.
 int SaveSeasonalAnalysis(const QString &databasePath, const SeasonalAnalysis &analysis);
 
+// Creates SeasonalAnalysis, SeasonalRun and BatchRun (the analyses zarn-batch
+// runs: which plan, whether complete) when the database lacks them.
+void CreateSeasonalTables(const db::Database &database);
+
+// Appends the head row of `analysis` under a new number (returned), inside
+// the caller's transaction.
+int InsertSeasonalAnalysis(const db::Database &database, const SeasonalAnalysis &analysis);
+
+// Appends `records` to table SeasonalRun under analysis `id`, inside the
+// caller's transaction.
+void InsertSeasons(const db::Database &database, int id, const QList<Treatment> &treatments,
+                   const QList<SeasonRecord> &records);
+
 struct SavedAnalysis {
     int id = 0;
     QString name;
     QString created;
 };
-// Every stored analysis, newest first (none when the tables do not exist).
+// Every stored analysis, newest first (none when the tables do not exist); an
+// analysis zarn-batch has not finished is left out until it is complete.
 QList<SavedAnalysis> ListSeasonalAnalyses(const QString &databasePath);
-// One stored analysis with its seasons; an unknown id is a UserError.
+// One stored analysis with its seasons, treatment by treatment and year by
+// year; an unknown id is a UserError.
 SeasonalAnalysis LoadSeasonalAnalysis(const QString &databasePath, int id);
+// The same in parts, for readers that go through many seasons one at a time:
+// the analysis without its seasons (an unknown id is a UserError), the query
+// of its seasons in that order, and the season of the query's current row.
+SeasonalAnalysis LoadSeasonalAnalysisHead(const db::Database &database, int id);
+QSqlQuery QuerySeasons(const db::Database &database, int id);
+SeasonRecord SeasonRecordOfRow(const QSqlQuery &rows);
 
 // The rows of "Export CSV...": one per season, with a header row.
 QStringList SeasonCsvHeader();

@@ -4,9 +4,9 @@
 #include "base/usererror.h"
 
 #include <QDir>
-#include <QProcess>
+#include <QMetaObject>
+#include <QPointer>
 #include <QThread>
-#include <QTimer>
 
 namespace zarn::processing {
 
@@ -18,133 +18,94 @@ SeasonalRunner::~SeasonalRunner() {
 
 void SeasonalRunner::start(const SeasonalPlan &plan) {
     stopAll();
-    m_plan = plan;
-    m_jobs.clear();
+    auto work = std::make_shared<SeasonWork>();
+    work->setup = plan.setup;
+    work->modelProgram = plan.modelProgram;
+    work->way = plan.way;
+    work->treatments = plan.treatments;
+    work->weather = plan.weather;
+    work->chains = plan.chains;
+    work->timeLimitMs = plan.timeLimitMs;
+    const bool inProcess = work->inProcess();
+    if (!inProcess) {
+        const QString parent = plan.scratchParent.isEmpty() ? QDir::tempPath() : plan.scratchParent;
+        // The scratch folder holds a lock while the analysis runs: one a kill
+        // leaves behind is removed at the next start (RemoveScratchLeftovers).
+        m_scratch = std::make_unique<ScratchFolder>(parent, kSeasonScratch);
+        if (!m_scratch->isValid())
+            throw UserError(kSeasonalTitle,
+                            QStringLiteral("No scratch directory for the seasons could be made in "
+                                           "%1: %2")
+                                .arg(parent, m_scratch->errorString()));
+        work->scratchRoot = m_scratch->path();
+    }
+    m_work = work;
     m_records.clear();
-    for (int t = 0; t < plan.treatments.size(); ++t)
-        for (int year : plan.weather.years)
-            m_jobs << Job{t, year};
-    m_records.resize(m_jobs.size());
-    m_next = 0;
+    m_records.resize(work->count());
     m_done = 0;
-    const QString parent = plan.scratchParent.isEmpty() ? QDir::tempPath() : plan.scratchParent;
-    // The scratch folder holds a lock while the analysis runs: one a kill
-    // leaves behind is removed at the next start (RemoveScratchLeftovers).
-    m_scratch = std::make_unique<ScratchFolder>(parent, kSeasonScratch);
-    if (!m_scratch->isValid())
-        throw UserError(kSeasonalTitle,
-                        QStringLiteral("No scratch directory for the seasons could be made in "
-                                       "%1: %2")
-                            .arg(parent, m_scratch->errorString()));
-    const int parallel =
-        plan.parallel > 0 ? plan.parallel : std::max(1, QThread::idealThreadCount());
-    for (int i = 0; i < parallel; ++i)
-        m_slots.push_back(std::make_unique<Slot>());
+    ++m_run;
+    m_next = std::make_shared<std::atomic<int>>(0);
+    m_stop = std::make_shared<std::atomic<bool>>(false);
     m_running = true;
     m_clock.start();
-    // Seasons start from the event loop, so start() returns at once.
-    QTimer::singleShot(0, this, [this] { fill(); });
-}
-
-void SeasonalRunner::fill() {
-    if (!m_running)
-        return;
-    for (auto &slot : m_slots) {
-        while (slot->job < 0 && m_next < m_jobs.size() && m_running)
-            launch(*slot, m_next++);
-    }
-    if (m_done == m_jobs.size() && m_running) {
-        m_running = false;
-        m_scratch.reset();
-        m_slots.clear();
-        emit finished();
-    }
-}
-
-void SeasonalRunner::launch(Slot &slot, int job) {
-    const Job &j = m_jobs[job];
-    const QString dir = m_scratch->path() + QStringLiteral("/season-%1/").arg(job);
-    try {
-        if (!QDir().mkpath(dir))
-            throw UserError(kSeasonalTitle,
-                            QStringLiteral("The scratch directory %1 cannot be made.").arg(dir));
-        PrepareSeason(m_plan.setup, m_plan.treatments[j.treatment], m_plan.weather, j.year, dir);
-    } catch (const UserError &e) {
-        // A season whose files cannot be written is not simulated; the
-        // others go on.
-        SeasonOutcome o;
-        o.message = e.text();
-        QDir(dir).removeRecursively();
-        finishSeason(job, o);
+    const int parallel =
+        plan.parallel > 0 ? plan.parallel : std::max(1, QThread::idealThreadCount());
+    const int workers = std::max(1, std::min(parallel, work->count()));
+    if (work->count() == 0) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_running = false;
+                emit finished();
+            },
+            Qt::QueuedConnection);
         return;
     }
-    slot.job = job;
-    slot.dir = dir;
-    slot.timedOut = false;
-    slot.failedToStart = false;
-    if (!slot.process) {
-        slot.process = new QProcess(this);
-        slot.process->setProcessChannelMode(QProcess::SeparateChannels);
-        slot.timer = new QTimer(this);
-        slot.timer->setSingleShot(true);
-        Slot *s = &slot;
-        connect(slot.process, &QProcess::finished, this, [this, s] { seasonEnded(*s); });
-        connect(slot.process, &QProcess::errorOccurred, this, [this, s](QProcess::ProcessError e) {
-            if (e == QProcess::FailedToStart) {
-                s->failedToStart = true;
-                seasonEnded(*s);
+    const QPointer<SeasonalRunner> self(this);
+    const int run = m_run;
+    for (int i = 0; i < workers; ++i) {
+        m_threads.emplace_back([self, run, inProcess, work, next = m_next, stop = m_stop] {
+            SeasonWorkspace workspace;
+            for (;;) {
+                if (stop->load())
+                    return;
+                const int season = next->fetch_add(1);
+                if (season >= work->count())
+                    return;
+                SeasonRecord record = RunSeason(*work, inProcess, season, workspace, stop.get());
+                if (stop->load())
+                    return;
+                // Back to the runner's thread; stopAll() joins this thread
+                // before the runner goes, so `self` is alive when posted.
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self, run, season, record = std::move(record)]() mutable {
+                        if (self)
+                            self->seasonDone(run, season, std::move(record));
+                    },
+                    Qt::QueuedConnection);
             }
         });
-        connect(slot.timer, &QTimer::timeout, this, [s] {
-            s->timedOut = true;
-            s->process->kill();
-        });
     }
-    slot.process->setWorkingDirectory(dir);
-    slot.process->setStandardInputFile(QProcess::nullDevice());
-    slot.process->setStandardOutputFile(QProcess::nullDevice());
-    slot.process->start(m_plan.modelProgram, {});
-    slot.timer->start(m_plan.timeLimitMs);
 }
 
-void SeasonalRunner::seasonEnded(Slot &slot) {
-    if (slot.job < 0)
-        return;
-    slot.timer->stop();
-    const int job = slot.job;
-    slot.job = -1;
-    SeasonOutcome o;
-    if (slot.timedOut) {
-        o.message = QStringLiteral("The model did not end within %1 s and was stopped.")
-                        .arg(m_plan.timeLimitMs / 1000.0);
-    } else if (slot.failedToStart) {
-        o.message = QStringLiteral("The model %1 could not be started: %2")
-                        .arg(m_plan.modelProgram, slot.process->errorString());
-    } else {
-        const QString errors = QString::fromLocal8Bit(slot.process->readAllStandardError());
-        const int labelYear = m_plan.setup.experimentYear;
-        try {
-            o = ReadSeasonOutcome(slot.dir, m_jobs[job].year, labelYear, slot.process->exitCode(),
-                                  slot.process->exitStatus() == QProcess::CrashExit, errors);
-        } catch (const UserError &e) {
-            o = SeasonOutcome{};
-            o.message = e.text();
-        }
-    }
-    QDir(slot.dir).removeRecursively();
-    finishSeason(job, o);
-    QTimer::singleShot(0, this, [this] { fill(); });
-}
-
-void SeasonalRunner::finishSeason(int job, SeasonOutcome outcome) {
-    SeasonRecord &r = m_records[job];
-    r.treatment = m_jobs[job].treatment;
-    r.year = m_jobs[job].year;
-    r.outcome = std::move(outcome);
-    if (r.outcome.simulated)
-        r.products = CarrySeason(m_plan.chains.value(r.treatment), r.outcome);
+void SeasonalRunner::seasonDone(int run, int season, SeasonRecord record) {
+    if (run != m_run || !m_running)
+        return; // a result of a run cancelled since
+    // Kept in the planned order: treatment by treatment, year by year.
+    const qsizetype years = m_work->weather.years.size();
+    m_records[m_work->treatmentOf(season) * years + m_work->yearIndexOf(season)] =
+        std::move(record);
     ++m_done;
-    emit progressed(m_done, static_cast<int>(m_jobs.size()));
+    emit progressed(m_done, static_cast<int>(m_records.size()));
+    if (m_done == m_records.size() && m_running) {
+        m_running = false;
+        for (std::thread &t : m_threads)
+            t.join();
+        m_threads.clear();
+        m_scratch.reset();
+        emit finished();
+    }
 }
 
 void SeasonalRunner::cancel() {
@@ -153,20 +114,12 @@ void SeasonalRunner::cancel() {
 
 void SeasonalRunner::stopAll() {
     m_running = false;
-    for (auto &slot : m_slots) {
-        if (slot->process) {
-            slot->process->disconnect(this);
-            slot->timer->stop();
-            if (slot->process->state() != QProcess::NotRunning) {
-                slot->process->kill();
-                slot->process->waitForFinished(5000);
-            }
-            // deleteLater: cancel() may be called from a signal of this process.
-            slot->process->deleteLater();
-            slot->timer->deleteLater();
-        }
-    }
-    m_slots.clear();
+    ++m_run;
+    if (m_stop)
+        m_stop->store(true);
+    for (std::thread &t : m_threads)
+        t.join();
+    m_threads.clear();
     m_scratch.reset(); // removes every season's directory
 }
 

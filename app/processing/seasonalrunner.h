@@ -1,21 +1,23 @@
 #pragma once
-// Runs the seasons of a seasonal analysis: each season in a scratch copy of
-// the crop-model files (a directory of its own under one temporary root), a
-// pool of model processes as large as the machine has cores, each season's
-// biomass carried through the processing chain as it ends. Signals report
-// progress; cancel() stops every model, removes the scratch root and reports
-// nothing more. Everything happens on the thread that owns the runner (the
-// model processes run beside it), so a window stays responsive.
+// Runs the seasons of a seasonal analysis for a window: the seasons go
+// through the analysis engine (seasonengine.h) on worker threads, as many as
+// the machine has cores; each season's record comes back to the thread that
+// owns the runner, with a progress signal. The stand-in model runs in-process;
+// another model program runs in a scratch copy of the season's files (a
+// directory of its own under one temporary root), one process per season.
+// cancel() stops every model, removes the scratch root and reports nothing
+// more. The owner's thread only collects results, so a window stays
+// responsive.
 
-#include "processing/seasonal.h"
+#include "processing/seasonengine.h"
 
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <atomic>
 #include <memory>
-
-class QProcess;
-class QTimer;
+#include <thread>
+#include <vector>
 
 namespace zarn {
 class ScratchFolder;
@@ -30,10 +32,11 @@ inline const QString kSeasonScratch = QStringLiteral("seasons");
 struct SeasonalPlan {
     SeasonSetup setup;
     QString modelProgram; // full path of sorghum.exe
+    ModelWay way = ModelWay::Automatic;
     QList<Treatment> treatments;
     SeasonWeather weather;
     QList<SeasonChain> chains; // one per treatment
-    int parallel = 0;          // model processes at once; 0: the number of cores
+    int parallel = 0;          // seasons at once; 0: the number of cores
     int timeLimitMs = 60000;   // a season whose model runs longer is stopped and marked
     QString
         scratchParent; // where the scratch root is made; empty: the system's temporary directory
@@ -51,7 +54,7 @@ public:
     void cancel();
     bool isRunning() const { return m_running; }
 
-    int total() const { return static_cast<int>(m_jobs.size()); }
+    int total() const { return static_cast<int>(m_records.size()); }
     int done() const { return m_done; }
     qint64 elapsedMs() const { return m_clock.isValid() ? m_clock.elapsed() : 0; }
     // The seasons in the order they were planned (complete after finished()).
@@ -62,32 +65,17 @@ signals:
     void finished();
 
 private:
-    struct Job {
-        int treatment = 0;
-        int year = 0;
-    };
-    struct Slot {
-        QProcess *process = nullptr;
-        QTimer *timer = nullptr;
-        int job = -1;
-        QString dir;
-        bool timedOut = false;
-        bool failedToStart = false;
-    };
-
-    void fill();
-    void launch(Slot &slot, int job);
-    void seasonEnded(Slot &slot);
-    void finishSeason(int job, SeasonOutcome outcome);
+    void seasonDone(int run, int season, SeasonRecord record);
     void stopAll();
 
-    SeasonalPlan m_plan;
-    QList<Job> m_jobs;
+    std::shared_ptr<const SeasonWork> m_work;
     QList<SeasonRecord> m_records;
-    std::vector<std::unique_ptr<Slot>> m_slots;
+    std::vector<std::thread> m_threads;
+    std::shared_ptr<std::atomic<int>> m_next;
+    std::shared_ptr<std::atomic<bool>> m_stop;
     std::unique_ptr<ScratchFolder> m_scratch;
     QElapsedTimer m_clock;
-    int m_next = 0;
+    int m_run = 0; // numbers the runs, so that results of a cancelled one are dropped
     int m_done = 0;
     bool m_running = false;
 };

@@ -495,3 +495,14 @@ CREATE TABLE "SeasonalRun" (
 );
 
 CREATE INDEX "SeasonalRun.Analysis" ON "SeasonalRun" ("AnalysisID");
+
+-- Batches run headless from a plan: one row per analysis a plan stored, with
+-- the plan's file and digest, the seasons it holds and whether all are stored
+-- (a batch that stopped part way resumes from the seasons not stored).
+CREATE TABLE "BatchRun" (
+    "AnalysisID"                 INTEGER,
+    "PlanFile"                   TEXT,
+    "PlanDigest"                 TEXT,
+    "Seasons"                    INTEGER,
+    "Complete"                   INTEGER
+);

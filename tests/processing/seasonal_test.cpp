@@ -323,6 +323,26 @@ TEST(SeasonalAnalysis, ASeasonIsPreparedInAScratchCopyWithItsTreatment) {
     EXPECT_TRUE(weather[1 + 59].startsWith("HCHF 96 60")); // 29 Feb 1996 repeats the 28th
     EXPECT_EQ(weather[1 + 59].mid(10), weather[1 + 58].mid(10));
     EXPECT_TRUE(weather.last().startsWith("HCHF 97 365"));
+    // Every line is WeatherFileLine's, for generated and stored years alike.
+    for (const SeasonWeather &source : {w, MakeSeasonWeather(b.stored, "HF", true, 0, 1)})
+        for (int year : source.years) {
+            SCOPED_TRACE(year);
+            QStringList expected{setup.weatherHeader};
+            for (int offset = 0; offset < 2; ++offset)
+                for (QDate day(1996 + offset, 1, 1); day.year() == 1996 + offset;
+                     day = day.addDays(1)) {
+                    QDate from(year + offset, day.month(), day.day());
+                    if (!from.isValid())
+                        from = QDate(year + offset, 2, 28);
+                    const auto found = std::find_if(
+                        source.days.begin(), source.days.end(),
+                        [&](const cropmodel::DailyWeather &d) { return d.date == from; });
+                    if (found == source.days.end())
+                        break;
+                    expected << cropmodel::WeatherFileLine("HCHF", day, *found);
+                }
+            EXPECT_EQ(SeasonWeatherFile(setup, source, year), joinLines(expected));
+        }
     EXPECT_TRUE(QFile::exists(dir + "SGEXP.DIR"));
 
     EXPECT_EQ(test::bytesOf(ceres + "CROPMAN.sg8"), managementBefore);
@@ -545,6 +565,7 @@ TEST(SeasonalAnalysis, RefusedHungAndCancelledSeasonsLeaveNothingBehind) {
         << records[1].outcome.message.toStdString();
 
     SeasonalPlan many = b.plan(Treatments({}, kVarieties), 40);
+    many.way = ModelWay::OutsideProcess; // scratch copies, as for a user's own model
     many.parallel = 2;
     many.scratchParent = scratchParent.path();
     QObject::connect(&runner, &SeasonalRunner::progressed, [&](int done, int) {

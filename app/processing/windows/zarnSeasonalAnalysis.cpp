@@ -16,6 +16,7 @@
 #include "base/windows/windowsettings.h"
 #include "cropmodel/editors.h"
 #include "cropmodel/weather.h"
+#include "processing/batchplan.h"
 #include "processing/exportreports.h"
 
 #include <QBarCategoryAxis>
@@ -212,17 +213,8 @@ void zarnSeasonalAnalysis::on_zarnSeasonalRunButton_clicked() {
         for (const cropmodel::VarietyRow &row : cropmodel::ReadVarietyRows(s.gSystemPath))
             varieties << row.name.trimmed();
         rememberChoices();
-        const auto levels = [this](QComboBox *factor, QLineEdit *values) {
-            const SeasonFactor f = FactorOfName(factor->currentText());
-            const QString typed = f == SeasonFactor::SowingDay
-                                      ? DaysFromDates(values->text(), m_year)
-                                      : values->text();
-            return FactorLevels{f, typed.split(u',')};
-        };
         SeasonalPlan plan;
-        plan.treatments = Treatments({levels(ui.zarnSeasonalFactor1, ui.zarnSeasonalValues1),
-                                      levels(ui.zarnSeasonalFactor2, ui.zarnSeasonalValues2)},
-                                     varieties);
+        plan.treatments = Treatments(factorLevels(), varieties);
         // Everything is checked before a season runs: the site's weather,
         // the experiment's files, the model and every treatment's chain.
         const QList<cropmodel::DailyWeather> stored =
@@ -254,6 +246,56 @@ void zarnSeasonalAnalysis::on_zarnSeasonalRunButton_clicked() {
             QStringLiteral("Starting %1 seasons...").arg(ui.zarnSeasonalProgress->maximum()));
         m_runner.start(plan);
         setRunning(true);
+    });
+}
+
+QList<FactorLevels> zarnSeasonalAnalysis::factorLevels() const {
+    // Sowing days may be typed as dates of the experiment's year.
+    const auto levels = [this](QComboBox *factor, QLineEdit *values) {
+        const SeasonFactor f = FactorOfName(factor->currentText());
+        const QString typed =
+            f == SeasonFactor::SowingDay ? DaysFromDates(values->text(), m_year) : values->text();
+        return FactorLevels{f, typed.split(u',')};
+    };
+    return {levels(ui.zarnSeasonalFactor1, ui.zarnSeasonalValues1),
+            levels(ui.zarnSeasonalFactor2, ui.zarnSeasonalValues2)};
+}
+
+void zarnSeasonalAnalysis::on_zarnSeasonalSavePlanButton_clicked() {
+    guarded([&] {
+        const SharedState &s = shared();
+        // The same checks as Run: a plan that would be refused is not saved.
+        QStringList varieties;
+        for (const cropmodel::VarietyRow &row : cropmodel::ReadVarietyRows(s.gSystemPath))
+            varieties << row.name.trimmed();
+        const QList<FactorLevels> factors = factorLevels();
+        Treatments(factors, varieties);
+        if (!fileExists(s.gCeresPath, QStringLiteral("sorghum.exe")))
+            throw UserError(kSeasonalTitle, QStringLiteral("The crop model %1 does not exist.")
+                                                .arg(s.gCeresPath + QStringLiteral("sorghum.exe")));
+        BatchPlan plan;
+        plan.programDir = s.gSystemPath;
+        plan.ceresDir = s.gCeresPath;
+        plan.modelProgram = findFile(s.gCeresPath, QStringLiteral("sorghum.exe"));
+        plan.institute = s.gInst;
+        plan.site = s.gShortSite;
+        plan.storedYears = ui.zarnSeasonalStoredYears->isChecked();
+        plan.years = ui.zarnSeasonalYears->value();
+        plan.seed = static_cast<std::uint64_t>(ui.zarnSeasonalSeed->value());
+        plan.factors = factors;
+        plan.variety = s.gSorghumVariety;
+        plan.land = s.gLandName;
+        plan.calculation = s.gCalculationsStored;
+        plan.currency = s.gCurrencyType;
+        plan.steamBagasseRatio = s.gSteamBagasseRatio;
+        plan.moistBagasseEnergy = s.gMoistBagasseEnergy;
+        const QString path = chooseSaveFile(this, QStringLiteral("Save the analysis as a plan"),
+                                            s.gSystemPath + QStringLiteral("analysis.json"),
+                                            QStringLiteral("Plans (*.json)"));
+        if (path.isEmpty())
+            return;
+        writeBytesAt(path, BatchPlanJson(plan), QStringLiteral("saving the plan"));
+        ui.zarnSeasonalStatus->setText(QStringLiteral("Plan saved: zarn-batch run %1").arg(path));
     });
 }
 

@@ -23,6 +23,7 @@ private slots:
     void on_zarnSeasonalSaveBoxButton_clicked();
     void on_zarnSeasonalRunButton_clicked();
     void on_zarnSeasonalCancelButton_clicked();
+    void on_zarnSeasonalSavePlanButton_clicked();
     void on_zarnSeasonalOpenButton_clicked();
     void on_zarnSeasonalExportButton_clicked();
     void on_zarnSeasonalCloseButton_clicked();
@@ -41,6 +42,7 @@ private:
     void showDates();
     void rememberChoices() const;
     void restoreChoices();
+    QList<processing::FactorLevels> factorLevels() const;
 
     Ui::zarnSeasonalAnalysis ui;
     processing::SeasonalRunner m_runner;

@@ -5,6 +5,8 @@
 #include "base/windows/savefile.h"
 #include "calc_fixture.h"
 #include "cropmodel/weather.h"
+#include "processing/batchplan.h"
+#include "processing/batchrun.h"
 #include "processing/seasonal.h"
 #include "support/chartaxes.h"
 
@@ -125,6 +127,50 @@ TEST_F(SeasonalWindowTest, AnAnalysisRunsIsSummarisedStoredReopenedAndExported) 
     const QList<QByteArray> lines = bytesOf(path).split('\n');
     ASSERT_EQ(lines.size(), 1 + 12 + 1); // header, seasons, the end of the last line
     EXPECT_TRUE(lines[0].startsWith("treatment,year,simulated,biomass (t/ha)"));
+}
+
+// "Save plan..." writes the analysis set up in the window as a plan; run
+// headless, it stores the seasons the window stores, and the stored analysis
+// opens in the window like one of its own.
+TEST_F(SeasonalWindowTest, ASavedPlanRunsHeadlessWithTheWindowsSeasons) {
+    importWeather();
+    auto *w = open();
+    w->findChild<QSpinBox *>("zarnSeasonalYears")->setValue(3);
+    setFactor(w, 1, "Sowing day", "100, 130");
+    click(w, "zarnSeasonalRunButton");
+    waitForRun(w);
+    const processing::SeasonalAnalysis inWindow = stored();
+    ASSERT_EQ(inWindow.seasons.size(), 6);
+
+    QTemporaryDir out;
+    const QString path = out.filePath("analysis.json");
+    const SaveFileChooser previous = setSaveFileChooser(
+        [&](QWidget *, const QString &, const QString &, const QString &) { return path; });
+    click(w, "zarnSeasonalSavePlanButton");
+    setSaveFileChooser(previous);
+    EXPECT_TRUE(messages->shown().empty());
+    const processing::BatchPlan plan = processing::ReadBatchPlan(path, bundle->path());
+    EXPECT_EQ(plan.years, 3);
+    ASSERT_EQ(processing::RunBatchLocally(plan, processing::PrepareBatchWork(plan), false, 2),
+              processing::BatchDone);
+    const processing::SeasonalAnalysis headless = stored();
+    ASSERT_NE(headless.id, inWindow.id);
+    ASSERT_EQ(headless.seasons.size(), inWindow.seasons.size());
+    for (qsizetype i = 0; i < headless.seasons.size(); ++i) {
+        EXPECT_EQ(headless.seasons[i].year, inWindow.seasons[i].year);
+        EXPECT_EQ(headless.seasons[i].outcome.biomass, inWindow.seasons[i].outcome.biomass);
+        EXPECT_EQ(headless.seasons[i].products.balance, inWindow.seasons[i].products.balance);
+    }
+
+    w->close();
+    flush();
+    w = open();
+    auto *saved = w->findChild<QComboBox *>("zarnSeasonalSaved");
+    ASSERT_EQ(saved->count(), 2);
+    saved->setCurrentIndex(0); // newest first: the headless one
+    click(w, "zarnSeasonalOpenButton");
+    EXPECT_EQ(w->findChild<QTableWidget *>("zarnSeasonalSummary")->rowCount(),
+              10); // five measures per treatment
 }
 
 TEST_F(SeasonalWindowTest, BadInputIsRefusedBeforeAnythingRuns) {

@@ -1,0 +1,120 @@
+#pragma once
+// Running a plan headless (zarn-batch): the seasons still to do handed out
+// to workers in small chunks as they ask (dynamic balancing), their records
+// gathered by one writer that stores them in batches, each in one
+// transaction, and says on standard error how far it has come. A run killed
+// at any point leaves whole seasons stored and an analysis marked
+// unfinished, which `--resume` completes by running only the seasons not
+// stored. The local pool of threads lives here; the MPI front end of
+// zarn-batch uses the same dispenser, records and writer across ranks.
+
+#include "processing/batchplan.h"
+
+#include <QElapsedTimer>
+#include <QString>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace zarn::processing {
+
+// The kind of scratch folder a batch runs an outside model in
+// ("zarn-batch-..." in the system's temporary directory).
+inline const QString kBatchScratch = QStringLiteral("batch");
+
+// Exit statuses of zarn-batch (docs/batch.md).
+enum BatchExit {
+    BatchDone = 0,         // every season run and stored
+    BatchUsage = 2,        // the command line is wrong
+    BatchPlanRefused = 3,  // the plan was refused; nothing ran
+    BatchFailed = 4,       // the run failed (database, a worker or rank lost); whole seasons kept
+    BatchInterrupted = 130 // stopped by Ctrl-C or a termination signal; resumable
+};
+
+// The seasons of a run still to do, handed out in chunks from many threads.
+class SeasonDispenser {
+public:
+    explicit SeasonDispenser(std::vector<int> seasons, int workers);
+    // The next chunk (empty when none is left); its size shrinks as the end
+    // nears, so that workers finish together.
+    std::vector<int> next();
+    int total() const { return static_cast<int>(m_seasons.size()); }
+
+private:
+    std::mutex m_mutex;
+    std::vector<int> m_seasons;
+    std::size_t m_next = 0;
+    int m_workers = 1;
+};
+
+// The stored side of a run: the analysis row, the seasons already stored,
+// batches of new ones, the end.
+class BatchStore {
+public:
+    // Opens the plan's database; with `resume` finds the unfinished analysis
+    // of the same plan (none: a new one is begun).
+    BatchStore(const BatchPlan &plan, const SeasonWork &work, bool resume);
+    ~BatchStore();
+
+    int analysisId() const { return m_id; }
+    bool resumed() const { return m_resumed; }
+    // The seasons not stored yet, in order.
+    std::vector<int> seasonsToDo() const { return m_toDo; }
+    int alreadyStored() const { return m_work.count() - static_cast<int>(m_toDo.size()); }
+
+    // Keeps a season; stores the kept ones once there are a batch of them
+    // or the oldest has waited two seconds.
+    void add(SeasonRecord record);
+    // Stores what is kept (one transaction).
+    void flush();
+    // Marks the analysis complete.
+    void finish();
+
+private:
+    const BatchPlan &m_plan;
+    const SeasonWork &m_work;
+    db::Database *m_db = nullptr;
+    int m_id = 0;
+    bool m_resumed = false;
+    std::vector<int> m_toDo;
+    QList<SeasonRecord> m_pending;
+    QElapsedTimer m_sinceFlush;
+};
+
+// Progress on standard error: seasons done of all, rate, time left; at most
+// a few lines a second (a line each time when not on a terminal, every few
+// seconds).
+class BatchProgress {
+public:
+    BatchProgress(int total, int already, std::FILE *out = stderr);
+    void update(int done, bool last = false);
+
+private:
+    int m_total, m_already;
+    std::FILE *m_out;
+    bool m_terminal;
+    QElapsedTimer m_clock;
+    qint64 m_lastShown = -1000000;
+};
+
+// Set from a signal handler: the run stops taking new seasons, stores those
+// done and ends with BatchInterrupted.
+std::atomic<bool> &BatchInterruptFlag();
+// Installs handlers of SIGINT and SIGTERM that set it.
+void InstallBatchSignalHandlers();
+
+// Writes the CSV of analysis `id` of the plan's database to `path`, row by
+// row (the columns of the window's "Export CSV...").
+void WriteSeasonCsv(const QString &databasePath, int id, const QString &path);
+
+// A season's record as bytes and back, exactly (what ranks send each other).
+QByteArray SeasonRecordBytes(const QList<SeasonRecord> &records);
+QList<SeasonRecord> SeasonRecordsOfBytes(const QByteArray &bytes);
+
+// Runs the seasons of `work` (PrepareBatchWork of `plan`) on `threads` local
+// threads (0: every core). Returns the exit status; messages go to standard
+// error.
+int RunBatchLocally(const BatchPlan &plan, SeasonWork work, bool resume, int threads);
+
+} // namespace zarn::processing

@@ -1,0 +1,362 @@
+// Headless analyses from a plan: plans refused before anything runs, the
+// same stored seasons whichever way they run (the window's engine, the local
+// pool, one process per season, zarn-batch under mpirun), a run killed at any
+// point resumed to the result of an uninterrupted one, a rank killed mid-run.
+#include "base/usererror.h"
+#include "cropmodel/weather.h"
+#include "data/database.h"
+#include "processing/batchplan.h"
+#include "processing/batchrun.h"
+#include "processing/seasonalrunner.h"
+#include "support/fixtures.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+#include <cmath>
+#include <csignal>
+#include <gtest/gtest.h>
+
+using namespace zarn;
+using namespace zarn::processing;
+
+namespace {
+
+const QString kBatchProgram = QStringLiteral(ZARN_BUNDLE_DIR "/zarn-batch");
+
+// A copy of the bundle with the station file of 1996 stored for its default
+// site, and plans written beside it.
+struct BatchBundle {
+    test::TempBundle bundle;
+    QString db = bundle.file("Sorghum.mdb");
+    BatchBundle() {
+        cropmodel::ImportStationFile(bundle.file("HCHFWS96.W01"), db, "HC", "HF", 96, false);
+    }
+    // A plan of `years` generated years over irrigation none and automatic;
+    // `extra` adds or replaces keys (a JSON fragment ending in a comma).
+    QString plan(int years, const QString &extra = QString(), const QString &name = "plan.json") {
+        const QString text =
+            QStringLiteral("{\n  \"plan\": 1,\n  \"program_directory\": \"%1\",\n"
+                           "  \"site\": {\"institute\": \"HC\", \"site\": \"HF\"},\n"
+                           "  \"land\": \"Home Farm North\",\n  \"calculation\": 1,\n"
+                           "  \"currency\": \"$\",\n  \"variety\": \"Amberstalk\",\n%2"
+                           "  \"weather\": {\"years\": %3, \"seed\": 5},\n"
+                           "  \"factors\": [{\"factor\": \"Irrigation\", \"values\": "
+                           "[\"none\", \"automatic\"]}]\n}\n")
+                .arg(bundle.path(), extra)
+                .arg(years);
+        test::putBytes(bundle.file(name), text.toUtf8());
+        return bundle.file(name);
+    }
+    QList<SavedAnalysis> analyses() const { return ListSeasonalAnalyses(db); }
+    int seasonRows() const {
+        auto d = db::Database::open(db);
+        if (!d.hasTable("SeasonalRun"))
+            return 0;
+        QSqlQuery q(d.connection());
+        q.exec("SELECT COUNT(*) FROM \"SeasonalRun\"");
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+};
+
+QList<SeasonRecord> runWindowEngine(const SeasonalPlan &plan) {
+    SeasonalRunner runner;
+    QEventLoop loop;
+    QObject::connect(&runner, &SeasonalRunner::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    runner.start(plan);
+    loop.exec();
+    return runner.records();
+}
+
+SeasonalPlan windowPlanOf(const SeasonWork &work, ModelWay way) {
+    SeasonalPlan p;
+    p.setup = work.setup;
+    p.modelProgram = work.modelProgram;
+    p.way = way;
+    p.treatments = work.treatments;
+    p.weather = work.weather;
+    p.chains = work.chains;
+    return p;
+}
+
+// Every value of every season, in order.
+void expectSameSeasons(const QList<SeasonRecord> &a, const QList<SeasonRecord> &b,
+                       const char *what) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(a.size(), b.size());
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(a[i].treatment, b[i].treatment);
+        EXPECT_EQ(a[i].year, b[i].year);
+        EXPECT_EQ(a[i].outcome.simulated, b[i].outcome.simulated);
+        EXPECT_EQ(a[i].outcome.message, b[i].outcome.message);
+        EXPECT_EQ(a[i].outcome.biomass, b[i].outcome.biomass);
+        EXPECT_EQ(a[i].outcome.maturity, b[i].outcome.maturity);
+        EXPECT_EQ(a[i].products.ethanolLitres, b[i].products.ethanolLitres);
+        EXPECT_EQ(a[i].products.electricityMWh, b[i].products.electricityMWh);
+        EXPECT_EQ(a[i].products.balance, b[i].products.balance);
+        EXPECT_EQ(a[i].products.costs, b[i].products.costs);
+        EXPECT_EQ(a[i].outcome.irrigationMm, b[i].outcome.irrigationMm);
+        EXPECT_TRUE(a[i].products.margin == b[i].products.margin ||
+                    (std::isnan(a[i].products.margin) && std::isnan(b[i].products.margin)));
+    }
+}
+
+struct Finished {
+    int status = -1;
+    QString errors;
+};
+
+QProcessEnvironment batchEnvironment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Open MPI refuses root unless told (CI runs as root), and the machine
+    // may have fewer cores than ranks.
+    env.insert("OMPI_ALLOW_RUN_AS_ROOT", "1");
+    env.insert("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1");
+    env.insert("OMPI_MCA_rmaps_base_oversubscribe", "1");
+    env.insert("OMPI_MCA_btl_vader_single_copy_mechanism", "none");
+    return env;
+}
+
+// Starts zarn-batch (under mpirun with `ranks` > 0).
+void startBatch(QProcess &p, const QStringList &args, int ranks = 0) {
+    p.setProcessEnvironment(batchEnvironment());
+    if (ranks > 0)
+        p.start(QStandardPaths::findExecutable("mpirun"),
+                QStringList{"-np", QString::number(ranks), "--oversubscribe", kBatchProgram} +
+                    args);
+    else
+        p.start(kBatchProgram, args);
+    p.waitForStarted();
+}
+
+Finished finish(QProcess &p) {
+    Finished r;
+    if (!p.waitForFinished(180000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.errors = QString::fromLocal8Bit(p.readAllStandardError()) +
+               QString::fromLocal8Bit(p.readAllStandardOutput());
+    return r;
+}
+
+Finished runBatch(const QStringList &args, int ranks = 0) {
+    QProcess p;
+    startBatch(p, args, ranks);
+    return finish(p);
+}
+
+bool haveMpi() {
+    return !QStandardPaths::findExecutable("mpirun").isEmpty();
+}
+
+// Waits until the run has stored at least `rows` seasons (or ended).
+void waitForRows(const BatchBundle &b, QProcess &p, int rows) {
+    QElapsedTimer clock;
+    clock.start();
+    while (p.state() == QProcess::Running && clock.elapsed() < 120000) {
+        int stored = 0;
+        try {
+            stored = b.seasonRows();
+        } catch (const UserError &) {
+            // the run holds the database this moment
+        }
+        if (stored >= rows)
+            return;
+        QThread::msleep(5);
+    }
+}
+
+} // namespace
+
+TEST(BatchPlan, BadPlansAreRefusedWithTheFileLineAndKey) {
+    BatchBundle b;
+    const struct {
+        const char *what;
+        QString extra; // keys added to a good plan, or a whole text
+        bool whole;
+        int line;
+        const char *key;
+        const char *says;
+    } cases[] = {
+        {"not JSON", "{\n  \"plan\": 1,\n  \"weather\": {\"years\": 3,}\n}\n", true, 3, nullptr,
+         "not valid JSON"},
+        {"unknown key", "  \"yeers\": 30,\n", false, 9, "yeers", "not a key"},
+        {"unknown factor",
+         "{\"plan\": 1,\n\"factors\": [\n {\"factor\": \"Rainfall\", \"values\": [1]}]}\n", true, 3,
+         "factors/0/factor", "not a factor"},
+        {"bad factor value",
+         "{\"plan\": 1,\n\"factors\": [{\"factor\": \"Sowing day\",\n \"values\": [100,\n "
+         "400]}]}\n",
+         true, 4, "factors/0/values/1", "\"400\""},
+        {"unknown variety", "  \"variety\": \"Tall Fescue\",\n", false, 9, "variety",
+         "Tall Fescue"},
+        {"unknown site", "  \"site\": {\"institute\": \"ZZ\", \"site\": \"QQ\"},\n", false, 9,
+         "site", "whole year"},
+        {"zero years", "", false, 9, "weather/years", "from 1"},
+        {"negative workers", "  \"workers\": -2,\n", false, 9, "workers", "from 0"},
+        {"model outside the crop-model directory", "  \"model\": \"../zarn\",\n", false, 9, "model",
+         "outside the crop-model directory"},
+        {"model elsewhere", "  \"model\": \"/bin/true\",\n", false, 9, "model",
+         "outside the crop-model directory"},
+        {"missing model", "  \"model\": \"nosuch.exe\",\n", false, 9, "model", "does not exist"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QString path;
+        if (c.whole) {
+            path = b.bundle.file("bad.json");
+            test::putBytes(path, c.extra.toUtf8());
+        } else {
+            path = b.plan(QString(c.what) == "zero years" ? 0 : 3, c.extra, "bad.json");
+        }
+        try {
+            PrepareBatchWork(ReadBatchPlan(path, b.bundle.path()));
+            ADD_FAILURE() << "accepted";
+        } catch (const UserError &e) {
+            const QString text = e.text();
+            EXPECT_TRUE(text.startsWith(path + QStringLiteral(", line %1").arg(c.line)))
+                << text.toStdString();
+            if (c.key) {
+                EXPECT_TRUE(text.contains(QStringLiteral("key \"%1\"").arg(c.key)))
+                    << text.toStdString();
+            }
+            EXPECT_TRUE(text.contains(c.says)) << text.toStdString();
+        }
+    }
+    // Nothing ran, nothing was stored; zarn-batch says so with its status.
+    EXPECT_EQ(b.seasonRows(), 0);
+    const Finished refused = runBatch({"run", b.plan(3, "  \"yeers\": 30,\n")});
+    EXPECT_EQ(refused.status, BatchPlanRefused);
+    EXPECT_TRUE(refused.errors.contains("line 9, key \"yeers\"")) << refused.errors.toStdString();
+    EXPECT_TRUE(b.analyses().isEmpty());
+}
+
+// One engine: the window's runner in-process and with a process per season,
+// the local pool of zarn-batch in this process, and zarn-batch itself alone
+// and under mpirun store the same seasons; its CSV has every one of them.
+TEST(BatchRun, EveryWayOfRunningStoresTheSameSeasons) {
+    BatchBundle b;
+    const BatchPlan plan = ReadBatchPlan(b.plan(5), b.bundle.path());
+    const SeasonWork work = PrepareBatchWork(plan);
+    ASSERT_EQ(work.count(), 10);
+    ASSERT_TRUE(work.inProcess()); // the bundle's sorghum.exe is this build's stand-in
+
+    const QList<SeasonRecord> window = runWindowEngine(windowPlanOf(work, ModelWay::Automatic));
+    int simulated = 0;
+    for (const SeasonRecord &r : window)
+        simulated += r.outcome.simulated ? 1 : 0;
+    EXPECT_GE(simulated, 8);
+    expectSameSeasons(window, runWindowEngine(windowPlanOf(work, ModelWay::OutsideProcess)),
+                      "a process per season");
+
+    EXPECT_EQ(RunBatchLocally(plan, work, false, 2), BatchDone);
+    ASSERT_EQ(b.analyses().size(), 1);
+    expectSameSeasons(window, LoadSeasonalAnalysis(b.db, b.analyses()[0].id).seasons, "local pool");
+
+    const QString csv = b.bundle.file("seasons.csv");
+    const Finished alone = runBatch({"run", b.plan(5, "  \"csv\": \"seasons.csv\",\n")});
+    ASSERT_EQ(alone.status, BatchDone) << alone.errors.toStdString();
+    ASSERT_EQ(b.analyses().size(), 2);
+    expectSameSeasons(window, LoadSeasonalAnalysis(b.db, b.analyses()[0].id).seasons, "zarn-batch");
+    EXPECT_EQ(test::bytesOf(csv).count('\n'), 1 + 10);
+
+    if (!haveMpi())
+        GTEST_SKIP() << "mpirun is not installed";
+    for (int ranks : {2, 4}) {
+        const Finished mpi = runBatch({"run", b.plan(5)}, ranks);
+        ASSERT_EQ(mpi.status, BatchDone) << mpi.errors.toStdString();
+        expectSameSeasons(window, LoadSeasonalAnalysis(b.db, b.analyses()[0].id).seasons,
+                          ranks == 2 ? "mpirun -np 2" : "mpirun -np 4");
+    }
+}
+
+// Killed at several points (and once stopped by Ctrl-C), a run resumed with
+// --resume ends with the seasons of an uninterrupted run; while unfinished
+// it is not listed among the stored analyses.
+TEST(BatchRun, AResumedRunEqualsAnUninterruptedOne) {
+    BatchBundle b;
+    const QString plan = b.plan(100, "  \"batch_size\": 10,\n  \"workers\": 2,\n");
+    ASSERT_EQ(runBatch({"run", plan}).status, BatchDone);
+    const QList<SeasonRecord> whole = LoadSeasonalAnalysis(b.db, b.analyses()[0].id).seasons;
+    ASSERT_EQ(whole.size(), 200);
+
+    for (const auto &[rows, signal] : {std::pair{1, SIGKILL}, std::pair{80, SIGKILL},
+                                       std::pair{160, SIGKILL}, std::pair{40, SIGINT}}) {
+        SCOPED_TRACE(rows);
+        const int before = b.seasonRows();
+        QProcess p;
+        startBatch(p, {"run", plan});
+        waitForRows(b, p, before + rows);
+        ::kill(static_cast<pid_t>(p.processId()), signal);
+        const Finished stopped = finish(p);
+        if (signal == SIGINT && stopped.status != BatchDone) {
+            EXPECT_EQ(stopped.status, BatchInterrupted) << stopped.errors.toStdString();
+        }
+        const int listed = static_cast<int>(b.analyses().size());
+        const Finished resumed = runBatch({"run", plan, "--resume"});
+        ASSERT_EQ(resumed.status, BatchDone) << resumed.errors.toStdString();
+        const QList<SavedAnalysis> now = b.analyses();
+        // the resumed analysis is listed once it is complete, not before
+        EXPECT_EQ(now.size(), listed + 1);
+        expectSameSeasons(whole, LoadSeasonalAnalysis(b.db, now[0].id).seasons, "resumed");
+    }
+}
+
+// A rank killed mid-run: the run fails, the message names the rank, every
+// stored season is whole, and --resume completes it.
+TEST(BatchRun, AKilledRankFailsCleanly) {
+    if (!haveMpi())
+        GTEST_SKIP() << "mpirun is not installed";
+    BatchBundle b;
+    const QString plan = b.plan(1000, "  \"batch_size\": 10,\n");
+    QProcess p;
+    startBatch(p, {"run", plan}, 2);
+    // Rank 1: the child of mpirun whose environment says so.
+    const auto findRank1 = [&p]() -> pid_t {
+        for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
+            QFile environ("/proc/" + entry + "/environ");
+            QFile stat("/proc/" + entry + "/stat");
+            if (!stat.open(QIODevice::ReadOnly) || !environ.open(QIODevice::ReadOnly))
+                continue;
+            const QList<QByteArray> fields = stat.readAll().split(' ');
+            if (fields.size() > 3 && fields[3].toLongLong() == p.processId() &&
+                environ.readAll().contains(QByteArray("OMPI_COMM_WORLD_RANK=1\0", 23)))
+                return static_cast<pid_t>(entry.toInt());
+        }
+        return 0;
+    };
+    pid_t rank1 = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (!rank1 && p.state() == QProcess::Running && clock.elapsed() < 60000) {
+        rank1 = findRank1();
+        QThread::msleep(2);
+    }
+    waitForRows(b, p, 20);
+    ASSERT_GT(rank1, 0);
+    ::kill(rank1, SIGKILL);
+    const Finished failed = finish(p);
+    EXPECT_NE(failed.status, BatchDone);
+    EXPECT_TRUE(failed.errors.contains("rank 1")) << failed.errors.toStdString();
+    EXPECT_TRUE(b.analyses().isEmpty()); // unfinished: not listed
+    {
+        auto d = db::Database::open(b.db);
+        QSqlQuery q(d.connection());
+        q.exec("SELECT COUNT(*) FROM \"SeasonalRun\" WHERE \"Treatment\" IS NULL OR \"Year\" IS "
+               "NULL OR \"Balance\" IS NULL OR \"Simulated\" IS NULL");
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 0);
+    }
+    const Finished resumed = runBatch({"run", plan, "--resume"});
+    ASSERT_EQ(resumed.status, BatchDone) << resumed.errors.toStdString();
+    ASSERT_EQ(b.analyses().size(), 1);
+    EXPECT_EQ(LoadSeasonalAnalysis(b.db, b.analyses()[0].id).seasons.size(), 2000);
+}
