@@ -105,12 +105,10 @@ void setChartCaption(QChart *chart, const QString &title, const QString &caption
                         .arg(title.toHtmlEscaped(), caption.toHtmlEscaped()));
 }
 
-} // namespace zarn
-
-namespace zarn {
 QString chartTitleText(const QChart *chart) {
     QString html = chart->title();
     html.replace(QStringLiteral("<br>"), QStringLiteral(". "));
     return QTextDocumentFragment::fromHtml(html).toPlainText();
 }
+
 } // namespace zarn

@@ -128,4 +128,8 @@ QPushButton *pdfReportButtonOf(QWidget *window, const QString &stem) {
     return window->findChild<QPushButton *>(stem + QStringLiteral("PdfReportButton"));
 }
 
+QPushButton *exportExcelButtonOf(QWidget *window, const QString &stem) {
+    return window->findChild<QPushButton *>(stem + QStringLiteral("ExportExcelButton"));
+}
+
 } // namespace zarn

@@ -46,5 +46,7 @@ void restoreDefaults();
 // The "PDF Report..." button addReportButtons put beside `exportButton`
 // (<stem>PdfReportButton), or nullptr.
 QPushButton *pdfReportButtonOf(QWidget *window, const QString &stem);
+// The same for its "Export Excel..." button (<stem>ExportExcelButton).
+QPushButton *exportExcelButtonOf(QWidget *window, const QString &stem);
 
 } // namespace zarn

@@ -98,7 +98,7 @@ WeatherTableForm::WeatherTableForm() {
     grid->setColumnStretch(1, 3);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(ui.WeatherTableExportButton);
-    if (auto *excel = findChild<QPushButton *>(QStringLiteral("WeatherTableExportExcelButton")))
+    if (auto *excel = exportExcelButtonOf(this, QStringLiteral("WeatherTable")))
         buttons->addWidget(excel);
     buttons->addWidget(ui.WeatherTableSaveChartButton);
     buttons->addStretch(1);
