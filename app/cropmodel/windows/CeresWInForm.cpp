@@ -1,6 +1,7 @@
 #include "cropmodel/windows/CeresWInForm.h"
 #include "base/paths.h"
 
+#include "base/charttext.h"
 #include "base/messages.h"
 #include "base/numbers.h"
 #include "base/sharedstate.h"
@@ -35,6 +36,12 @@ CeresWInForm::CeresWInForm() {
     ui.setupUi(this);
     // No drive letters on this platform: the drive list holds the root only.
     ui.CeresWInDriveList->addItem(QStringLiteral("/"));
+    // The day being read is a day of the year; its date is in its tooltip.
+    for (QLineEdit *field : {ui.CeresWInDay, ui.CeresWInYear})
+        connect(field, &QLineEdit::textChanged, this, [this] {
+            ui.CeresWInDay->setToolTip(
+                DayOfYearTip(ui.CeresWInDay->text(), ui.CeresWInYear->text()));
+        });
     // The designed controls keep their places; what was added beside them
     // (units, the last day's radiation, gap filling and the quality report)
     // stands in a column to their right that takes any room the window is
