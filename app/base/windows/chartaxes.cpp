@@ -5,6 +5,7 @@
 #include <QBarCategoryAxis>
 #include <QCategoryAxis>
 #include <QChart>
+#include <QDateTimeAxis>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QPen>
@@ -67,6 +68,9 @@ void setZeroLine(QChart *chart, QCategoryAxis *values, double lo, double hi) {
     } else if (auto *numbers = qobject_cast<QValueAxis *>(across)) {
         from = numbers->min();
         to = numbers->max();
+    } else if (auto *dates = qobject_cast<QDateTimeAxis *>(across)) {
+        from = double(dates->min().toMSecsSinceEpoch());
+        to = double(dates->max().toMSecsSinceEpoch());
     }
     if (values->orientation() == Qt::Vertical) {
         line->append(from, 0);

@@ -6,13 +6,19 @@
 #include "calc_fixture.h"
 
 #include "base/settings.h"
+#include "base/windows/chartaxes.h"
 #include "base/windows/savefile.h"
 #include "cropmodel/weather.h"
+#include "support/chartaxes.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
+#include <QDateTimeAxis>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +28,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QXYSeries>
 
 namespace zarn::test {
 namespace {
@@ -221,6 +228,47 @@ TEST_F(WindowFit, ReturnRunsEscapeCancelsAndTheStandardShortcutsPressTheirButton
     QTest::keyClick(econ, Qt::Key_W, Qt::ControlModifier);
     flush();
     EXPECT_EQ(WindowRegistry::find("zarnSeasonEconomicsForm"), nullptr) << "Ctrl+W closes";
+}
+
+// A chart's ticks carry the unit and thousands separators, and a line marks
+// zero where the values change sign (Tmin of 1996 goes below 0 °C in
+// November; Tmax never does).
+TEST_F(WindowFit, ChartTicksCarryTheUnitAndAZeroLineWhereValuesChangeSign) {
+    QWidget *viewer = open("crswthfileviewform");
+    for (auto *b : viewer->findChildren<QPushButton *>())
+        if (b->text() == "Table and Charts...")
+            b->click();
+    flush();
+    QWidget *w = WindowRegistry::find("WeatherTableForm");
+    ASSERT_NE(w, nullptr);
+    auto *variable = w->findChild<QComboBox *>("WeatherTableVariable");
+    const auto chart = [&] { return w->findChild<QChartView *>("WeatherTableChart")->chart(); };
+    const auto zeroLines = [&] {
+        int n = 0;
+        for (QAbstractSeries *s : chart()->series())
+            n += isZeroLine(s) ? 1 : 0;
+        return n;
+    };
+    variable->setCurrentText("Tmin (°C)");
+    flush();
+    EXPECT_EQ(zeroLines(), 1);
+    // Across the whole period of the date axis.
+    auto *x = qobject_cast<QDateTimeAxis *>(chart()->axes(Qt::Horizontal).value(0));
+    ASSERT_NE(x, nullptr);
+    for (QAbstractSeries *s : chart()->series())
+        if (isZeroLine(s)) {
+            const QList<QPointF> points = qobject_cast<QXYSeries *>(s)->points();
+            ASSERT_EQ(points.size(), 2);
+            EXPECT_EQ(points[0], QPointF(double(x->min().toMSecsSinceEpoch()), 0));
+            EXPECT_EQ(points[1], QPointF(double(x->max().toMSecsSinceEpoch()), 0));
+        }
+    auto *y = qobject_cast<QCategoryAxis *>(chart()->axes(Qt::Vertical).value(0));
+    ASSERT_NE(y, nullptr);
+    EXPECT_TRUE(tickLabels(y).contains("0 °C")) << tickLabels(y).join(" | ").toStdString();
+    EXPECT_TRUE(valuesOutsideAxes(chart()).isEmpty());
+    variable->setCurrentText("Tmax (°C)");
+    flush();
+    EXPECT_EQ(zeroLines(), 0);
 }
 
 // The designed crop management window keeps its fields; their tooltips give
