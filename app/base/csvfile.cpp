@@ -381,4 +381,20 @@ QString CsvTextToCommaPoint(const QString &text, const CsvConvention &convention
     return out;
 }
 
+QList<CsvRecord> CsvRecordsCommaPoint(const QString &text, const CsvConvention &convention) {
+    const bool comma = convention.decimalMark == QLatin1Char(',');
+    QList<CsvRecord> out;
+    for (const Record &r : records(text, convention.separator)) {
+        if (isBlank(r))
+            continue;
+        CsvRecord rec{r.line, r.fields};
+        if (comma)
+            for (QString &f : rec.fields)
+                if (hasFraction(f.trimmed(), QLatin1Char(',')))
+                    f.replace(QLatin1Char(','), QLatin1Char('.'));
+        out << rec;
+    }
+    return out;
+}
+
 } // namespace zarn

@@ -87,4 +87,13 @@ CsvConvention DetectCsvConvention(const QString &text, const QString &file);
 // line number of the one is a line number of the other).
 QString CsvTextToCommaPoint(const QString &text, const CsvConvention &convention);
 
+// The records of `text` written in `convention`, blank lines left out, each
+// with the line it starts on and its fields, unquoted, numbers written with
+// a decimal comma ("12,5") rewritten with a decimal point ("12.5").
+struct CsvRecord {
+    int line = 1;
+    QStringList fields;
+};
+QList<CsvRecord> CsvRecordsCommaPoint(const QString &text, const CsvConvention &convention);
+
 } // namespace zarn

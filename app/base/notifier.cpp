@@ -6,9 +6,6 @@ Notifier::Notifier() {
     // Connected first, so every receiver already reads the new values here;
     // direct, so the values are kept whichever thread first reached the notifier.
     connect(
-        this, &Notifier::calculationLandChanged, this,
-        [this](double hectares) { m_calculationLand = hectares; }, Qt::DirectConnection);
-    connect(
         this, &Notifier::cropManagementSowingChanged, this,
         [this](double density, double spacing, double depth) {
             m_sowing = {density, spacing, depth};

@@ -23,10 +23,6 @@ class Notifier : public QObject {
 public:
     Notifier();
 
-    // The land area (hectares) last shown by the calculation window; 0 before
-    // it has shown one. Current only while that window is open.
-    double calculationLand() const { return m_calculationLand; }
-
     // Sowing as the crop-management window holds it (plants per m2, row
     // spacing and planting depth in cm). Current only while that window is open.
     struct Sowing {
@@ -85,10 +81,6 @@ signals:
     // A land cost per hectare ("Land Rent", "Land Preparation", "Crop
     // Management") was worked out; shown is its text as the cost window shows it.
     void landCostChosen(const QString &processName, double cost, const QString &shown);
-    // The calculation window's land area (hectares) is now this.
-    void calculationLandChanged(double hectares);
-    // The process costs of the current calculation were totalled.
-    void processCostsTotalled(double energy, double labour);
 
     // --- conversion units ---
     // A combustion configuration was saved: bagasse burnt and steam raised (t/h).
@@ -97,7 +89,6 @@ signals:
     void gasifierConfigured(double bagasse, double steam, double electricity);
 
 private:
-    double m_calculationLand = 0;
     Sowing m_sowing;
     QList<int> m_tickedRuns;
 };

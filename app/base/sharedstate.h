@@ -72,33 +72,11 @@ struct SharedState {
     std::int16_t gWeatherYear = 0; // starting year of the station file
     QString gWeatherYearChange;    // "YES" when the preview met a change of year
 
-    // --- land management costs ---
-    double gLandRentCost = 0;
-    double gLandPrepCost = 0;
-    double gCropManagementCost = 0;
-
-    // --- yield-to-products calculation ---
-    double gCeresYield = 0;      // yield read from OUT1.SG
-    double gYieldPerHectare = 0; // gCeresYield / 100
-    double gCrushRate = 0;       // ProcessRate of the crushing method
-    std::int16_t gSugarPercent = 0;
-    std::int16_t gFibrePercent = 0;
-    std::int16_t gMoisturePercent = 0;
-    double gDailySugar = 0;
-    double gDailyFibre = 0;
-    double gDailyBagasseOut = 0;
-    double gDailyHPSteam = 0;
-    double gDailySteamBagasse = 0;
-    double gSteamBagasseRatio = 0; // steam per unit of bagasse of the configured units
+    // The land costs, the yield and mill balance of the calculation and its
+    // process-cost totals have their owner (processing/calculationvalues.h).
 
     // --- process energy and cost accounting ---
     std::int16_t gSelectedUnit = 0; // 1..10, slot last chosen in a configuration window
-    double gLabourCostTotal = 0;
-    double gEnergyCostTotal = 0;
-    // The calculation (its Number) whose records the two totals were last
-    // computed from; -1 before they ever were. The calculation window computes
-    // them again when this is not the current calculation, gCalculationsStored.
-    int gCostTotalsCalculation = -1;
 };
 
 // The one instance, shared by every window.

@@ -1,5 +1,6 @@
 #include "cropmodel/weather.h"
 
+#include "base/csvfile.h"
 #include "base/numbers.h"
 #include "base/textfiles.h"
 #include "base/usererror.h"
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <vector>
 
 namespace zarn::cropmodel {
@@ -48,6 +50,121 @@ struct ByteLine {
     qsizetype size;
 };
 
+// A station file saved from a spreadsheet holds the fields of the columns one
+// to a cell: station, A or B, day of year, year, hour, then the values in the
+// order of their columns, separated by commas, semicolons or tabs, numbers
+// perhaps with decimal commas. Such a file is told by its first line, which
+// splits into at least five fields at one of those separators (a file in
+// columns holds none of them), and its convention by DetectCsvConvention.
+bool spreadsheetStation(const QByteArray &bytes) {
+    const qsizetype end = bytes.indexOf('\n');
+    const QByteArrayView first = QByteArrayView(bytes).first(end < 0 ? bytes.size() : end);
+    for (char separator : {',', ';', '\t'})
+        if (first.count(separator) >= 4)
+            return true;
+    return false;
+}
+
+// The fields of a spreadsheet-saved station file put into the columns of the
+// file as the import reads it, line for line, so every line number and check
+// is that of the file in columns. A value too wide for its column is refused
+// naming the file, line and field rather than cut.
+QByteArray stationInColumns(const QByteArray &bytes, const QString &path,
+                            CsvConvention &convention) {
+    const QString text = QString::fromUtf8(bytes);
+    convention = DetectCsvConvention(text, path);
+    // From the third field on, after the station (1-8) and A or B (10). Only
+    // the day, hour, radiation or rainfall and temperature are read; the
+    // others are kept where they fit.
+    struct Column {
+        int start; // 1-based
+        int width;
+    };
+    static const Column kColumns[] = {{13, 6}, {19, 5}, {24, 6}, {33, 6},
+                                      {40, 6}, {47, 6}, {54, 5}};
+    const auto readName = [](qsizetype field, bool aLine) -> QString {
+        switch (field) {
+        case 2:
+            return QStringLiteral("day");
+        case 4:
+            return QStringLiteral("hour");
+        case 5:
+            return aLine ? QStringLiteral("radiation") : QStringLiteral("rainfall");
+        case 8:
+            return aLine ? QStringLiteral("temperature") : QString();
+        default:
+            return QString();
+        }
+    };
+    QByteArray out;
+    out.reserve(bytes.size() * 2);
+    const QList<CsvRecord> records = CsvRecordsCommaPoint(text, convention);
+    if (records.isEmpty())
+        return {};
+    // The field count of most lines: a line split otherwise is the one named.
+    std::map<qsizetype, int> counts;
+    for (const CsvRecord &r : records)
+        ++counts[r.fields.size()];
+    const qsizetype fields =
+        std::max_element(counts.begin(), counts.end(), [](const auto &x, const auto &y) {
+            return x.second < y.second;
+        })->first;
+    int line = 1;
+    for (const CsvRecord &r : records) {
+        // A line split otherwise than most (a decimal comma in a
+        // comma-separated file, "12,5") would put its values in the wrong
+        // columns or cut them.
+        if (r.fields.size() != fields)
+            weatherError(QStringLiteral("The station file %1, line %2: it splits into %3 fields "
+                                        "at %4, the other lines into %5; nothing was stored. A "
+                                        "number with a decimal comma must be quoted in a "
+                                        "comma-separated file.")
+                             .arg(path)
+                             .arg(r.line)
+                             .arg(r.fields.size())
+                             .arg(convention.separator == QLatin1Char('\t') ? QStringLiteral("tabs")
+                                  : convention.separator == QLatin1Char(';')
+                                      ? QStringLiteral("semicolons")
+                                      : QStringLiteral("commas"))
+                             .arg(fields));
+        for (; line < r.line; ++line)
+            out += "\r\n";
+        QByteArray row(8 + 2, ' ');
+        const QByteArray station = r.fields.value(0).trimmed().toLatin1().left(8);
+        row.replace(0, station.size(), station);
+        const QByteArray mark = r.fields.value(1).trimmed().toLatin1();
+        if (!mark.isEmpty())
+            row[9] = mark[0];
+        for (qsizetype f = 2; f < r.fields.size() && f - 2 < qsizetype(std::size(kColumns)); ++f) {
+            const Column &c = kColumns[f - 2];
+            QByteArray value = r.fields[f].trimmed().toLatin1();
+            const QString name = readName(f, (r.line - 1) % 2 == 0);
+            if (value.size() > c.width && !name.isEmpty())
+                weatherError(QStringLiteral("The station file %1, line %2: the %3 \"%4\" (field "
+                                            "%5) is longer than the %6 characters its column "
+                                            "holds; nothing was stored.")
+                                 .arg(path)
+                                 .arg(r.line)
+                                 .arg(name, r.fields[f].trimmed())
+                                 .arg(f + 1)
+                                 .arg(c.width));
+            if (value.size() > c.width)
+                value.clear();
+            if (row.size() < c.start - 1)
+                row.append(QByteArray(c.start - 1 - row.size(), ' '));
+            row += QByteArray(c.width - value.size(), ' ') + value;
+        }
+        // Empty trailing cells (a spreadsheet writes every row as wide as
+        // the widest) leave no blanks behind.
+        while (row.endsWith(' '))
+            row.chop(1);
+        out += row;
+        out += "\r\n";
+        ++line;
+    }
+    return out;
+}
+
 // The bytes of a station file. They are read, not mapped: a mapped file cut
 // short by another program while it is read would stop the program.
 class StationBytes {
@@ -62,9 +179,18 @@ public:
         if (m_file.error() != QFileDevice::NoError)
             fileError(QStringLiteral("The station file %1 cannot be read: %2")
                           .arg(path, m_file.errorString()));
+        if (spreadsheetStation(m_copy)) {
+            CsvConvention convention;
+            m_copy = stationInColumns(m_copy, path, convention);
+            m_convention = csvConventionText(convention);
+        }
         m_data = m_copy.constData();
         m_size = m_copy.size();
     }
+
+    // How a spreadsheet-saved file was read ("semicolon-separated with
+    // decimal commas"); empty for a file in columns.
+    const QString &convention() const { return m_convention; }
     StationBytes(const StationBytes &) = delete;
     StationBytes &operator=(const StationBytes &) = delete;
 
@@ -89,6 +215,7 @@ private:
     const char *m_data = nullptr;
     qsizetype m_size = 0;
     qsizetype m_pos = 0;
+    QString m_convention;
 };
 
 QString lineText(const ByteLine &line) {
@@ -244,6 +371,7 @@ StationDays readStationDays(const QString &path, int startYear, bool yearChange)
     StationBytes file(path);
     StationDays out;
     WeatherImportResult &r = out.shown;
+    r.convention = file.convention();
     const QString name = baseName(path);
     int year = twoDigits(startYear);
     if (yearChange)

@@ -4,7 +4,9 @@
 // and written out as CERES daily weather files for a chosen period.
 //
 // Station file ("*.w??"): each hour is two lines, A then B, read by columns
-// with LeadingNumber:
+// with LeadingNumber (a file saved from a spreadsheet, its fields in this
+// order separated by commas, semicolons or tabs, perhaps with decimal commas,
+// is read the same, its convention told from the file):
 //   A  13-18 day of year, 24-29 hour as hhmm (0, 100, ... 2300),
 //      33-38 mean radiation of the hour, 54-58 temperature of the hour
 //   B  33-38 rainfall of the hour
@@ -118,6 +120,9 @@ struct WeatherImportResult {
     QStringList report;   // the quality report, as written
     QString reportPath;   // where it was written
     QString reportError;  // why it could not be written (the import still stands)
+    // How a file saved from a spreadsheet was read ("semicolon-separated with
+    // decimal commas"); empty for a file in columns.
+    QString convention;
 };
 
 // "Process the File": adds the complete days of the station file to

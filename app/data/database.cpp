@@ -20,10 +20,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace zarn::db {
@@ -111,9 +114,28 @@ Column columnFromDeclaration(const QString &name, const QString &declared) {
 // A text as a field of width `width` holds it: at most its first `width`
 // characters. Texts read are cut as well, so a text stored by another program
 // never reaches a window longer than its field.
-QString cut(QString text, int width) {
-    if (text.size() > width)
+// The texts shortened since TakeShortenedTexts() last emptied the list; kept
+// few, as one field of a long table may be cut on every row.
+std::mutex gShortenedMutex;
+std::vector<ShortenedText> gShortened;
+constexpr std::size_t kMostShortenedNoted = 64;
+
+void noteShortened(const QString &field, int width, qsizetype length) {
+    const std::lock_guard lock(gShortenedMutex);
+    for (ShortenedText &s : gShortened)
+        if (s.width == width && s.field.compare(field, Qt::CaseInsensitive) == 0) {
+            s.length = std::max(s.length, int(std::min<qsizetype>(length, INT_MAX)));
+            return;
+        }
+    if (gShortened.size() < kMostShortenedNoted)
+        gShortened.push_back({field, width, int(std::min<qsizetype>(length, INT_MAX))});
+}
+
+QString cut(QString text, int width, const QString &field) {
+    if (text.size() > width) {
+        noteShortened(field, width, text.size());
         text.truncate(width);
+    }
     return text;
 }
 
@@ -178,13 +200,13 @@ QVariant fromStored(const Column &c, const QVariant &raw) {
     case FieldKind::Text:
         if (isNumericType(raw) && raw.typeId() == QMetaType::Double)
             return numberText(raw.toDouble());
-        return cut(raw.toString(), c.width);
+        return cut(raw.toString(), c.width, c.name);
     case FieldKind::Number:
         if (isNumericType(raw))
             return raw.toDouble();
         if (const auto d = parseNumber(raw.toString()))
             return *d;
-        return cut(raw.toString(), kLongestText);
+        return cut(raw.toString(), kLongestText, c.name);
     case FieldKind::Integer:
         if (raw.typeId() == QMetaType::Double)
             return roundedWhole(raw.toDouble());
@@ -192,7 +214,7 @@ QVariant fromStored(const Column &c, const QVariant &raw) {
             return raw.toLongLong();
         if (const auto d = parseNumber(raw.toString()))
             return roundedWhole(*d);
-        return cut(raw.toString(), kLongestText);
+        return cut(raw.toString(), kLongestText, c.name);
     case FieldKind::YesNo:
         if (raw.typeId() == QMetaType::Bool)
             return raw.toBool();
@@ -200,12 +222,17 @@ QVariant fromStored(const Column &c, const QVariant &raw) {
             return raw.toDouble() != 0;
         if (const auto b = parseYesNo(raw.toString()))
             return *b;
-        return cut(raw.toString(), kLongestText);
+        return cut(raw.toString(), kLongestText, c.name);
     }
     return raw;
 }
 
 } // namespace
+
+std::vector<ShortenedText> TakeShortenedTexts() {
+    const std::lock_guard lock(gShortenedMutex);
+    return std::exchange(gShortened, {});
+}
 
 namespace detail {
 

@@ -27,7 +27,8 @@
 //                           refused (UserError naming field and width)
 //   anything else           text of width kLongestText (255)
 // Texts stored by other means are cut to their field's width when read, so a
-// huge text never reaches a window.
+// huge text never reaches a window; each cut is noted (TakeShortenedTexts) so
+// the window that shows it can say so.
 // A number field refuses a text that is not a number (an empty text stores
 // Null). Read back, values carry the column's kind (double, qlonglong, bool,
 // QString); Null reads as an invalid QVariant.
@@ -54,6 +55,19 @@ inline constexpr int kLongestText = 255;
 
 // Title of every message about a failed database operation.
 inline const QString kErrorTitle = QStringLiteral("Database Error");
+
+// A text read longer than the width of its field (stored by another program
+// or an older version), shortened to the width as it was read.
+struct ShortenedText {
+    QString field;
+    int width = 0;  // what the field holds
+    int length = 0; // what was stored
+};
+
+// The texts shortened on reading since the last call, from any table, one per
+// field and width (the longest stored), in the order first read; the list is
+// emptied. Safe from any thread.
+std::vector<ShortenedText> TakeShortenedTexts();
 
 namespace detail {
 struct Connection;

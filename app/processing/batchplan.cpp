@@ -516,11 +516,13 @@ SeasonWork PrepareBatchWork(const BatchPlan &plan) {
     state.gLandName = plan.land;
     state.gCalculationsStored = static_cast<std::int16_t>(plan.calculation);
     state.gCurrencyType = plan.currency;
-    state.gSteamBagasseRatio = plan.steamBagasseRatio;
     state.gMoistBagasseEnergy = plan.moistBagasseEnergy;
+    CalculationFigures figures;
+    figures.mill.steamBagasseRatio = plan.steamBagasseRatio;
     try {
         for (const Treatment &t : work.treatments)
-            work.chains << LoadSeasonChain(plan.database, state, t.variety.value_or(plan.variety));
+            work.chains << LoadSeasonChain(plan.database, state, figures,
+                                           t.variety.value_or(plan.variety));
     } catch (const UserError &e) {
         r.fail(keyOr("/calculation"), e.text());
     }

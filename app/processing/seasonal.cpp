@@ -682,7 +682,7 @@ SeasonOutcome SeasonOutcomeOf(const std::optional<QStringList> &out1,
 }
 
 SeasonChain LoadSeasonChain(const QString &databasePath, const SharedState &state,
-                            const QString &variety) {
+                            const CalculationFigures &figures, const QString &variety) {
     db::Database database = db::Database::open(databasePath);
     if (!findVariety(database, variety))
         seasonalError(QStringLiteral("The variety %1 is not in table Variety of %2.")
@@ -696,11 +696,11 @@ SeasonChain LoadSeasonChain(const QString &databasePath, const SharedState &stat
     setting.currency = state.gCurrencyType;
     setting.variety = variety;
     setting.crushingMethod = state.gCrushingMethod;
-    setting.steamBagasseRatio = state.gSteamBagasseRatio;
+    setting.steamBagasseRatio = figures.mill.steamBagasseRatio;
     setting.moistBagasseEnergy = state.gMoistBagasseEnergy;
     // The calculation's records were made for the crop model's last season
     // on the default land: the steps' rates per tonne come from it.
-    setting.referenceYield = state.gYieldPerHectare;
+    setting.referenceYield = figures.yield.perHectare;
     try {
         setting.referenceYield = cropmodel::ReadCalculationYield(state.gCeresPath) / kYieldScaling;
     } catch (const UserError &) {

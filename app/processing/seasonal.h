@@ -23,6 +23,7 @@
 #include "cropmodel/experiments.h"
 #include "cropmodel/runfiles.h"
 #include "cropmodel/weathergen.h"
+#include "processing/calculationvalues.h"
 #include "processing/economics.h"
 
 #include <QDate>
@@ -220,9 +221,12 @@ struct SeasonProducts {
 
 // The chain of `variety` as the calculation window loads it (the season
 // economics' ReadSeasonData for the current calculation) and the area of the
-// default land. A variety missing from table Variety is a UserError naming it.
+// default land. `state` gives the defaults (land, calculation, currency,
+// crushing method, bagasse energy, crop-model directory), `figures` the steam
+// raised per tonne of bagasse and the yield last worked out. A variety
+// missing from table Variety is a UserError naming it.
 SeasonChain LoadSeasonChain(const QString &databasePath, const SharedState &state,
-                            const QString &variety);
+                            const CalculationFigures &figures, const QString &variety);
 
 // The season cost model on one season (CostSeason with the chain's options):
 // its products, the process balance the calculation window shows, and the

@@ -15,6 +15,7 @@
 // time of each in milliseconds, and the medians' ratios to the anchor.
 #include "base/sharedstate.h"
 #include "base/windows/windowregistry.h"
+#include "processing/calculationvalues.h"
 #include "shell/startup.h"
 #include "support/benchsupport.h"
 
@@ -164,7 +165,9 @@ std::optional<Times> measure(int records, bool first, int repeats) {
     std::vector<double> loads, keys, loadsCpu, keysCpu;
     const QString name = QStringLiteral("zarnCalculationForm");
     for (int i = 0; i < repeats; ++i) {
-        zarn::shared().gSteamBagasseRatio = 0; // estimated from the slots on every load
+        zarn::processing::calculationValues().updateMill([&](zarn::processing::MillFigures &v) {
+            v.steamBagasseRatio = 0;
+        }); // estimated from the slots on every load
         const double c0 = cpuMs();
         const auto t0 = Clock::now();
         QWidget *w = zarn::WindowRegistry::get(name);

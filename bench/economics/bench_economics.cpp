@@ -17,6 +17,7 @@
 #include "base/paths.h"
 #include "base/sharedstate.h"
 #include "base/windows/windowregistry.h"
+#include "processing/calculationvalues.h"
 #include "processing/seasonal.h"
 #include "shell/startup.h"
 #include "support/benchsupport.h"
@@ -112,7 +113,9 @@ bool run(int repeats, int expectedRows, Timings &t, const QString &screenshot) {
     const QString calc = QStringLiteral("zarnCalculationForm");
     const QString econ = QStringLiteral("zarnSeasonEconomicsForm");
     for (int i = 0; i < repeats; ++i) {
-        zarn::shared().gSteamBagasseRatio = 0; // estimated from the slots on every load
+        zarn::processing::calculationValues().updateMill([&](zarn::processing::MillFigures &v) {
+            v.steamBagasseRatio = 0;
+        }); // estimated from the slots on every load
         auto t0 = Clock::now();
         zarn::WindowRegistry::show(calc);
         QApplication::processEvents();
@@ -202,7 +205,8 @@ int main(int argc, char **argv) {
     double perSeasonUs = 0;
     {
         const zarn::processing::SeasonChain chain = zarn::processing::LoadSeasonChain(
-            zarn::referenceDatabase(s.gSystemPath), s, s.gSorghumVariety);
+            zarn::referenceDatabase(s.gSystemPath), s,
+            zarn::processing::calculationValues().figures(), s.gSorghumVariety);
         constexpr int kSeasons = 2000;
         double sink = 0;
         const auto t0 = Clock::now();

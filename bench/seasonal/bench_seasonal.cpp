@@ -74,7 +74,7 @@ int main(int argc, char **argv) {
             pl.treatments = treatments;
             pl.weather = MakeSeasonWeather(stored, "HF", false, years, 1);
             for (int i = 0; i < treatments.size(); ++i)
-                pl.chains << LoadSeasonChain(db, state, "Amberstalk");
+                pl.chains << LoadSeasonChain(db, state, CalculationFigures{}, "Amberstalk");
             return pl;
         };
 

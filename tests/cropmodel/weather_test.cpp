@@ -62,6 +62,38 @@ std::vector<Hour> days(std::initializer_list<std::vector<Hour>> parts) {
     return all;
 }
 
+// The same hours as a spreadsheet saves them: one field to a cell, every row
+// as wide as the widest (the B rows end in two empty cells).
+QByteArray spreadsheetBytes(const std::vector<Hour> &hours, char separator, char decimalMark) {
+    const auto number = [&](double v) {
+        return QString::number(v, 'f', 1).replace(u'.', QChar::fromLatin1(decimalMark));
+    };
+    QByteArray out;
+    for (const Hour &h : hours) {
+        const QStringList a = {"TEST01",
+                               "A",
+                               QString::number(h.day),
+                               "1996",
+                               QString::number(h.hour),
+                               number(h.radiation),
+                               number(70),
+                               number(3),
+                               number(h.temperature)};
+        const QStringList b = {"TEST01",
+                               "B",
+                               QString::number(h.day),
+                               "1996",
+                               QString::number(h.hour),
+                               number(h.rainfall),
+                               number(1013),
+                               "",
+                               ""};
+        out += a.join(QChar::fromLatin1(separator)).toLatin1() + "\r\n";
+        out += b.join(QChar::fromLatin1(separator)).toLatin1() + "\r\n";
+    }
+    return out;
+}
+
 struct WeatherRow {
     QString radiation, maximum, minimum, rainfall;
     bool operator==(const WeatherRow &) const = default;
@@ -190,6 +222,75 @@ TEST(StationImport, BadFilesStoreNothingAndNameTheFault) {
                 << c.what << ": " << e.text().toStdString();
         }
         EXPECT_EQ(w.rows(), before) << c.what;
+    }
+}
+
+TEST(StationImport, AFileSavedFromASpreadsheetImportsAsTheFileInColumns) {
+    const std::vector<Hour> hours = days({wholeDay(40, 12.5), wholeDay(41, -3.5)});
+    WeatherBundle columns;
+    const WeatherImportResult plain =
+        columns.import(columns.station("HCHFWS96.W01", stationBytes(hours)));
+    EXPECT_EQ(plain.convention, QString());
+    const auto expected = columns.rows();
+    ASSERT_EQ(expected.size(), 2u);
+    EXPECT_EQ(expected.at({96, 40}).maximum, "014.5");
+
+    struct Case {
+        char separator, decimalMark;
+        const char *said;
+    } cases[] = {
+        {',', '.', "comma-separated with decimal points"},
+        {';', ',', "semicolon-separated with decimal commas"},
+        {';', '.', "semicolon-separated with decimal points"},
+        {'\t', ',', "tab-separated with decimal commas"},
+        {'\t', '.', "tab-separated with decimal points"},
+    };
+    for (const Case &c : cases) {
+        WeatherBundle w;
+        const WeatherImportResult r = w.import(
+            w.station("HCHFWS96.W01", spreadsheetBytes(hours, c.separator, c.decimalMark)));
+        EXPECT_EQ(r.convention, c.said);
+        EXPECT_EQ(w.rows(), expected) << c.said;
+        EXPECT_EQ(r.daysAdded, plain.daysAdded) << c.said;
+        EXPECT_EQ(r.maximum, plain.maximum) << c.said;
+        EXPECT_EQ(r.findings, plain.findings) << c.said;
+    }
+}
+
+TEST(StationImport, ADecimalCommaIsNeverCutAndAnUndecidableFileIsRefused) {
+    const std::vector<Hour> hours = wholeDay(40, 12.5);
+    // "12,5" in the temperature column of a file in columns.
+    QByteArray inColumns = stationBytes(hours);
+    const qsizetype at = inColumns.indexOf(" 12.5\r\n");
+    ASSERT_GT(at, 0);
+    inColumns[at + 3] = ',';
+    // "12,5" unquoted in a comma-separated file: one more field on line 1.
+    QByteArray commaFile = spreadsheetBytes(hours, ',', '.');
+    commaFile.replace(commaFile.indexOf("12.5\r\n"), 4, "12,5");
+    // Semicolons with decimal commas, then an hour pasted comma-separated.
+    QByteArray mixed = spreadsheetBytes({hours[0]}, ';', ',') +
+                       spreadsheetBytes({hours.begin() + 1, hours.end()}, ',', '.');
+
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        QStringList named; // parts of the message
+    } cases[] = {
+        {"decimal comma in a column", inColumns, {"line 1", "temperature", "\"12,5\""}},
+        {"decimal comma in a comma-separated file", commaFile, {"line 1", "10 fields", "quoted"}},
+        {"separator cannot be told", mixed, {"separator cannot be told", "line 3", "TEST01,A,40"}},
+    };
+    for (const Case &c : cases) {
+        WeatherBundle w;
+        const QString file = w.station("HCHFWS96.W09", c.bytes);
+        try {
+            const WeatherImportResult r = w.import(file);
+            ADD_FAILURE() << c.what << ": accepted, maximum " << r.maximum;
+        } catch (const UserError &e) {
+            for (const QString &part : c.named + QStringList{"HCHFWS96.W09"})
+                EXPECT_TRUE(e.text().contains(part)) << c.what << ": " << e.text().toStdString();
+        }
+        EXPECT_TRUE(w.rows().empty()) << c.what;
     }
 }
 

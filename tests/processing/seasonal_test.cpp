@@ -50,7 +50,8 @@ struct SeasonBundle {
         p.weather = MakeSeasonWeather(stored, "HF", useStored, years, 1);
         const SharedState s = state();
         for (const Treatment &t : treatments)
-            p.chains << LoadSeasonChain(db, s, t.variety.value_or("Amberstalk"));
+            p.chains << LoadSeasonChain(db, s, CalculationFigures{},
+                                        t.variety.value_or("Amberstalk"));
         return p;
     }
 };

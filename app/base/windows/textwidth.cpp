@@ -18,6 +18,15 @@ QString textTooLongText(const QString &field, int width) {
         .arg(width);
 }
 
+QString textShortenedOnReadText(const QString &field, int width, int length) {
+    return QStringLiteral("The field %1 takes at most %2 characters; the text stored in it has %3 "
+                          "and is shown shortened to the first %2. Saving the record stores the "
+                          "shortened text.")
+        .arg(field)
+        .arg(width)
+        .arg(length);
+}
+
 void limitTextWidth(QLineEdit *edit, const QString &field, int width) {
     if (!edit || width <= 0)
         return;

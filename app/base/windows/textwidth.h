@@ -19,6 +19,10 @@ inline const QString kTextTooLongTitle = QStringLiteral("Text Too Long");
 // The message for text beyond the width of `field`.
 QString textTooLongText(const QString &field, int width);
 
+// The message for a stored text of `length` characters shortened to the
+// `width` of `field` as it was read.
+QString textShortenedOnReadText(const QString &field, int width, int length);
+
 void limitTextWidth(QLineEdit *edit, const QString &field, int width);
 
 } // namespace zarn

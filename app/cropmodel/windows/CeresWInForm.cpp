@@ -180,6 +180,7 @@ void CeresWInForm::on_CeresWInFileProcess_clicked() {
         field->clear();
     ui.CeresWInReport->clear();
     ui.CeresWInReportLabel->setText(QStringLiteral("Quality report"));
+    QString convention;
     const bool done = guarded([&] {
         if (!m_previewed) {
             // The year change must be known before the first day is stored.
@@ -218,9 +219,12 @@ void CeresWInForm::on_CeresWInFileProcess_clicked() {
         ui.CeresWInCountIn->setText(QString::number(r.daysComplete));
         ui.CeresWInCountOut->setText(QString::number(r.daysAdded));
         ui.CeresWInCountFind->setText(QString::number(r.daysPresent));
+        convention = r.convention;
     });
     ui.CeresWInResult->setText(
-        done ? QStringLiteral("End of Processing")
+        done ? (convention.isEmpty()
+                    ? QStringLiteral("End of Processing")
+                    : QStringLiteral("End of Processing (read as %1)").arg(convention))
              : QStringLiteral("Nothing was stored from %1").arg(QFileInfo(m_file).fileName()));
 }
 

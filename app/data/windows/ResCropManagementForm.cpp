@@ -8,6 +8,7 @@
 #include "base/windows/routes.h"
 #include "base/windows/windowregistry.h"
 #include "data/landcosts.h"
+#include "processing/calculationvalues.h"
 
 namespace zarn {
 
@@ -28,14 +29,14 @@ ResCropManagementForm::ResCropManagementForm() {
 // The land records of the current calculation only: an older calculation's
 // records never stand in for them.
 void ResCropManagementForm::load() {
-    SharedState &s = shared();
-    s.gLandRentCost = s.gLandPrepCost = s.gCropManagementCost = 0;
+    const SharedState &s = shared();
+    processing::LandCostFigures land;
     guarded([&] {
         const db::Database db = db::Database::open(referenceDatabase(s.gSystemPath));
         const std::tuple<QString, QLabel *, double *> records[] = {
-            {db::kLandRentRecord, ui.LandRentPnl, &s.gLandRentCost},
-            {db::kLandPreparationRecord, ui.LandPrepPnl, &s.gLandPrepCost},
-            {db::kCropManagementRecord, ui.LandCMPnl, &s.gCropManagementCost},
+            {db::kLandRentRecord, ui.LandRentPnl, &land.rent},
+            {db::kLandPreparationRecord, ui.LandPrepPnl, &land.preparation},
+            {db::kCropManagementRecord, ui.LandCMPnl, &land.cropManagement},
         };
         for (const auto &[name, panel, value] : records) {
             const auto cost = db::ReadLandCost(db, s.gCalculationsStored, name);
@@ -43,29 +44,28 @@ void ResCropManagementForm::load() {
             *value = LeadingNumber(cost.value_or(QString()));
         }
     });
+    processing::calculationValues().updateLand(
+        [&](processing::LandCostFigures &figures) { figures = land; });
     showTotal();
 }
 
 void ResCropManagementForm::showCost(const QString &processName, double cost,
                                      const QString &shown) {
-    SharedState &s = shared();
-    if (processName == db::kLandRentRecord) {
-        s.gLandRentCost = cost;
+    // The cost window that worked the cost out has given it to the owner
+    // already; this is what it showed.
+    Q_UNUSED(cost);
+    if (processName == db::kLandRentRecord)
         ui.LandRentPnl->setText(shown);
-    } else if (processName == db::kLandPreparationRecord) {
-        s.gLandPrepCost = cost;
+    else if (processName == db::kLandPreparationRecord)
         ui.LandPrepPnl->setText(shown);
-    } else if (processName == db::kCropManagementRecord) {
-        s.gCropManagementCost = cost;
+    else if (processName == db::kCropManagementRecord)
         ui.LandCMPnl->setText(shown);
-    }
     showTotal();
 }
 
 void ResCropManagementForm::showTotal() {
-    const SharedState &s = shared();
     ui.ResLandManLMTotCostPnl->setText(
-        db::SummaryTotalText(s.gLandRentCost + s.gLandPrepCost + s.gCropManagementCost));
+        db::SummaryTotalText(processing::calculationValues().land().total()));
 }
 
 ZARN_REGISTER_WINDOW(ResCropManagementForm)

@@ -9,6 +9,7 @@
 #include "data/tablemodel.h"
 #include "data/windows/droplists.h"
 #include "data/windows/landcostwindows.h"
+#include "processing/calculationvalues.h"
 
 namespace zarn {
 
@@ -92,7 +93,8 @@ void ResLandManCMForm::sumOverall() {
 void ResLandManCMForm::on_ResCropManCMFOKButton_clicked() {
     const QString shown = ui.ResLandManCMOverallTotalCost->text();
     const double cost = LeadingNumber(shown);
-    shared().gCropManagementCost = cost;
+    processing::calculationValues().updateLand(
+        [cost](processing::LandCostFigures &land) { land.cropManagement = cost; });
     if (StoreLandCost(db::kCropManagementRecord, cost, shown, cost, windowTitle()))
         close();
 }

@@ -9,6 +9,7 @@
 #include "data/sites.h"
 #include "data/windows/ResCropManagementForm.h"
 #include "data/windows/droplists.h"
+#include "processing/calculationvalues.h"
 
 namespace zarn {
 
@@ -118,7 +119,8 @@ void ResLandManCostsForm::on_ResLandManCostsSaveButton_clicked() {
         return;
     }
     const QString subTotal = ui.ResLandManCostsTotalTxt->text();
-    shared().gLandRentCost = LeadingNumber(subTotal);
+    processing::calculationValues().updateLand(
+        [&](processing::LandCostFigures &land) { land.rent = LeadingNumber(subTotal); });
     // Texts left empty are stored as a blank.
     for (QLineEdit *text : {ui.ResLandManCostsName, ui.ResLandManCostsShortSite,
                             ui.ResLandManCostsRemarks, ui.ResLandManCostsSiteList->lineEdit()})
@@ -178,7 +180,8 @@ void ResLandManCostsForm::on_ResLandManCostsOKButton_clicked() {
     if (!guarded([&] { db::StoreDefaultLandName(openDatabase(), name); }))
         return;
     shared().gLandName = name;
-    shared().gLandRentCost = cost;
+    processing::calculationValues().updateLand(
+        [cost](processing::LandCostFigures &land) { land.rent = cost; });
     emit notifier().landCostChosen(db::kLandRentRecord, cost, subTotal);
     close();
 }

@@ -7,6 +7,7 @@
 #include "base/windows/windowregistry.h"
 #include "data/tablemodel.h"
 #include "data/windows/landcostwindows.h"
+#include "processing/calculationvalues.h"
 
 namespace zarn {
 
@@ -68,7 +69,8 @@ void ResLandPrepForm::recompute() {
 }
 
 void ResLandPrepForm::on_ResCropManPrepOKButton_clicked() {
-    shared().gLandPrepCost = m_total;
+    processing::calculationValues().updateLand(
+        [this](processing::LandCostFigures &land) { land.preparation = m_total; });
     const QString shown = ui.ResLandPrepPloughTotalCost->text();
     if (StoreLandCost(db::kLandPreparationRecord, m_total, shown, LeadingNumber(shown),
                       windowTitle()))

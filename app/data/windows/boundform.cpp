@@ -98,7 +98,13 @@ void BoundForm::clearFields() {
 
 void BoundForm::showRow(int row) {
     if (row >= 0 && row < m_model.rowCount()) {
+        // A text stored longer than its field is shortened as it is read:
+        // the record shown says so, once per field.
+        db::TakeShortenedTexts();
         m_mapper->setCurrentIndex(row);
+        for (const db::ShortenedText &s : db::TakeShortenedTexts())
+            showMessage(textShortenedOnReadText(s.field, s.width, s.length), kTextTooLongTitle,
+                        MsgIcon::Exclamation);
     } else {
         // The mapper's index already points nowhere: its row is gone.
         clearFields();

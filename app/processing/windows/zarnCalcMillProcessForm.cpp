@@ -4,6 +4,7 @@
 #include "base/sharedstate.h"
 #include "base/windows/windowregistry.h"
 #include "processing/calculation.h"
+#include "processing/calculationvalues.h"
 
 namespace zarn {
 
@@ -16,11 +17,12 @@ void zarnCalcMillProcessForm::load() {
     const SharedState &s = shared();
     const auto whole = [](double v) { return PlainDecimal(processing::wholePart(v)); };
     ui.zarnCalcMillType->setText(s.gCrushingMethod);
-    ui.zarnCalcMillCrushRate->setText(whole(s.gCrushRate));
-    ui.zarnCalcMillBagasseReqd->setText(whole(s.gDailySteamBagasse));
-    ui.zarnCalcMillProcessSugarOut->setText(whole(s.gDailySugar));
-    ui.zarnCalcMillBagasseOut->setText(whole(s.gDailyBagasseOut));
-    ui.zarnCalcMillHPSteamUsed->setText(whole(s.gDailyHPSteam));
+    const processing::MillFigures &mill = processing::calculationValues().mill();
+    ui.zarnCalcMillCrushRate->setText(whole(mill.crushRate));
+    ui.zarnCalcMillBagasseReqd->setText(whole(mill.dailySteamBagasse));
+    ui.zarnCalcMillProcessSugarOut->setText(whole(mill.dailySugar));
+    ui.zarnCalcMillBagasseOut->setText(whole(mill.dailyBagasseOut));
+    ui.zarnCalcMillHPSteamUsed->setText(whole(mill.dailyHPSteam));
 }
 
 ZARN_REGISTER_WINDOW(zarnCalcMillProcessForm)

@@ -8,6 +8,7 @@
 #include "base/windows/windowregistry.h"
 #include "data/lookup.h"
 #include "processing/calculation.h"
+#include "processing/calculationvalues.h"
 #include "processing/windows/zarnCalculationForm.h"
 
 #include <QLineEdit>
@@ -250,13 +251,15 @@ void zarnCalcValues::on_zarnCalcValuesCalculateTotalProcessCostsButton_clicked()
     });
     if (!done)
         return;
-    SharedState &s = shared();
-    s.gLabourCostTotal = m_totals.labour;
-    s.gEnergyCostTotal = m_totals.energy;
-    s.gCostTotalsCalculation = calculationNumber();
+    const int number = calculationNumber();
+    processing::calculationValues().updateCostTotals([&](processing::CostTotalFigures &t) {
+        t.labour = m_totals.labour;
+        t.energy = m_totals.energy;
+        t.calculation = number;
+    });
     m_totalsComputed = true;
     ui.zarnCalcValueCalcResult->setText(
-        processing::currencyAmountText(s.gCurrencyType, m_totals.sum()));
+        processing::currencyAmountText(shared().gCurrencyType, m_totals.sum()));
 }
 
 void zarnCalcValues::energy1Chosen() {
@@ -285,8 +288,8 @@ void zarnCalcValues::on_zarnCalcValueEnergy2cbo_activated(int) {
     guarded([this] { energy2Chosen(); });
 }
 
-// The totals go to the calculation window, which is loaded again (or anew)
-// so that its balance takes them in.
+// The totals go to their owner, which announces them as confirmed: the
+// calculation window, open or opened now, loads again with them.
 void zarnCalcValues::on_zarnCalcValuesOKButton_clicked() {
     // Totals not worked out in this visit are worked out now: confirming
     // never hands zeros for costs that exist.
@@ -295,19 +298,14 @@ void zarnCalcValues::on_zarnCalcValuesOKButton_clicked() {
         if (!m_totalsComputed)
             return; // the failure was shown; the window stays open
     }
-    SharedState &s = shared();
-    s.gLabourCostTotal = m_totals.labour;
-    s.gEnergyCostTotal = m_totals.energy;
-    const QString name = QStringLiteral("zarnCalculationForm");
-    auto *form = WindowRegistry::find<zarnCalculationForm>(name);
-    if (form)
-        form->load();
-    else
-        form = WindowRegistry::get<zarnCalculationForm>(name);
-    if (form)
-        emit notifier().processCostsTotalled(m_totals.energy, m_totals.labour);
+    processing::CalculationValues &values = processing::calculationValues();
+    values.updateCostTotals([&](processing::CostTotalFigures &t) {
+        t.labour = m_totals.labour;
+        t.energy = m_totals.energy;
+    });
+    values.confirmCostTotals();
     close();
-    WindowRegistry::show(name);
+    WindowRegistry::show(QStringLiteral("zarnCalculationForm"));
 }
 
 void zarnCalcValues::on_zarnCalcValuesCancelButton_clicked() {

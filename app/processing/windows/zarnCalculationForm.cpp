@@ -13,6 +13,7 @@
 #include "base/windows/windowregistry.h"
 #include "cropmodel/modeloutput.h"
 #include "data/database.h"
+#include "processing/calculationvalues.h"
 #include "processing/costaccounts.h"
 #include "processing/exportreports.h"
 
@@ -135,38 +136,48 @@ zarnCalculationForm::zarnCalculationForm() {
              },
          .fileName = QStringLiteral("calculation")},
         ReportButtons::ExcelAndPdf, {QRect(500, 535, 130, 34), QRect(500, 582, 130, 34)});
-    connect(&notifier(), &Notifier::processCostsTotalled, this,
-            [this](double energy, double labour) {
-                const QString &currency = shared().gCurrencyType;
-                ui.zarnCalcEnergy->setText(processing::currencyAmountText(currency, energy));
-                ui.zarnCalcManpowerCost->setText(processing::currencyAmountText(currency, labour));
-                m_shownNumbers[QStringLiteral("zarnCalcEnergy")] = energy;
-                m_shownNumbers[QStringLiteral("zarnCalcManpowerCost")] = labour;
-            });
+    // Process-cost totals handed on by the cost-accounting window: the
+    // balance is worked out again with them.
+    connect(&processing::calculationValues(), &processing::CalculationValues::costTotalsConfirmed,
+            this, [this] { load(); });
     publishLand();
 }
 
-// Other windows (the season economics) take the land area from the notifier.
+// Closed, the window no longer holds a land area others may take.
+zarnCalculationForm::~zarnCalculationForm() {
+    processing::calculationValues().setCalculationLand(std::nullopt);
+}
+
+// Other windows (the season economics) take the land area from the owner of
+// the calculation's values while this window is open.
 void zarnCalculationForm::publishLand() {
-    emit notifier().calculationLandChanged(LeadingNumber(ui.zarnCalcLandUsed->text()));
+    processing::calculationValues().setCalculationLand(LeadingNumber(ui.zarnCalcLandUsed->text()));
 }
 
 void zarnCalculationForm::load() {
-    SharedState &s = shared();
-    s.gDailyBagasseOut = 0;
-    s.gDailyFibre = 0;
+    const SharedState &s = shared();
+    processing::CalculationValues &values = processing::calculationValues();
+    values.updateMill([](processing::MillFigures &mill) {
+        mill.dailyBagasseOut = 0;
+        mill.dailyFibre = 0;
+    });
 
     // The crop model's yield: without OUT1.SG the user is sent to run the model.
+    double ceres = 0;
     try {
-        s.gCeresYield = cropmodel::ReadCalculationYield(s.gCeresPath);
+        ceres = cropmodel::ReadCalculationYield(s.gCeresPath);
     } catch (const UserError &) {
         leadToCropModel();
         return;
     }
-    s.gYieldPerHectare = s.gCeresYield / processing::kYieldScaling;
+    values.updateYield([ceres](processing::YieldFigures &yield) {
+        yield.ceres = ceres;
+        yield.perHectare = ceres / processing::kYieldScaling;
+    });
+    const double perHectare = values.yield().perHectare;
     // One decimal always: "3.0" for 2.96, "0.0" for nothing (the value stays as read).
-    ui.zarnCalcYieldTonnes->setText(QString::number(s.gYieldPerHectare, 'f', 1));
-    m_shownNumbers[QStringLiteral("zarnCalcYieldTonnes")] = oneDecimal(s.gYieldPerHectare);
+    ui.zarnCalcYieldTonnes->setText(QString::number(perHectare, 'f', 1));
+    m_shownNumbers[QStringLiteral("zarnCalcYieldTonnes")] = oneDecimal(perHectare);
 
     // Every other failure names its file, table or field; the load stops there
     // and the window keeps what it has shown so far.
@@ -174,7 +185,10 @@ void zarnCalculationForm::load() {
 }
 
 void zarnCalculationForm::loadSteps() {
-    SharedState &s = shared();
+    const SharedState &s = shared();
+    processing::CalculationValues &values = processing::calculationValues();
+    // The mill's figures are worked out here and handed to the owner at once.
+    processing::MillFigures figures = values.mill();
     db::Database db = db::Database::open(databasePath());
     // The revenue steps of the load read their prices through this connection
     // instead of opening one of their own.
@@ -182,27 +196,28 @@ void zarnCalculationForm::loadSteps() {
     const auto forget = qScopeGuard([this] { m_loadDatabase = nullptr; });
 
     if (const auto c = processing::findCrushing(db, s.gCrushingMethod)) {
-        s.gCrushRate = c->processRate;
+        figures.crushRate = c->processRate;
         m_crushing = *c;
     }
     if (const auto h = processing::findHarvest(db, s.gHarvestMethod))
         m_harvest = *h;
     if (const auto v = processing::findVariety(db, s.gSorghumVariety)) {
         const processing::DailyBalance d =
-            processing::dailyBalance(s.gCrushRate, v->sugarPercent, v->fibrePercent);
-        s.gDailySugar = d.sugar;
-        s.gDailyFibre = d.fibre;
-        s.gFibrePercent = static_cast<std::int16_t>(qRound(v->fibrePercent));
-        s.gDailyBagasseOut = d.bagasseOut;
-        s.gMoisturePercent = static_cast<std::int16_t>(qRound(v->moisturePercent));
-        s.gSugarPercent = static_cast<std::int16_t>(qRound(v->sugarPercent));
-        if (s.gMoisturePercent >= 100)
+            processing::dailyBalance(figures.crushRate, v->sugarPercent, v->fibrePercent);
+        figures.dailySugar = d.sugar;
+        figures.dailyFibre = d.fibre;
+        figures.fibrePercent = static_cast<std::int16_t>(qRound(v->fibrePercent));
+        figures.dailyBagasseOut = d.bagasseOut;
+        figures.moisturePercent = static_cast<std::int16_t>(qRound(v->moisturePercent));
+        figures.sugarPercent = static_cast<std::int16_t>(qRound(v->sugarPercent));
+        if (figures.moisturePercent >= 100)
             showMessage(processing::noFreshWeightText(s.gSorghumVariety, v->moisturePercent),
                         QStringLiteral("Variety Data Error"), MsgIcon::Exclamation);
     }
-    const processing::MillRequirements mill = processing::millRequirements(s.gCrushRate);
-    s.gDailyHPSteam = mill.dailyHPSteam;
-    s.gDailySteamBagasse = mill.dailySteamBagasse;
+    const processing::MillRequirements mill = processing::millRequirements(figures.crushRate);
+    figures.dailyHPSteam = mill.dailyHPSteam;
+    figures.dailySteamBagasse = mill.dailySteamBagasse;
+    values.updateMill([&figures](processing::MillFigures &m) { m = figures; });
 
     setLandText(QStringLiteral("0"));
     // Every panel of "Requirements" is an hourly figure, as its units say; the
@@ -210,26 +225,31 @@ void zarnCalculationForm::loadSteps() {
     ui.zarnCalcHPSteam->setText(PlainDecimal(mill.hourlyHPSteam));
     ui.zarnCalcBagasseGJ->setText(FormatNumber(mill.hourlyBagasseGJ(), QStringLiteral("####.#")));
     ui.zarnCalcBagasse->setText(FormatNumber(mill.hourlySteamBagasse(), QStringLiteral("####.#")));
-    ui.zarnCalcCrushRate->setText(PlainDecimal(s.gCrushRate));
+    ui.zarnCalcCrushRate->setText(PlainDecimal(figures.crushRate));
     m_shownNumbers[QStringLiteral("zarnCalcHPSteam")] = mill.hourlyHPSteam;
     m_shownNumbers[QStringLiteral("zarnCalcBagasseGJ")] = oneDecimal(mill.hourlyBagasseGJ());
     m_shownNumbers[QStringLiteral("zarnCalcBagasse")] = oneDecimal(mill.hourlySteamBagasse());
-    m_shownNumbers[QStringLiteral("zarnCalcCrushRate")] = s.gCrushRate;
+    m_shownNumbers[QStringLiteral("zarnCalcCrushRate")] = figures.crushRate;
 
-    if (s.gSteamBagasseRatio == 0)
-        s.gSteamBagasseRatio = processing::steamBagasseRatioFromSlots(db);
+    if (values.mill().steamBagasseRatio == 0) {
+        const double ratio = processing::steamBagasseRatioFromSlots(db);
+        values.updateMill([ratio](processing::MillFigures &m) { m.steamBagasseRatio = ratio; });
+    }
 
     // The balance never leaves out the process costs of the current
     // calculation: totals not yet worked out for it are worked out now, by the
     // rule of "Calculate Total Process Costs".
-    if (s.gCostTotalsCalculation != s.gCalculationsStored) {
+    if (values.costTotals().calculation != s.gCalculationsStored) {
         const processing::CostTotals totals =
             s.gCalculationsStored == 0 ? processing::CostTotals{}
                                        : processing::costTotals(db, s.gCalculationsStored);
-        s.gLabourCostTotal = totals.labour;
-        s.gEnergyCostTotal = totals.energy;
-        s.gCostTotalsCalculation = s.gCalculationsStored;
+        values.updateCostTotals([&](processing::CostTotalFigures &t) {
+            t.labour = totals.labour;
+            t.energy = totals.energy;
+            t.calculation = s.gCalculationsStored;
+        });
     }
+    const processing::CostTotalFigures &costTotals = values.costTotals();
 
     if (const auto land = processing::findLand(db, s.gLandName)) {
         setLandText(PlainDecimal(land->area));
@@ -241,13 +261,13 @@ void zarnCalculationForm::loadSteps() {
     m_shownTexts[QStringLiteral("zarnCalcHeadType")] = constraintText(s.gSystemConstraint);
     m_shownNumbers[QStringLiteral("zarnCalcManpower")] =
         m_harvest.personnelRequirements + m_crushing.labourRequirements;
-    m_shownNumbers[QStringLiteral("zarnCalcManpowerCost")] = s.gLabourCostTotal;
-    m_shownNumbers[QStringLiteral("zarnCalcEnergy")] = s.gEnergyCostTotal;
+    m_shownNumbers[QStringLiteral("zarnCalcManpowerCost")] = costTotals.labour;
+    m_shownNumbers[QStringLiteral("zarnCalcEnergy")] = costTotals.energy;
     ui.zarnCalcManpower->setText(
         QString::number(m_harvest.personnelRequirements + m_crushing.labourRequirements));
     ui.zarnCalcManpowerCost->setText(
-        processing::currencyAmountText(s.gCurrencyType, s.gLabourCostTotal));
-    ui.zarnCalcEnergy->setText(processing::currencyAmountText(s.gCurrencyType, s.gEnergyCostTotal));
+        processing::currencyAmountText(s.gCurrencyType, costTotals.labour));
+    ui.zarnCalcEnergy->setText(processing::currencyAmountText(s.gCurrencyType, costTotals.energy));
     CalculateRevenue();
 }
 
@@ -279,12 +299,13 @@ void zarnCalculationForm::RecalculateProducts() {
     publishLand();
 
     processing::ProductInputs in;
-    in.yieldPerHectare = s.gYieldPerHectare;
+    const processing::CalculationValues &values = processing::calculationValues();
+    in.yieldPerHectare = values.yield().perHectare;
     in.landArea = LeadingNumber(ui.zarnCalcLandUsed->text());
-    in.sugarPercent = s.gSugarPercent;
-    in.fibrePercent = s.gFibrePercent;
-    in.moisturePercent = s.gMoisturePercent;
-    in.steamBagasseRatio = s.gSteamBagasseRatio;
+    in.sugarPercent = values.mill().sugarPercent;
+    in.fibrePercent = values.mill().fibrePercent;
+    in.moisturePercent = values.mill().moisturePercent;
+    in.steamBagasseRatio = values.mill().steamBagasseRatio;
     in.moistBagasseEnergy = s.gMoistBagasseEnergy;
     const processing::Products p = processing::products(in);
 
@@ -332,8 +353,8 @@ void zarnCalculationForm::CalculateRevenue() {
     in.electricityPrice = m_electricityPrice;
     in.ethanolLitres = LeadingNumber(ui.zarnCalcEtOH->text());
     in.electricityMWh = LeadingNumber(ui.zarnCalcMWatt->text());
-    in.labourCostTotal = s.gLabourCostTotal;
-    in.energyCostTotal = s.gEnergyCostTotal;
+    in.labourCostTotal = processing::calculationValues().costTotals().labour;
+    in.energyCostTotal = processing::calculationValues().costTotals().energy;
     m_revenue = processing::revenue(in);
     ui.zarnCalcEtOHVal->setText(processing::moneyText(s.gCurrencyType, m_revenue.ethanol));
     ui.zarnCalcElecVal->setText(processing::moneyText(s.gCurrencyType, m_revenue.electricity));
@@ -384,9 +405,9 @@ void zarnCalculationForm::checkLandArea() {
 }
 
 void zarnCalculationForm::showEthanolPerHectare() {
-    const SharedState &s = shared();
-    ui.zarnCalcEtOH->setText(PlainDecimal(processing::ethanolPerHectare(
-        s.gSugarPercent, LeadingNumber(ui.zarnCalcYieldTonnes->text()))));
+    ui.zarnCalcEtOH->setText(PlainDecimal(
+        processing::ethanolPerHectare(processing::calculationValues().mill().sugarPercent,
+                                      LeadingNumber(ui.zarnCalcYieldTonnes->text()))));
 }
 
 // Shown when the crop model's results cannot be read: the main working window

@@ -15,6 +15,7 @@ class zarnCalculationForm : public ZarnWindow {
     Q_OBJECT
 public:
     zarnCalculationForm();
+    ~zarnCalculationForm() override;
     // The load calculation; runs again when the economics window hands back
     // its totals.
     void load() override;

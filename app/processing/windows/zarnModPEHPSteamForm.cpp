@@ -6,6 +6,7 @@
 #include "base/paths.h"
 #include "base/sharedstate.h"
 #include "base/windows/windowregistry.h"
+#include "processing/calculationvalues.h"
 #include "processing/conversionunits.h"
 #include "processing/modules.h"
 #include "processing/windows/zarnModProcessEnergyForm.h"
@@ -20,7 +21,7 @@ zarnModPEHPSteamForm::zarnModPEHPSteamForm()
 
 // Saves slots 1..quantity as the combustion configuration; the totals go into
 // this window, into the process-energy window when it is open, and the steam
-// raised per tonne of bagasse into gSteamBagasseRatio.
+// raised per tonne of bagasse to the owner of the mill figures.
 void zarnModPEHPSteamForm::save() {
     guarded([this] {
         const processing::CombustionTotals totals = processing::saveCombustionConfiguration(
@@ -29,7 +30,9 @@ void zarnModPEHPSteamForm::save() {
         ui.zarnModPEHPSEngTotalSteam->setText(PlainDecimal(totals.steam));
         ui.zarnModPEHPSEngPElec->setText(PlainDecimal(totals.potentialElectricity()));
         emit notifier().combustionConfigured(totals.bagasse, totals.steam);
-        shared().gSteamBagasseRatio = totals.steamBagasseRatio();
+        processing::calculationValues().updateMill([&totals](processing::MillFigures &mill) {
+            mill.steamBagasseRatio = totals.steamBagasseRatio();
+        });
     });
 }
 

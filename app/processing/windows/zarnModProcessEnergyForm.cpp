@@ -6,6 +6,7 @@
 #include "base/paths.h"
 #include "base/sharedstate.h"
 #include "base/windows/windowregistry.h"
+#include "processing/calculationvalues.h"
 #include "processing/modules.h"
 #include "processing/processenergy.h"
 
@@ -27,13 +28,15 @@ zarnModProcessEnergyForm::zarnModProcessEnergyForm() {
 }
 
 // The mill's hourly requirements for the default crushing method. The hourly
-// HP-steam figure stays in this window: gDailyHPSteam is the calculation
-// window's daily figure, which the mill window shows.
+// HP-steam figure stays in this window: the mill figures' daily HP steam is
+// the calculation window's, which the mill window shows.
 void zarnModProcessEnergyForm::load() {
     guarded([this] {
-        const processing::MillRequirements r = processing::millRequirements(
-            db::openReferenceDatabase(), shared().gCrushingMethod, shared().gCrushRate);
-        shared().gCrushRate = r.crushRate;
+        const processing::MillRequirements r =
+            processing::millRequirements(db::openReferenceDatabase(), shared().gCrushingMethod,
+                                         processing::calculationValues().mill().crushRate);
+        processing::calculationValues().updateMill(
+            [&r](processing::MillFigures &mill) { mill.crushRate = r.crushRate; });
         ui.zarnModPEHPSteamReqd->setText(PlainDecimal(r.hpSteam()));
         ui.zarnModPEBagasseGJ->setText(FormatNumber(r.bagasseEnergy(), "####.#"));
         ui.zarnModPEBagasseth->setText(FormatNumber(r.bagasse(), "####.#"));

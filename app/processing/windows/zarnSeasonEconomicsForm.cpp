@@ -3,7 +3,6 @@
 #include "base/charttext.h"
 #include "base/csvfile.h"
 #include "base/messages.h"
-#include "base/notifier.h"
 #include "base/numbers.h"
 #include "base/paths.h"
 #include "base/sharedstate.h"
@@ -14,6 +13,7 @@
 #include "base/windows/windowregistry.h"
 #include "base/windows/windowsettings.h"
 #include "cropmodel/modeloutput.h"
+#include "processing/calculationvalues.h"
 #include "processing/exportreports.h"
 
 #include <QAbstractTableModel>
@@ -360,7 +360,7 @@ void zarnSeasonEconomicsForm::load() {
     m_loading = true;
     // The yield of the crop model's last run; without one the season is
     // priced at the yield last worked out (0 before any), and the user told.
-    double yield = s.gYieldPerHectare;
+    double yield = processing::calculationValues().yield().perHectare;
     try {
         yield = cropmodel::ReadCalculationYield(s.gCeresPath) / processing::kYieldScaling;
     } catch (const UserError &) {
@@ -375,11 +375,11 @@ void zarnSeasonEconomicsForm::load() {
 
     guarded([&] {
         const db::Database db = db::Database::open(referenceDatabase(s.gSystemPath));
-        // The land area: the one typed in the calculation window when it is
-        // open, else the default land's.
+        // The land area: the one typed in the calculation window while it
+        // is open, else the default land's.
         double area = 0;
-        if (WindowRegistry::find(QStringLiteral("zarnCalculationForm"))) {
-            area = notifier().calculationLand();
+        if (const auto typed = processing::calculationValues().calculationLand()) {
+            area = *typed;
         } else if (const auto land = processing::findLand(db, s.gLandName)) {
             area = land->area;
         }
@@ -389,7 +389,7 @@ void zarnSeasonEconomicsForm::load() {
         setting.currency = s.gCurrencyType;
         setting.variety = s.gSorghumVariety;
         setting.crushingMethod = s.gCrushingMethod;
-        setting.steamBagasseRatio = s.gSteamBagasseRatio;
+        setting.steamBagasseRatio = processing::calculationValues().mill().steamBagasseRatio;
         setting.moistBagasseEnergy = s.gMoistBagasseEnergy;
         // The calculation's records were made for the crop model's season on
         // this area: the steps' rates per tonne are worked out from it.

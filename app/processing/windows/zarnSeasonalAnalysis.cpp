@@ -229,7 +229,8 @@ void zarnSeasonalAnalysis::on_zarnSeasonalRunButton_clicked() {
                                                 .arg(s.gCeresPath + QStringLiteral("sorghum.exe")));
         plan.modelProgram = findFile(s.gCeresPath, QStringLiteral("sorghum.exe"));
         for (const Treatment &t : plan.treatments)
-            plan.chains << LoadSeasonChain(db, s, t.variety.value_or(s.gSorghumVariety));
+            plan.chains << LoadSeasonChain(db, s, calculationValues().figures(),
+                                           t.variety.value_or(s.gSorghumVariety));
 
         m_pending = SeasonalAnalysis{};
         m_pending.created = QDateTime::currentDateTime().toString(Qt::ISODate);
@@ -287,7 +288,7 @@ void zarnSeasonalAnalysis::on_zarnSeasonalSavePlanButton_clicked() {
         plan.land = s.gLandName;
         plan.calculation = s.gCalculationsStored;
         plan.currency = s.gCurrencyType;
-        plan.steamBagasseRatio = s.gSteamBagasseRatio;
+        plan.steamBagasseRatio = calculationValues().mill().steamBagasseRatio;
         plan.moistBagasseEnergy = s.gMoistBagasseEnergy;
         const QString path = chooseSaveFile(this, QStringLiteral("Save the analysis as a plan"),
                                             s.gSystemPath + QStringLiteral("analysis.json"),

@@ -327,3 +327,21 @@ TEST_F(BoundWindowTest, TextFieldsTakeAtMostTheirFieldWidthAndSaySoWhenCut) {
     EXPECT_EQ(remarks->text().size(), 60);
     EXPECT_EQ(messages->shown().size(), 1u);
 }
+
+// A text stored longer than its field (by another program, or before the
+// field had its width) is shown shortened with a message naming the field,
+// its width and the stored length; other records say nothing.
+TEST_F(BoundWindowTest, ATextStoredLongerThanItsFieldIsShortenedWithAMessage) {
+    {
+        auto d = db::Database::open(database());
+        QSqlQuery q(d.connection());
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Land SET Remarks = '%1' WHERE rowid = "
+                                          "(SELECT MIN(rowid) FROM Land)")
+                               .arg(QString(72, u'r'))));
+    }
+    open("ResLandManCostsForm");
+    EXPECT_EQ(field("ResLandManCostsForm", "ResLandManCostsRemarks")->text(), QString(60, u'r'));
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_EQ(messages->shown()[0].text, textShortenedOnReadText("Remarks", 60, 72));
+    EXPECT_EQ(messages->shown()[0].title, kTextTooLongTitle);
+}

@@ -2,6 +2,7 @@
 // table Land), the preparation and the planting windows, and the land records
 // of the current calculation that they write.
 #include "data_fixture.h"
+#include "processing/calculationvalues.h"
 
 #include "data/landcosts.h"
 #include "processing/costaccounts.h"
@@ -33,7 +34,7 @@ TEST_F(LandCostWindowsTest, SummaryShowsTheCurrentCalculationsRecords) {
     EXPECT_EQ(panel("ResCropManagementForm", "LandPrepPnl"), "23.29");
     EXPECT_EQ(panel("ResCropManagementForm", "LandCMPnl"), "108.49");
     EXPECT_EQ(panel("ResCropManagementForm", "ResLandManLMTotCostPnl"), "311.78");
-    EXPECT_EQ(shared().gLandPrepCost, 23.29);
+    EXPECT_EQ(processing::calculationValues().land().preparation, 23.29);
     press("ResCropManagementForm", "ResCropManagementOKButton");
 
     // A second calculation: its own records, not the first one's.
@@ -83,7 +84,7 @@ TEST_F(LandCostWindowsTest, PreparationRecomputesAndStoresItsTotal) {
 
     press(w, "ResCropManPrepOKButton");
     EXPECT_FALSE(isOpen(w));
-    EXPECT_NEAR(shared().gLandPrepCost, 5.1709, 1e-4);
+    EXPECT_NEAR(processing::calculationValues().land().preparation, 5.1709, 1e-4);
     EXPECT_EQ(panel("ResCropManagementForm", "LandPrepPnl"), "5.171");
     EXPECT_EQ(panel("ResCropManagementForm", "ResLandManLMTotCostPnl"), "293.66");
     EXPECT_EQ(landCost(1, db::kLandPreparationRecord), "5.171");
@@ -115,7 +116,7 @@ TEST_F(LandCostWindowsTest, PlantingAndMaintenanceTotals) {
 
     press(w, "ResCropManCMFOKButton");
     EXPECT_FALSE(isOpen(w));
-    EXPECT_EQ(shared().gCropManagementCost, 107.25);
+    EXPECT_EQ(processing::calculationValues().land().cropManagement, 107.25);
     EXPECT_EQ(landCost(1, db::kCropManagementRecord), "107.25");
     EXPECT_TRUE(messages->shown().empty());
 }
@@ -152,7 +153,7 @@ TEST_F(LandCostWindowsTest, LandCostWindowShowsMirrorsAndChoosesSites) {
     EXPECT_EQ(records("Land", {"Name", "Site", "ShortSite", "Rental Costs"}).first(),
               "Home Farm North|Riverbend Estate|RB|190");
     EXPECT_EQ(landCost(1, db::kLandRentRecord), "190");
-    EXPECT_EQ(shared().gLandRentCost, 190);
+    EXPECT_EQ(processing::calculationValues().land().rent, 190);
     EXPECT_EQ(position(w), "1 of 5");
     EXPECT_TRUE(messages->shown().empty());
 }
@@ -240,7 +241,7 @@ TEST_F(LandCostWindowsTest, DeleteKeepsTheCurrentLandAndOkMakesTheShownOneCurren
     EXPECT_FALSE(isOpen(w));
     EXPECT_EQ(shared().gLandName, "Home Farm South");
     EXPECT_EQ(defaultLand(), "Home Farm South");
-    EXPECT_EQ(shared().gLandRentCost, 165);
+    EXPECT_EQ(processing::calculationValues().land().rent, 165);
     EXPECT_EQ(panel("ResCropManagementForm", "LandRentPnl"), "165");
     EXPECT_EQ(panel("ResCropManagementForm", "ResLandManLMTotCostPnl"), "296.78");
 }

@@ -4,6 +4,7 @@
 #include "base/sharedstate.h"
 #include "base/windows/windowregistry.h"
 #include "data/database.h"
+#include "processing/calculationvalues.h"
 #include "shell/startup.h"
 #include "support/fixtures.h"
 
@@ -24,6 +25,7 @@ class CalcTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetSharedState();
+        processing::calculationValues().reset();
         bundle = std::make_unique<TempBundle>();
         m_cwd = QDir::currentPath();
         setProgramDirectory(bundle->path());
@@ -38,6 +40,7 @@ protected:
         setProgramDirectory(QString());
         QDir::setCurrent(m_cwd);
         resetSharedState();
+        processing::calculationValues().reset();
     }
     static void flush() {
         QCoreApplication::processEvents();

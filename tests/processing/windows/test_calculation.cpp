@@ -1,6 +1,7 @@
 // The calculation window: the load, the land-area recalculation, revenue and
 // balance, the error trap, and the small windows reached from it.
 #include "calc_fixture.h"
+#include "processing/calculationvalues.h"
 
 #include "base/messages.h"
 #include "base/windows/savefile.h"
@@ -26,7 +27,8 @@ protected:
     void example() {
         writeOut1("1150");
         exec("UPDATE Variety SET MoisturePercent = 68 WHERE VarietyName = 'Amberstalk'");
-        shared().gSteamBagasseRatio = 2;
+        processing::calculationValues().updateMill(
+            [&](processing::MillFigures &v) { v.steamBagasseRatio = 2; });
     }
     static QLineEdit *land() { return control<QLineEdit>(kCalc, "zarnCalcLandUsed"); }
     // Replaces the land text keystroke by keystroke.
@@ -76,9 +78,9 @@ TEST_F(Calculation, LoadShowsMillProductsRevenueAndBalance) {
     };
     for (const auto &[name, value] : expected)
         EXPECT_EQ(text(kCalc, name), value) << name;
-    EXPECT_DOUBLE_EQ(shared().gDailyHPSteam, 264);
+    EXPECT_DOUBLE_EQ(processing::calculationValues().mill().dailyHPSteam, 264);
     EXPECT_DOUBLE_EQ(shared().gMoistBagasseEnergy, 7);
-    EXPECT_EQ(shared().gMoisturePercent, 68);
+    EXPECT_EQ(processing::calculationValues().mill().moisturePercent, 68);
     EXPECT_EQ(control<QWidget>(kCalc, "zarnCalcSave"), nullptr) << "a button without action";
 }
 
@@ -97,14 +99,18 @@ TEST_F(Calculation, YieldIsReadFromColumnsAfterTheMaturityLabel) {
     writeOut1("12340");
     open(kCalc);
     EXPECT_EQ(text(kCalc, "zarnCalcYieldTonnes"), "123.4");
-    EXPECT_DOUBLE_EQ(shared().gCeresYield, 12340);
+    EXPECT_DOUBLE_EQ(processing::calculationValues().yield().ceres, 12340);
 }
 
 TEST_F(Calculation, LandAreaTypedKeystrokeByKeystroke) {
     example();
-    shared().gLabourCostTotal = 100;
-    shared().gEnergyCostTotal = 50;
-    shared().gCostTotalsCalculation = shared().gCalculationsStored; // totals already worked out
+    processing::calculationValues().updateCostTotals(
+        [&](processing::CostTotalFigures &v) { v.labour = 100; });
+    processing::calculationValues().updateCostTotals(
+        [&](processing::CostTotalFigures &v) { v.energy = 50; });
+    processing::calculationValues().updateCostTotals([&](processing::CostTotalFigures &v) {
+        v.calculation = shared().gCalculationsStored;
+    }); // totals already worked out
     open(kCalc);
 
     clearLand();
@@ -138,7 +144,8 @@ TEST_F(Calculation, YieldShowsOneDecimalAlways) {
         writeOut1(digits);
         open(kCalc);
         EXPECT_EQ(text(kCalc, "zarnCalcYieldTonnes"), shown);
-        EXPECT_DOUBLE_EQ(shared().gYieldPerHectare, QString(digits).toDouble() / 100);
+        EXPECT_DOUBLE_EQ(processing::calculationValues().yield().perHectare,
+                         QString(digits).toDouble() / 100);
         WindowRegistry::closeAll();
         flush();
     }

@@ -2,6 +2,7 @@
 // through its steps, saving and adding steps, the cost totals and handing
 // them to the calculation window.
 #include "calc_fixture.h"
+#include "processing/calculationvalues.h"
 
 #include "base/numbers.h"
 #include "processing/costaccounts.h"
@@ -41,16 +42,18 @@ protected:
 
 TEST_F(CalcValues, WithoutACalculationNothingIsReadAndTheTotalsAreZero) {
     shared().gCalculationsStored = 0;
-    shared().gLabourCostTotal = 5;
-    shared().gEnergyCostTotal = 5;
+    processing::calculationValues().updateCostTotals(
+        [&](processing::CostTotalFigures &v) { v.labour = 5; });
+    processing::calculationValues().updateCostTotals(
+        [&](processing::CostTotalFigures &v) { v.energy = 5; });
     open(kValues);
     EXPECT_EQ(progress(), "No Calculation selected");
     EXPECT_EQ(text(kValues, "zarnCalcValueCalcNumber"), "0");
     EXPECT_EQ(text(kValues, "zarnCalcValueLandAreaTxt"), "73");
     press(kValues, "zarnCalcValuesCalculateTotalProcessCostsButton");
     EXPECT_EQ(text(kValues, "zarnCalcValueCalcResult"), "$  0");
-    EXPECT_EQ(shared().gLabourCostTotal, 0);
-    EXPECT_EQ(shared().gEnergyCostTotal, 0);
+    EXPECT_EQ(processing::calculationValues().costTotals().labour, 0);
+    EXPECT_EQ(processing::calculationValues().costTotals().energy, 0);
     press(kValues, "zarnCalcValuesNewProcessRecordButton");
     press(kValues, "zarnCalcValuesSaveButton");
     EXPECT_EQ(records(), 14);
@@ -171,8 +174,8 @@ TEST_F(CalcValues, NewRecordIsAppendedEvenUnderAnExistingStepName) {
 
     // Its costs count: 10 x 3 x 5 of labour, 10 x (7 + 2 + 1) of energy.
     press(kValues, "zarnCalcValuesCalculateTotalProcessCostsButton");
-    EXPECT_EQ(shared().gLabourCostTotal, 21480 + 150);
-    EXPECT_EQ(shared().gEnergyCostTotal, 13610 + 100);
+    EXPECT_EQ(processing::calculationValues().costTotals().labour, 21480 + 150);
+    EXPECT_EQ(processing::calculationValues().costTotals().energy, 13610 + 100);
     EXPECT_EQ(text(kValues, "zarnCalcValueCalcResult"), "$  35340");
 }
 
@@ -184,8 +187,8 @@ TEST_F(CalcValues, TotalsCountOnlyTheShownCalculation) {
     open(kValues);
     press(kValues, "zarnCalcValuesCalculateTotalProcessCostsButton");
     EXPECT_EQ(text(kValues, "zarnCalcValueCalcResult"), "$  35090");
-    EXPECT_EQ(shared().gLabourCostTotal, 21480);
-    EXPECT_EQ(shared().gEnergyCostTotal, 13610);
+    EXPECT_EQ(processing::calculationValues().costTotals().labour, 21480);
+    EXPECT_EQ(processing::calculationValues().costTotals().energy, 13610);
 }
 
 TEST_F(CalcValues, ChoosingAnEnergyShowsItsPrice) {
@@ -208,8 +211,10 @@ TEST_F(CalcValues, OkHandsTheTotalsToTheCalculationWindow) {
     writeOut1("1150");
     for (const bool calcOpen : {false, true}) {
         SCOPED_TRACE(calcOpen);
-        shared().gLabourCostTotal = 0;
-        shared().gEnergyCostTotal = 0;
+        processing::calculationValues().updateCostTotals(
+            [&](processing::CostTotalFigures &v) { v.labour = 0; });
+        processing::calculationValues().updateCostTotals(
+            [&](processing::CostTotalFigures &v) { v.energy = 0; });
         open(kCalc);
         const double gross = LeadingNumber(text(kCalc, "zarnCalcGrossRevLbl").mid(2));
         ASSERT_GT(gross, 0);
@@ -232,14 +237,16 @@ TEST_F(CalcValues, OkHandsTheTotalsToTheCalculationWindow) {
 }
 
 TEST_F(CalcValues, CancelClosesWithoutHandingOver) {
-    shared().gLabourCostTotal = 7;
+    processing::calculationValues().updateCostTotals(
+        [&](processing::CostTotalFigures &v) { v.labour = 7; });
     open(kValues);
     press(kValues, "zarnCalcValuesCalculateTotalProcessCostsButton");
-    shared().gLabourCostTotal = 7;
+    processing::calculationValues().updateCostTotals(
+        [&](processing::CostTotalFigures &v) { v.labour = 7; });
     press(kValues, "zarnCalcValuesCancelButton");
     EXPECT_FALSE(isOpen(kValues));
     EXPECT_FALSE(isOpen(kCalc));
-    EXPECT_EQ(shared().gLabourCostTotal, 7);
+    EXPECT_EQ(processing::calculationValues().costTotals().labour, 7);
 }
 
 } // namespace

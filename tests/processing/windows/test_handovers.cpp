@@ -5,6 +5,7 @@
 
 #include "base/notifier.h"
 #include "base/windows/widgets3d.h"
+#include "processing/calculationvalues.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -14,6 +15,18 @@ using namespace zarn;
 using namespace zarn::test;
 
 namespace {
+
+// What the cost-accounting window's "OK" does: the totals of the current
+// calculation to their owner, confirmed.
+void confirmTotals(double energy, double labour) {
+    processing::CalculationValues &values = processing::calculationValues();
+    values.updateCostTotals([&](processing::CostTotalFigures &t) {
+        t.energy = energy;
+        t.labour = labour;
+        t.calculation = shared().gCalculationsStored;
+    });
+    values.confirmCostTotals();
+}
 
 // What a receiving window shows, as one text.
 using Shown = std::function<QString(QWidget *)>;
@@ -179,14 +192,14 @@ protected:
             {"process cost totals",
              "zarnCalculationForm",
              {},
-             [&n] { emit n.processCostsTotalled(1234.5, 678); },
+             [] { confirmTotals(1234.5, 678); },
              textOf("zarnCalcEnergy"),
              "$  1234.5",
              {}},
             {"process cost totals, labour",
              "zarnCalculationForm",
              {},
-             [&n] { emit n.processCostsTotalled(1234.5, 678); },
+             [] { confirmTotals(1234.5, 678); },
              textOf("zarnCalcManpowerCost"),
              "$  678",
              {}},
@@ -244,6 +257,7 @@ TEST_F(HandOvers, AnOpenWindowShowsWhatIsHandedOver) {
         EXPECT_EQ(str(c.shown(w)), str(c.expected));
         WindowRegistry::closeAll();
         flush();
+        processing::calculationValues().reset(); // each case hands over anew
     }
 }
 
@@ -265,22 +279,24 @@ TEST_F(HandOvers, AClosedWindowIsNotCreatedAndShowsTheValueWhenOpened) {
         WindowRegistry::closeAll();
         flush();
         resetSharedState();
+        processing::calculationValues().reset();
         setProgramDirectory(bundle->path());
         loadStartupDefaults(bundle->path(), 2026);
     }
 }
 
 // The season economics prices the land typed in the open calculation window,
-// read from the notifier; with that window closed, the default land's area.
+// read from the owner of the calculation's values; with that window closed,
+// the default land's area.
 TEST_F(HandOvers, SeasonEconomicsTakesTheLandOfTheOpenCalculation) {
     open("zarnCalculationForm");
     auto *land = control<QLineEdit>("zarnCalculationForm", "zarnCalcLandUsed");
     ASSERT_NE(land, nullptr);
     EXPECT_EQ(land->text(), "73");
-    EXPECT_EQ(notifier().calculationLand(), 73);
+    EXPECT_EQ(processing::calculationValues().calculationLand(), 73);
     land->setText("12.5");
     flush();
-    EXPECT_EQ(notifier().calculationLand(), 12.5);
+    EXPECT_EQ(processing::calculationValues().calculationLand(), 12.5);
     open("zarnSeasonEconomicsForm");
     EXPECT_EQ(text("zarnSeasonEconomicsForm", "zarnSeasonEconomicsArea"), "12.5");
 

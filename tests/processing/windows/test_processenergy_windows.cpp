@@ -1,6 +1,7 @@
 // The process-energy window and the two unit-configuration windows, driven as
 // a user drives them.
 #include "energy_fixture.h"
+#include "processing/calculationvalues.h"
 
 #include <QFocusEvent>
 #include <QPalette>
@@ -17,7 +18,9 @@ const QString kSlots = "SteamConfiguration";
 using ProcessEnergyWindows = EnergyWindowTest;
 
 TEST_F(ProcessEnergyWindows, ShowsTheMillsHourlyRequirementsAndLeavesTheDailySteam) {
-    shared().gDailyHPSteam = 777; // the calculation window's daily figure
+    processing::calculationValues().updateMill([&](processing::MillFigures &v) {
+        v.dailyHPSteam = 777;
+    }); // the calculation window's daily figure
     ASSERT_EQ(shared().gCrushingMethod, "Four-Roller Mill Tandem");
     WindowRegistry::show(kEnergy);
     EXPECT_EQ(WindowRegistry::find(kEnergy)->windowTitle(), " ");
@@ -25,8 +28,8 @@ TEST_F(ProcessEnergyWindows, ShowsTheMillsHourlyRequirementsAndLeavesTheDailySte
     EXPECT_EQ(text(kEnergy, "zarnModPEHPSteamReqd"), "33");
     EXPECT_EQ(text(kEnergy, "zarnModPEBagasseth"), "15.6");
     EXPECT_EQ(text(kEnergy, "zarnModPEBagasseGJ"), "109.3");
-    EXPECT_DOUBLE_EQ(shared().gCrushRate, 100);
-    EXPECT_DOUBLE_EQ(shared().gDailyHPSteam, 777);
+    EXPECT_DOUBLE_EQ(processing::calculationValues().mill().crushRate, 100);
+    EXPECT_DOUBLE_EQ(processing::calculationValues().mill().dailyHPSteam, 777);
     for (const char *panel : {"zarnModPECombustionTotal", "zarnModPEPElec", "zarnModPESteam",
                               "zarnModPEBagasse", "zarnModPEGasificationTotal"})
         EXPECT_EQ(text(kEnergy, panel), "") << panel;
@@ -77,7 +80,7 @@ TEST_F(ProcessEnergyWindows, CombustionConfigurationSavedIntoTheEnergiesColumn) 
     EXPECT_EQ(text(kEnergy, "zarnModPECombustionTotal"), "48.4");
     EXPECT_EQ(text(kEnergy, "zarnModPEPElec"), "15.972");
     EXPECT_EQ(text(kEnergy, "zarnModPESteam"), "32.428");
-    EXPECT_NEAR(shared().gSteamBagasseRatio, 2.2, 1e-9);
+    EXPECT_NEAR(processing::calculationValues().mill().steamBagasseRatio, 2.2, 1e-9);
     EXPECT_EQ(stored("SteamElectricConfiguration", 3, "Description"), "Unused");
 
     press(kSteam, "zarnModPEHPSEngExitButton");
@@ -169,7 +172,8 @@ TEST_F(ProcessEnergyWindows, GasifierSaveFillsTheGasificationColumnOnly) {
     press(kEnergy, "zarnModPEGasifForm");
     ASSERT_TRUE(isOpen(kGasifier));
     EXPECT_EQ(WindowRegistry::find(kGasifier)->windowTitle(), "ZARN Gasifier Configuration");
-    shared().gSteamBagasseRatio = 1.25;
+    processing::calculationValues().updateMill(
+        [&](processing::MillFigures &v) { v.steamBagasseRatio = 1.25; });
     type(kGasifier, "zarnMPEHPSGUQuantity", "1");
     press(kGasifier, "zarnModPEHPSSaveButton");
     // Slot 1 holds the catalogue's last gasifier: 30 t/h in, 18.667 + 7 MW, 12 t/h steam.
@@ -182,7 +186,7 @@ TEST_F(ProcessEnergyWindows, GasifierSaveFillsTheGasificationColumnOnly) {
     EXPECT_EQ(text(kEnergy, "zarnPEGasElectricity"), "25.667");
     EXPECT_EQ(text(kEnergy, "zarnModPEGasificationTotal"), "37.667");
     EXPECT_EQ(text(kEnergy, "zarnModPECombustionTotal"), "");
-    EXPECT_DOUBLE_EQ(shared().gSteamBagasseRatio, 1.25);
+    EXPECT_DOUBLE_EQ(processing::calculationValues().mill().steamBagasseRatio, 1.25);
 }
 
 TEST_F(ProcessEnergyWindows, SaveWithTheEnergyWindowClosedOpensNothing) {
@@ -191,7 +195,7 @@ TEST_F(ProcessEnergyWindows, SaveWithTheEnergyWindowClosedOpensNothing) {
     type(kSteam, "zarnMPEHPSGUQuantity", "1");
     press(kSteam, "zarnModPEHPSSaveButton");
     EXPECT_FALSE(WindowRegistry::find(kEnergy));
-    EXPECT_NEAR(shared().gSteamBagasseRatio, 2.3, 1e-9);
+    EXPECT_NEAR(processing::calculationValues().mill().steamBagasseRatio, 2.3, 1e-9);
     EXPECT_EQ(stored("SteamElectricConfiguration", 1, "Description"), "HP Boiler 46 t/h 45 bar");
 }
 

@@ -2,6 +2,7 @@
 // menu, every cost item shown with a tick, the two balances, the indicators,
 // a season without area, and the export.
 #include "calc_fixture.h"
+#include "processing/calculationvalues.h"
 #include "support/chartaxes.h"
 
 #include "base/windows/reportexport.h"
@@ -37,7 +38,8 @@ protected:
         // The calculation window's worked example: 11.5 t/ha on 73 ha.
         writeOut1("1150");
         exec("UPDATE Variety SET MoisturePercent = 68 WHERE VarietyName = 'Amberstalk'");
-        shared().gSteamBagasseRatio = 2;
+        processing::calculationValues().updateMill(
+            [&](processing::MillFigures &v) { v.steamBagasseRatio = 2; });
     }
     static QWidget *window() { return WindowRegistry::find(kEcon); }
     static QAbstractItemModel *items() {
