@@ -9,6 +9,7 @@
 #include "base/windows/chartaxes.h"
 #include "base/windows/savefile.h"
 #include "cropmodel/weather.h"
+#include "processing/calculationvalues.h"
 #include "support/chartaxes.h"
 
 #include <QAbstractScrollArea>
@@ -43,7 +44,8 @@ protected:
     void SetUp() override {
         CalcTest::SetUp();
         writeOut1("1150");
-        shared().gSteamBagasseRatio = 2;
+        processing::calculationValues().updateMill(
+            [&](processing::MillFigures &v) { v.steamBagasseRatio = 2; });
     }
     static void sizeTo(QWidget *w, QSize size) {
         w->resize(size);
