@@ -123,19 +123,10 @@ int coordinator(const BatchPlan &plan, const SeasonWork &work, bool inProcess, b
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t)
         pool.emplace_back([&] {
-            SeasonWorkspace workspace;
-            for (;;) {
-                const std::vector<int> chunk = interrupted ? std::vector<int>{} : dispenser.next();
-                if (chunk.empty())
-                    break;
-                for (int season : chunk) {
-                    SeasonRecord r = RunSeason(work, inProcess, season, workspace, &interrupted);
-                    if (interrupted && !r.outcome.simulated)
-                        continue; // stopped part-way: run again on resume
-                    const std::lock_guard lock(mutex);
-                    local.push_back(std::move(r));
-                }
-            }
+            WorkSeasons(work, inProcess, dispenser, [&](SeasonRecord &&r) {
+                const std::lock_guard lock(mutex);
+                local.push_back(std::move(r));
+            });
             --localRunning;
         });
 

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -52,6 +53,82 @@ QSqlQuery runQuery(const Database &db, const QString &sql, const QVariantList &b
             return q;
     }
     fail(failed + QStringLiteral(": ") + sqlErrorText(q.lastError()));
+}
+
+namespace {
+
+class SqliteRow : public RowView {
+public:
+    explicit SqliteRow(sqlite3_stmt *st) : m_st(st) {}
+    QString text(int column) const override {
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_st, column));
+        return bytes ? QString::fromUtf8(bytes, sqlite3_column_bytes(m_st, column)) : QString();
+    }
+    double number(int column) const override {
+        switch (sqlite3_column_type(m_st, column)) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(m_st, column);
+        case SQLITE_NULL:
+            return 0;
+        default: {
+            bool ok = false;
+            const double d = QLocale::c().toDouble(text(column).trimmed(), &ok);
+            return ok && std::isfinite(d) ? d : 0;
+        }
+        }
+    }
+
+private:
+    sqlite3_stmt *m_st;
+};
+
+class QueryRow : public RowView {
+public:
+    explicit QueryRow(const QSqlQuery &q) : m_q(q) {}
+    QString text(int column) const override { return m_q.value(column).toString(); }
+    double number(int column) const override {
+        const QVariant v = m_q.value(column);
+        bool ok = false;
+        const double d = v.typeId() == QMetaType::QString
+                             ? QLocale::c().toDouble(v.toString().trimmed(), &ok)
+                             : v.toDouble(&ok);
+        return ok && std::isfinite(d) ? d : 0;
+    }
+
+private:
+    const QSqlQuery &m_q;
+};
+
+} // namespace
+
+void ForEachRow(const Database &db, const QString &sql,
+                const std::function<void(const RowView &)> &row, const QString &failed) {
+    const QVariant handle = db.connection().driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
+        sqlite3_stmt *st = nullptr;
+        const QByteArray text = sql.toUtf8();
+        if (h &&
+            sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr) == SQLITE_OK) {
+            const auto finalize = qScopeGuard([st] { sqlite3_finalize(st); });
+            const SqliteRow view(st);
+            int rc = SQLITE_ROW;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                row(view);
+            if (rc == SQLITE_DONE)
+                return;
+            fail(failed + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(h)));
+        }
+        sqlite3_finalize(st);
+        // Refused: the query below names the reason as the driver words it.
+    }
+    QSqlQuery q = runQuery(db, sql, {}, failed);
+    const QueryRow view(q);
+    while (q.next())
+        row(view);
+    if (q.lastError().isValid())
+        fail(failed + QStringLiteral(": ") + sqlErrorText(q.lastError()));
 }
 
 QString sqlErrorText(const QSqlError &error) {

@@ -44,6 +44,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -299,6 +300,23 @@ bool isInUse(const QSqlError &error);
 // "Reading the seasons in /x/Sorghum.mdb failed").
 QSqlQuery runQuery(const Database &db, const QString &sql, const QVariantList &binds,
                    const QString &failed);
+
+// One row of ForEachRow: its columns by position, as text or number (a Null
+// reads as "" or 0, a text that is no number as 0).
+class RowView {
+public:
+    virtual ~RowView() = default;
+    virtual QString text(int column) const = 0;
+    virtual double number(int column) const = 0;
+};
+
+// Runs `sql` (a statement without binds that returns rows) on db's
+// connection and hands each row to `row` in order. The rows are read straight
+// from SQLite where the driver hands out its handle (several times faster than
+// a row-by-row query, for tables of thousands of records), else through a
+// query. A statement SQLite refuses is the UserError "<failed>: <reason>".
+void ForEachRow(const Database &db, const QString &sql,
+                const std::function<void(const RowView &)> &row, const QString &failed);
 
 // Throws the UserError that every failure of this layer throws.
 [[noreturn]] void fail(const QString &text);

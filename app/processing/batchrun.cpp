@@ -181,6 +181,23 @@ void BatchProgress::update(int done, bool last) {
 
 // ---- signals -------------------------------------------------------------------------
 
+void WorkSeasons(const SeasonWork &work, bool inProcess, SeasonDispenser &dispenser,
+                 const std::function<void(SeasonRecord &&)> &take) {
+    std::atomic<bool> &interrupted = BatchInterruptFlag();
+    SeasonWorkspace workspace;
+    for (;;) {
+        const std::vector<int> chunk = interrupted ? std::vector<int>{} : dispenser.next();
+        if (chunk.empty())
+            return;
+        for (int season : chunk) {
+            SeasonRecord r = RunSeason(work, inProcess, season, workspace, &interrupted);
+            if (interrupted && !r.outcome.simulated)
+                continue; // stopped part-way: run again on resume
+            take(std::move(r));
+        }
+    }
+}
+
 std::atomic<bool> &BatchInterruptFlag() {
     static std::atomic<bool> flag{false};
     return flag;
@@ -325,20 +342,11 @@ int RunBatchLocally(const BatchPlan &plan, SeasonWork work, bool resume, int thr
     std::vector<std::thread> pool;
     for (int i = 0; i < workers; ++i)
         pool.emplace_back([&] {
-            SeasonWorkspace workspace;
-            for (;;) {
-                const std::vector<int> chunk = interrupted ? std::vector<int>{} : dispenser.next();
-                if (chunk.empty())
-                    break;
-                for (int season : chunk) {
-                    SeasonRecord r = RunSeason(work, inProcess, season, workspace, &interrupted);
-                    if (interrupted && !r.outcome.simulated)
-                        continue; // stopped part-way: run again on resume
-                    const std::lock_guard lock(mutex);
-                    results.push_back(std::move(r));
-                    ready.notify_one();
-                }
-            }
+            WorkSeasons(work, inProcess, dispenser, [&](SeasonRecord &&r) {
+                const std::lock_guard lock(mutex);
+                results.push_back(std::move(r));
+                ready.notify_one();
+            });
             --running;
             ready.notify_one();
         });

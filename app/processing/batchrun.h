@@ -14,6 +14,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -101,6 +102,13 @@ private:
 // Set from a signal handler: the run stops taking new seasons, stores those
 // done and ends with BatchInterrupted.
 std::atomic<bool> &BatchInterruptFlag();
+
+// The work of one thread of a batch: chunks of seasons from `dispenser` until
+// none is left or the batch is interrupted, each season run and its record
+// handed to `take` (called on this thread). A season an interruption stopped
+// part-way is not handed on: it runs again on resume.
+void WorkSeasons(const SeasonWork &work, bool inProcess, SeasonDispenser &dispenser,
+                 const std::function<void(SeasonRecord &&)> &take);
 // Installs handlers of SIGINT and SIGTERM that set it.
 void InstallBatchSignalHandlers();
 

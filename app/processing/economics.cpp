@@ -501,23 +501,25 @@ SeasonData ReadSeasonData(const db::Database &db, const SeasonSetting &setting) 
 
     // The machinery: every Equipment record, annualised with its own interest and lifetime.
     {
-        // One query for the four fields: the table may hold thousands of machines.
-        QSqlQuery q(db.connection());
-        q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT \"Type\", \"Capital Cost\", \"AnnualInterest\", "
-                                   "\"Lifetime\" FROM \"Equipment\" ORDER BY rowid")))
-            db::fail(QStringLiteral("The table Equipment of %1 cannot be read for its capital "
-                                    "costs (Type, Capital Cost, AnnualInterest, Lifetime): %2")
-                         .arg(db.path(), q.lastError().text()));
-        while (q.next()) {
-            CapitalUnit unit;
-            unit.name = q.value(0).toString();
-            unit.source = QStringLiteral("Equipment");
-            unit.capitalCost = q.value(1).toDouble();
-            unit.interestPercent = q.value(2).toDouble();
-            unit.lifetime = q.value(3).toDouble();
-            data.capital.push_back(std::move(unit));
-        }
+        // One statement for the four fields, read straight from SQLite: the
+        // table may hold thousands of machines.
+        const QString source = QStringLiteral("Equipment");
+        db::ForEachRow(
+            db,
+            QStringLiteral("SELECT \"Type\", \"Capital Cost\", \"AnnualInterest\", "
+                           "\"Lifetime\" FROM \"Equipment\" ORDER BY rowid"),
+            [&](const db::RowView &row) {
+                CapitalUnit unit;
+                unit.name = row.text(0);
+                unit.source = source;
+                unit.capitalCost = row.number(1);
+                unit.interestPercent = row.number(2);
+                unit.lifetime = row.number(3);
+                data.capital.push_back(std::move(unit));
+            },
+            QStringLiteral("The table Equipment of %1 cannot be read for its capital costs "
+                           "(Type, Capital Cost, AnnualInterest, Lifetime)")
+                .arg(db.path()));
     }
 
     // The conversion units of the saved configurations: capital per kW
