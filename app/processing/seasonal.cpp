@@ -764,6 +764,22 @@ Spread SpreadOf(QList<double> values) {
     return s;
 }
 
+QString MeasureUnit(SeasonMeasure measure) {
+    switch (measure) {
+    case Biomass:
+        return QStringLiteral("t/ha");
+    case Ethanol:
+        return QStringLiteral("l");
+    case Electricity:
+        return QStringLiteral("MWh");
+    case Margin:
+    case Balance:
+    case MeasureCount:
+        break;
+    }
+    return QString();
+}
+
 QString MeasureName(SeasonMeasure measure) {
     switch (measure) {
     case Biomass:

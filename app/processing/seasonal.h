@@ -257,6 +257,14 @@ enum SeasonMeasure { Biomass, Ethanol, Electricity, Balance, Margin, MeasureCoun
 // With its unit or what it includes: "Biomass (t/ha)", ..., "Process balance
 // (labour and energy of the calculation only)", "Full-cost margin".
 QString MeasureName(SeasonMeasure measure);
+// The unit of a measure's values ("t/ha", "l", "MWh"); "" for the balance and
+// the margin, whose unit is the currency.
+QString MeasureUnit(SeasonMeasure measure);
+// What a box plot of a measure draws (Spread::percentiles of the simulated
+// seasons, linear interpolation), said under the chart's title.
+inline const QString kBoxPlotCaption =
+    QStringLiteral("box: quartiles (25th–75th percentile), line: median; whiskers: 10th–90th "
+                   "percentile of the simulated seasons");
 double MeasureOf(const SeasonRecord &record, SeasonMeasure measure);
 
 // The risk of a treatment's full-cost margins: the share of seasons with a

@@ -1,5 +1,7 @@
 #include "support/fixtures.h"
 
+#include "base/settings.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -75,6 +77,9 @@ bool copyTree(const QString &from, const QString &to) {
 TempBundle::TempBundle() {
     if (!m_dir.isValid() || !copyTree(QStringLiteral(ZARN_BUNDLE_DIR), m_dir.path()))
         throw std::runtime_error("cannot copy the program bundle " ZARN_BUNDLE_DIR);
+    // A fresh program directory comes with a fresh memory of window places
+    // and last choices, so no test sees what an earlier one left.
+    forgetRemembered();
 }
 
 QString TempBundle::path() const {

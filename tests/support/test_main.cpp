@@ -12,6 +12,9 @@ int main(int argc, char **argv) {
     // never to the user's cache.
     QTemporaryDir memos;
     qputenv("ZARN_CACHE_DIR", memos.path().toLocal8Bit());
+    // Window places, last choices and folders likewise: never the user's.
+    QTemporaryDir settings;
+    qputenv("ZARN_CONFIG_DIR", settings.path().toLocal8Bit());
     QApplication::setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

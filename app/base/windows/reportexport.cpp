@@ -4,6 +4,7 @@
 #include "base/messages.h"
 #include "base/sharedstate.h"
 #include "base/textfiles.h"
+#include "base/windows/chartaxes.h"
 #include "base/windows/pdfreport.h"
 #include "base/windows/savefile.h"
 #include "base/workbook.h"
@@ -157,7 +158,7 @@ ReportChart reportChartOf(const QChart *chart) {
     ReportChart out;
     if (!chart)
         return out;
-    out.title = chart->title();
+    out.title = chartTitleText(chart);
     const auto axisTitle = [&](Qt::Orientation o) {
         const QList<QAbstractAxis *> axes = chart->axes(o);
         return axes.isEmpty() ? QString() : axes.first()->titleText();
@@ -165,6 +166,8 @@ ReportChart reportChartOf(const QChart *chart) {
     out.xTitle = axisTitle(Qt::Horizontal);
     out.yTitle = axisTitle(Qt::Vertical);
     for (QAbstractSeries *series : chart->series()) {
+        if (isZeroLine(series))
+            continue;
         if (auto *xy = qobject_cast<QXYSeries *>(series)) {
             bool dates = false;
             for (QAbstractAxis *axis : xy->attachedAxes())
@@ -185,7 +188,8 @@ ReportChart reportChartOf(const QChart *chart) {
             out.kind = horizontal ? ReportChart::Kind::HorizontalBars : ReportChart::Kind::Bars;
             for (QAbstractAxis *axis : bars->attachedAxes())
                 if (auto *categories = qobject_cast<QBarCategoryAxis *>(axis)) {
-                    out.categories = categories->categories();
+                    for (const QString &label : categories->categories())
+                        out.categories << categoryName(label);
                     (horizontal ? out.yTitle : out.xTitle) = categories->titleText();
                     (horizontal ? out.xTitle : out.yTitle) = QString();
                     for (QAbstractAxis *other : bars->attachedAxes())

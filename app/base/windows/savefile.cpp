@@ -1,8 +1,15 @@
 #include "base/windows/savefile.h"
 
+#include "base/settings.h"
+
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace zarn {
+
+namespace {
+const QString kExportFolder = QStringLiteral("export/folder");
+} // namespace
 
 QString withSuffix(const QString &path, const QString &suffix) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -24,16 +31,22 @@ SaveFileChooser setSaveFileChooser(SaveFileChooser chooser) {
 
 QString chooseSaveFile(QWidget *parent, const QString &caption, const QString &suggestedPath,
                        const QString &filter) {
-    if (g_chooser)
-        return g_chooser(parent, caption, suggestedPath, filter);
-    return QFileDialog::getSaveFileName(parent, caption, suggestedPath, filter);
+    return chooseSaveFile(parent, caption, suggestedPath, filter, nullptr);
 }
 
 QString chooseSaveFile(QWidget *parent, const QString &caption, const QString &suggestedPath,
                        const QString &filter, QString *selectedFilter) {
-    if (g_chooser)
-        return g_chooser(parent, caption, suggestedPath, filter);
-    return QFileDialog::getSaveFileName(parent, caption, suggestedPath, filter, selectedFilter);
+    // The dialog opens in the folder of the last file saved, if it still
+    // exists; scripted choosers get the window's own suggestion.
+    const QString chosen =
+        g_chooser
+            ? g_chooser(parent, caption, suggestedPath, filter)
+            : QFileDialog::getSaveFileName(
+                  parent, caption, InFolder(suggestedPath, remembered(kExportFolder).toString()),
+                  filter, selectedFilter);
+    if (!chosen.isEmpty())
+        remember(kExportFolder, QFileInfo(chosen).absolutePath());
+    return chosen;
 }
 
 OpenFileChooser setOpenFileChooser(OpenFileChooser chooser) {
@@ -43,9 +56,16 @@ OpenFileChooser setOpenFileChooser(OpenFileChooser chooser) {
 }
 
 QString chooseOpenFile(QWidget *parent, const QString &caption, const QString &filter) {
-    if (g_openChooser)
-        return g_openChooser(parent, caption, filter);
-    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+    // The dialog starts at the file last opened through it (the last
+    // observed-data file, say).
+    const QString key = QStringLiteral("open/") + caption;
+    const QString chosen =
+        g_openChooser
+            ? g_openChooser(parent, caption, filter)
+            : QFileDialog::getOpenFileName(parent, caption, remembered(key).toString(), filter);
+    if (!chosen.isEmpty())
+        remember(key, chosen);
+    return chosen;
 }
 
 } // namespace zarn

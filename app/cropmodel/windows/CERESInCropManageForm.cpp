@@ -1,5 +1,6 @@
 #include "cropmodel/windows/CERESInCropManageForm.h"
 
+#include "base/charttext.h"
 #include "base/messages.h"
 #include "base/notifier.h"
 #include "base/numbers.h"
@@ -21,6 +22,15 @@ CERESInCropManageForm::CERESInCropManageForm() {
     connect(&notifier(), &Notifier::nitrogenOptionChosen, this, [this](double option) {
         ui.CERESInCMFertilisePanel->setText(cropmodel::NitrogenOptionText(option));
     });
+    // Beside the days of the year: their dates in the year of the experiment,
+    // in each field's tooltip.
+    const auto showDates = [this] {
+        for (QLineEdit *day : {ui.CERESInCMStartDayEdit, ui.CERESInCMPlantingDayEdit})
+            day->setToolTip(DayOfYearTip(day->text(), ui.CERESInCMYearEdit->text()));
+    };
+    for (QLineEdit *field :
+         {ui.CERESInCMStartDayEdit, ui.CERESInCMPlantingDayEdit, ui.CERESInCMYearEdit})
+        connect(field, &QLineEdit::textChanged, this, showDates);
     connect(&notifier(), &Notifier::sowingChosen, this, &CERESInCropManageForm::setSowing);
     connect(&notifier(), &Notifier::soilChosen, this, &CERESInCropManageForm::setSoil);
     connect(&notifier(), &Notifier::varietyChosen, this, &CERESInCropManageForm::setVariety);

@@ -1,6 +1,7 @@
 #include "cropmodel/windows/CeresWInForm.h"
 #include "base/paths.h"
 
+#include "base/charttext.h"
 #include "base/messages.h"
 #include "base/numbers.h"
 #include "base/sharedstate.h"
@@ -10,6 +11,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 
 namespace zarn {
 
@@ -33,6 +36,51 @@ CeresWInForm::CeresWInForm() {
     ui.setupUi(this);
     // No drive letters on this platform: the drive list holds the root only.
     ui.CeresWInDriveList->addItem(QStringLiteral("/"));
+    // The day being read is a day of the year; its date is in its tooltip.
+    for (QLineEdit *field : {ui.CeresWInDay, ui.CeresWInYear})
+        connect(field, &QLineEdit::textChanged, this, [this] {
+            ui.CeresWInDay->setToolTip(
+                DayOfYearTip(ui.CeresWInDay->text(), ui.CeresWInYear->text()));
+        });
+    // The designed controls keep their places; what was added beside them
+    // (units, the last day's radiation, gap filling and the quality report)
+    // stands in a column to their right that takes any room the window is
+    // given, so the report shows on a 768-pixel screen.
+    m_findings = new QWidget(this);
+    m_findings->setObjectName(QStringLiteral("CeresWInFindings"));
+    auto *column = new QVBoxLayout(m_findings);
+    column->setContentsMargins(0, 0, 0, 0);
+    ui.CeresWInUnits->setWordWrap(true);
+    column->addWidget(ui.CeresWInUnits);
+    auto *radiation = new QHBoxLayout;
+    radiation->addWidget(ui.CeresWInDayRadiationLabel);
+    radiation->addWidget(ui.CeresWInDayRadiation);
+    radiation->addWidget(ui.CeresWInDayRadiationUnit);
+    radiation->addStretch(1);
+    column->addLayout(radiation);
+    ui.CeresWInRadiationUnit->setWordWrap(true);
+    column->addWidget(ui.CeresWInRadiationUnit);
+    auto *gaps = new QHBoxLayout;
+    gaps->addWidget(ui.CeresWInFillGaps);
+    gaps->addWidget(ui.CeresWInFillHours);
+    gaps->addWidget(ui.CeresWInFillHoursLabel);
+    gaps->addStretch(1);
+    column->addLayout(gaps);
+    column->addWidget(ui.CeresWInReportLabel);
+    column->addWidget(ui.CeresWInReport, 1);
+    const QRect designed = ui.CeresWInSelectFrame->geometry()
+                               .united(ui.CeresWInLoadList->geometry())
+                               .united(ui.CeresWInCancelBtn->geometry())
+                               .united(ui.CeresWInFileToLoad->geometry());
+    m_designedRight = designed.right() + 10;
+    m_designedBottom = designed.bottom() + 10;
+    setMinimumSize(m_designedRight + 360, m_designedBottom);
+    resize(m_designedRight + 440, m_designedBottom);
+}
+
+void CeresWInForm::resizeEvent(QResizeEvent *event) {
+    ZarnWindow::resizeEvent(event);
+    m_findings->setGeometry(m_designedRight, 10, width() - m_designedRight - 10, height() - 20);
 }
 
 void CeresWInForm::load() {

@@ -22,6 +22,9 @@ public:
     // Shows `dir` in the directory and file lists.
     void showDirectory(const QString &dir);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private slots:
     void on_CeresWInDirList_itemActivated(QListWidgetItem *item);
     void on_CeresWInFileList_itemClicked(QListWidgetItem *item);
@@ -37,6 +40,9 @@ private:
     // Shows the quality report of the last "Process" and where it is kept.
     void showReport(const QStringList &lines, const QString &path, const QString &writeError);
 
+    QWidget *m_findings = nullptr; // the added controls, in a column beside the designed ones
+    int m_designedRight = 0;
+    int m_designedBottom = 0;
     QString m_dir;
     QString m_file;           // the chosen station file, full path
     bool m_previewed = false; // "Load File" ran on m_file

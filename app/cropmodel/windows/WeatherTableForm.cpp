@@ -1,21 +1,28 @@
 #include "cropmodel/windows/WeatherTableForm.h"
 
+#include "base/charttext.h"
 #include "base/csvfile.h"
 #include "base/messages.h"
 #include "base/paths.h"
 #include "base/sharedstate.h"
+#include "base/windows/chartaxes.h"
 #include "base/windows/chartexport.h"
 #include "base/windows/reportexport.h"
 #include "base/windows/savefile.h"
 #include "base/windows/windowregistry.h"
+#include "base/windows/windowsettings.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDateTimeAxis>
 #include <QDir>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineSeries>
+#include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -73,6 +80,34 @@ WeatherTableForm::WeatherTableForm() {
          .charts = {m_chartView},
          .suggestName = [this] { return QFileInfo(m_suggestedName).completeBaseName(); }},
         ReportButtons::ExcelOnly, {QRect(150, 515, 130, 32)});
+    // In layouts: the table and the chart share the room the window has.
+    auto *grid = new QGridLayout(this);
+    ui.WeatherTableSource->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    grid->addWidget(ui.WeatherTableSource, 0, 0, 1, 2);
+    grid->addWidget(ui.WeatherTableView, 1, 0, 2, 1);
+    auto *choice = new QHBoxLayout;
+    choice->addWidget(ui.WeatherTableVariableLabel);
+    choice->addWidget(ui.WeatherTableVariable);
+    choice->addStretch(1);
+    grid->addLayout(choice, 1, 1);
+    ui.WeatherTableView->setMinimumWidth(300);
+    ui.WeatherTableChartArea->setMinimumSize(300, 260);
+    grid->addWidget(ui.WeatherTableChartArea, 2, 1);
+    grid->setRowStretch(2, 1);
+    grid->setColumnStretch(0, 2);
+    grid->setColumnStretch(1, 3);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(ui.WeatherTableExportButton);
+    if (auto *excel = exportExcelButtonOf(this, QStringLiteral("WeatherTable")))
+        buttons->addWidget(excel);
+    buttons->addWidget(ui.WeatherTableSaveChartButton);
+    buttons->addStretch(1);
+    buttons->addWidget(ui.WeatherTableCloseButton);
+    grid->addLayout(buttons, 3, 0, 1, 2);
+    rememberPlace(this);
+    addStandardKeys(this, {.exportCsv = ui.WeatherTableExportButton,
+                           .saveChart = ui.WeatherTableSaveChartButton,
+                           .close = ui.WeatherTableCloseButton});
     const QSignalBlocker block(ui.WeatherTableVariable);
     for (WeatherColumn c : kCharted)
         ui.WeatherTableVariable->addItem(cropmodel::WeatherHeading(c));
@@ -146,12 +181,13 @@ void WeatherTableForm::drawChart() {
                     m_model.days().last().date.startOfDay(Qt::UTC).addSecs(1));
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
-    auto *y = new QValueAxis;
-    y->setTitleText(cropmodel::WeatherHeading(column));
-    y->setRange(qMin(low, 0.0), high > low ? high : low + 1);
-    y->applyNiceNumbers();
+    const QString heading = cropmodel::WeatherHeading(column);
+    auto *y = numberAxis(heading);
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
+    setNumberRange(y, qMin(low, 0.0), high > low ? high : low + 1,
+                   {.unit = UnitOfHeading(heading)});
+    setZeroLine(chart, y, low, high);
     QChart *old = m_chartView->chart();
     m_chartView->setChart(chart);
     delete old;

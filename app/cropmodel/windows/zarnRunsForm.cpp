@@ -4,14 +4,17 @@
 #include "base/notifier.h"
 #include "base/paths.h"
 #include "base/sharedstate.h"
+#include "base/windows/chartaxes.h"
 #include "base/windows/chartexport.h"
 #include "base/windows/reportexport.h"
 #include "base/windows/windowregistry.h"
+#include "base/windows/windowsettings.h"
 #include "data/defaults.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QCursor>
 #include <QDir>
@@ -58,6 +61,11 @@ zarnRunsForm::zarnRunsForm() {
                       .charts = {ui.zarnRunsChart},
                       .fileName = QStringLiteral("runs")});
     ui.zarnRunsTable->setModel(&m_model);
+    rememberPlace(this);
+    addStandardKeys(this, {.exportCsv = ui.zarnRunsExportButton,
+                           .saveChart = ui.zarnRunsSaveChartButton,
+                           .pdfReport = pdfReportButtonOf(this, QStringLiteral("zarnRuns")),
+                           .close = ui.zarnRunsCloseButton});
     // Fixed row heights and column widths: nothing is measured row by row, so
     // a long history opens as fast as a short one.
     ui.zarnRunsTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -88,9 +96,7 @@ zarnRunsForm::zarnRunsForm() {
     auto *categories = new QBarCategoryAxis;
     chart->addAxis(categories, Qt::AlignBottom);
     m_series->attachAxis(categories);
-    auto *values = new QValueAxis;
-    values->setTitleText(QStringLiteral("Biomass (t/ha)"));
-    values->setLabelFormat(QStringLiteral("%.1f"));
+    auto *values = numberAxis(QStringLiteral("Biomass (t/ha)"));
     chart->addAxis(values, Qt::AlignLeft);
     m_series->attachAxis(values);
     ui.zarnRunsChart->setChart(chart);
@@ -179,18 +185,16 @@ void zarnRunsForm::drawChart() {
     m_set->append(values);
     auto *axis =
         qobject_cast<QBarCategoryAxis *>(ui.zarnRunsChart->chart()->axes(Qt::Horizontal).value(0));
-    if (axis) {
-        axis->clear();
-        axis->append(labels);
-    }
+    if (axis)
+        setCategoryLabels(axis, labels);
     double top = 0;
     for (qreal v : values)
         top = std::max(top, static_cast<double>(v));
     // The tooltips of the bars, for whoever reads the chart view by name.
     ui.zarnRunsChart->setProperty("barToolTips", m_barTips);
     if (auto *y =
-            qobject_cast<QValueAxis *>(ui.zarnRunsChart->chart()->axes(Qt::Vertical).value(0)))
-        y->setRange(0, top > 0 ? top * 1.15 : 1.0);
+            qobject_cast<QCategoryAxis *>(ui.zarnRunsChart->chart()->axes(Qt::Vertical).value(0)))
+        setNumberRange(y, 0, top > 0 ? top * 1.15 : 1.0, {.unit = QStringLiteral("t/ha")});
 }
 
 void zarnRunsForm::on_zarnRunsRenameButton_clicked() {

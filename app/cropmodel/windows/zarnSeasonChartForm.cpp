@@ -5,13 +5,16 @@
 #include "base/notifier.h"
 #include "base/paths.h"
 #include "base/sharedstate.h"
+#include "base/windows/chartaxes.h"
 #include "base/windows/chartexport.h"
 #include "base/windows/reportexport.h"
 #include "base/windows/savefile.h"
 #include "base/windows/windowregistry.h"
+#include "base/windows/windowsettings.h"
 #include "cropmodel/windows/zarnRunsForm.h"
 #include "data/defaults.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QDateTimeAxis>
 #include <QDir>
@@ -64,6 +67,11 @@ zarnSeasonChartForm::zarnSeasonChartForm() {
                      {.build = [this] { return seasonReport(); },
                       .charts = {ui.zarnSeasonChartView},
                       .fileName = QStringLiteral("season")});
+    rememberPlace(this);
+    addStandardKeys(this, {.exportCsv = ui.zarnSeasonChartExportButton,
+                           .saveChart = ui.zarnSeasonChartSaveChartButton,
+                           .pdfReport = pdfReportButtonOf(this, QStringLiteral("zarnSeasonChart")),
+                           .close = ui.zarnSeasonChartCloseButton});
     // Which observed file is drawn and how it was read.
     m_observedStatus = new QLabel(this);
     m_observedStatus->setObjectName(QStringLiteral("zarnSeasonChartObservedStatus"));
@@ -229,23 +237,19 @@ void zarnSeasonChartForm::redraw() {
         dates->setTitleText(QStringLiteral("Date"));
         x = dates;
     } else {
-        auto *days = new QValueAxis;
-        days->setTitleText(QStringLiteral("Days after planting"));
-        days->setLabelFormat(QStringLiteral("%d"));
-        x = days;
+        x = numberAxis(QStringLiteral("Days after planting"));
     }
     chart->addAxis(x, Qt::AlignBottom);
 
     // One value axis per unit, left and right in turn.
-    std::map<QString, QValueAxis *> yAxes;
+    std::map<QString, QCategoryAxis *> yAxes;
     std::map<QString, std::pair<double, double>> ranges;
     double xmin = 1e300, xmax = -1e300;
     auto yFor = [&](const QString &unit, const QString &title) {
         auto it = yAxes.find(unit);
         if (it != yAxes.end())
             return it->second;
-        auto *y = new QValueAxis;
-        y->setTitleText(title);
+        auto *y = numberAxis(title);
         chart->addAxis(y, yAxes.size() % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
         return yAxes[unit] = y;
     };
@@ -277,7 +281,7 @@ void zarnSeasonChartForm::redraw() {
     // every line again for every line added).
     struct Made {
         QAbstractSeries *series;
-        QValueAxis *y;
+        QCategoryAxis *y;
     };
     std::vector<Made> made;
     for (const cropmodel::PlotSeries &p : m_plotted) {
@@ -366,13 +370,14 @@ void zarnSeasonChartForm::redraw() {
                     QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(xmin), Qt::UTC),
                     QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(xmax), Qt::UTC));
             else
-                x->setRange(xmin, xmax > xmin ? xmax : xmin + 1);
+                setNumberRange(static_cast<QCategoryAxis *>(x), xmin, xmax > xmin ? xmax : xmin + 1,
+                               {.maxTicks = 10});
         }
         for (auto &[unit, axis] : yAxes) {
             const auto [lo, hi] = ranges[unit];
             if (lo <= hi) {
                 const double pad = hi > lo ? (hi - lo) * 0.05 : 1.0;
-                axis->setRange(std::min(0.0, lo), hi + pad);
+                setNumberRange(axis, std::min(0.0, lo), hi + pad, {.unit = unit});
             }
         }
     };

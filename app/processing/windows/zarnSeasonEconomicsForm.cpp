@@ -1,14 +1,17 @@
 #include "processing/windows/zarnSeasonEconomicsForm.h"
 
+#include "base/charttext.h"
 #include "base/csvfile.h"
 #include "base/messages.h"
 #include "base/numbers.h"
 #include "base/paths.h"
 #include "base/sharedstate.h"
+#include "base/windows/chartaxes.h"
 #include "base/windows/chartexport.h"
 #include "base/windows/reportexport.h"
 #include "base/windows/savefile.h"
 #include "base/windows/windowregistry.h"
+#include "base/windows/windowsettings.h"
 #include "cropmodel/modeloutput.h"
 #include "processing/calculationvalues.h"
 #include "processing/exportreports.h"
@@ -16,14 +19,22 @@
 #include <QAbstractTableModel>
 #include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHorizontalStackedBarSeries>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QToolTip>
+#include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
@@ -189,6 +200,13 @@ zarnSeasonEconomicsForm::zarnSeasonEconomicsForm() {
     ui.zarnSeasonEconomicsIndicators->setColumnWidth(1, 150);
     ui.zarnSeasonEconomicsIndicators->setEditTriggers(QAbstractItemView::NoEditTriggers);
     setupTornado();
+    layOut();
+    rememberPlace(this);
+    addStandardKeys(this,
+                    {.exportCsv = ui.zarnSeasonEconomicsExportButton,
+                     .saveChart = ui.zarnSeasonEconomicsSaveChartButton,
+                     .pdfReport = pdfReportButtonOf(this, QStringLiteral("zarnSeasonEconomics")),
+                     .close = ui.zarnSeasonEconomicsCloseButton});
 
     for (QLineEdit *field :
          {ui.zarnSeasonEconomicsYield, ui.zarnSeasonEconomicsArea, ui.zarnSeasonEconomicsIrrigation,
@@ -226,6 +244,80 @@ void zarnSeasonEconomicsForm::closeEvent(QCloseEvent *event) {
     ZarnWindow::closeEvent(event);
 }
 
+// The window in layouts: at 1366 x 768 everything down to the payback shows
+// without a scroll; on a larger screen the cost items, the indicators and the
+// tornado take the room.
+void zarnSeasonEconomicsForm::layOut() {
+    auto *top = new QVBoxLayout(this);
+    top->setContentsMargins(8, 6, 8, 6);
+    top->setSpacing(4);
+    const auto row = [&](std::initializer_list<QWidget *> widgets, QWidget *stretching) {
+        auto *line = new QHBoxLayout;
+        for (QWidget *w : widgets)
+            line->addWidget(w, w == stretching ? 1 : 0);
+        if (!stretching)
+            line->addStretch(1);
+        top->addLayout(line);
+    };
+    row({ui.zarnSeasonEconomicsCalculationLabel, ui.zarnSeasonEconomicsCalculation,
+         ui.zarnSeasonEconomicsYieldLabel, ui.zarnSeasonEconomicsYield,
+         ui.zarnSeasonEconomicsAreaLabel, ui.zarnSeasonEconomicsArea},
+        ui.zarnSeasonEconomicsCalculation);
+    row({ui.zarnSeasonEconomicsIrrigationLabel, ui.zarnSeasonEconomicsIrrigation,
+         ui.zarnSeasonEconomicsNitrogenLabel, ui.zarnSeasonEconomicsNitrogen,
+         ui.zarnSeasonEconomicsCapitalLabel, ui.zarnSeasonEconomicsCapital,
+         ui.zarnSeasonEconomicsMillHoursLabel, ui.zarnSeasonEconomicsMillHours},
+        ui.zarnSeasonEconomicsCapital);
+    ui.zarnSeasonEconomicsItems->setMinimumHeight(110);
+    top->addWidget(ui.zarnSeasonEconomicsItems, 2);
+    // The prices keep their own arrangement inside their frame.
+    QGroupBox *prices = ui.zarnSeasonEconomicsPricesFrame;
+    prices->setMinimumSize(prices->childrenRect().right() + 10, prices->height());
+    prices->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    top->addWidget(prices);
+    auto *balances = new QGridLayout;
+    balances->setVerticalSpacing(2);
+    balances->addWidget(ui.zarnSeasonEconomicsCalcBalanceLabel, 0, 0);
+    balances->addWidget(ui.zarnSeasonEconomicsCalcBalance, 0, 1);
+    balances->addWidget(ui.zarnSeasonEconomicsFullBalanceLabel, 1, 0);
+    balances->addWidget(ui.zarnSeasonEconomicsFullBalance, 1, 1);
+    for (QWidget *panel : {ui.zarnSeasonEconomicsCalcBalance, ui.zarnSeasonEconomicsFullBalance})
+        panel->setMinimumWidth(180);
+    balances->setColumnStretch(2, 1);
+    top->addLayout(balances);
+    QGroupBox *options = ui.zarnSeasonEconomicsOptionsFrame;
+    options->setMinimumSize(options->size());
+    options->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Every indicator row shows: the table is as tall as its rows.
+    QTableWidget *indicators = ui.zarnSeasonEconomicsIndicators;
+    indicators->verticalHeader()->setDefaultSectionSize(indicators->fontMetrics().height() + 4);
+    indicators->setMinimumHeight(14 * (indicators->fontMetrics().height() + 4) +
+                                 indicators->horizontalHeader()->sizeHint().height() +
+                                 2 * indicators->frameWidth() + 2);
+    indicators->setWordWrap(false);
+    ui.zarnSeasonEconomicsTornado->setMinimumSize(300, 240);
+    auto *results = new QHBoxLayout;
+    auto *left = new QVBoxLayout;
+    left->addWidget(options);
+    left->addStretch(1);
+    results->addLayout(left);
+    results->addWidget(indicators, 1);
+    results->addWidget(ui.zarnSeasonEconomicsTornado, 1);
+    top->addLayout(results, 3);
+    auto *buttons = new QHBoxLayout;
+    ui.zarnSeasonEconomicsStatus->setMinimumHeight(0);
+    ui.zarnSeasonEconomicsStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    buttons->addWidget(ui.zarnSeasonEconomicsStatus, 1);
+    const QString stem = QStringLiteral("zarnSeasonEconomics");
+    for (QPushButton *b : {findChild<QPushButton *>(stem + QStringLiteral("PdfReportButton")),
+                           findChild<QPushButton *>(stem + QStringLiteral("ExportExcelButton")),
+                           ui.zarnSeasonEconomicsSaveChartButton,
+                           ui.zarnSeasonEconomicsExportButton, ui.zarnSeasonEconomicsCloseButton})
+        if (b)
+            buttons->addWidget(b);
+    top->addLayout(buttons);
+}
+
 void zarnSeasonEconomicsForm::setupTornado() {
     auto *chart = new QChart;
     chart->setTitle(QStringLiteral("NPV change"));
@@ -237,15 +329,29 @@ void zarnSeasonEconomicsForm::setupTornado() {
     series->append(m_highSet);
     chart->addSeries(series);
     m_factorAxis = new QBarCategoryAxis;
-    m_npvAxis = new QValueAxis;
-    m_npvAxis->setLabelFormat(QStringLiteral("%.0f"));
-    m_npvAxis->setTickCount(3);
+    m_npvAxis = numberAxis(QString());
     chart->addAxis(m_factorAxis, Qt::AlignLeft);
     chart->addAxis(m_npvAxis, Qt::AlignBottom);
     series->attachAxis(m_factorAxis);
     series->attachAxis(m_npvAxis);
     ui.zarnSeasonEconomicsTornado->setChart(chart);
     ui.zarnSeasonEconomicsTornado->setRenderHint(QPainter::Antialiasing);
+    // A factor's name and its two swings in full, whatever the axis shows.
+    connect(series, &QHorizontalStackedBarSeries::hovered, this,
+            [this](bool on, int index, QBarSet *) {
+                if (!on || index < 0 || index >= m_factorAxis->count()) {
+                    QToolTip::hideText();
+                    return;
+                }
+                const QString cur = shared().gCurrencyType;
+                QToolTip::showText(
+                    QCursor::pos(),
+                    QStringLiteral("%1\n%2: %3\n%4: %5")
+                        .arg(categoryName(m_factorAxis->at(index)), m_lowSet->label(),
+                             TickLabel(m_lowSet->at(index), 0, cur, true), m_highSet->label(),
+                             TickLabel(m_highSet->at(index), 0, cur, true)),
+                    ui.zarnSeasonEconomicsTornado);
+            });
 }
 
 void zarnSeasonEconomicsForm::load() {
@@ -579,8 +685,15 @@ void zarnSeasonEconomicsForm::RecomputeTornado() {
         m_highSet->append(high);
         widest = std::max({widest, std::abs(low), std::abs(high)});
     }
-    m_factorAxis->setCategories(factors);
-    m_npvAxis->setRange(-widest * 1.05, widest * 1.05);
+    // One line each: a bar is too thin for a second line; the whole name is
+    // in the bar's tooltip.
+    setCategoryLabels(m_factorAxis, factors, 40);
+    const QString cur = shared().gCurrencyType;
+    m_npvAxis->setTitleText(cur.isEmpty() ? QStringLiteral("Change of NPV")
+                                          : QStringLiteral("Change of NPV (%1)").arg(cur));
+    setNumberRange(m_npvAxis, -widest, widest, {.unit = cur, .unitBefore = true, .maxTicks = 3});
+    QChart *chart = ui.zarnSeasonEconomicsTornado->chart();
+    setZeroLine(chart, m_npvAxis, -widest, widest);
 }
 
 void zarnSeasonEconomicsForm::on_zarnSeasonEconomicsExportButton_clicked() {

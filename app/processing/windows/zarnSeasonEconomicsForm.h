@@ -15,7 +15,7 @@
 class QBarCategoryAxis;
 class QTimer;
 class QBarSet;
-class QValueAxis;
+class QCategoryAxis;
 
 namespace zarn {
 
@@ -68,6 +68,7 @@ private:
     void recompute();
     void showIndicators();
     void setupTornado();
+    void layOut();
 
     processing::SeasonData m_data;
     double m_modelYield = 0; // the crop model's yield when the window was loaded
@@ -84,7 +85,7 @@ private:
     QBarSet *m_lowSet = nullptr;
     QBarSet *m_highSet = nullptr;
     QBarCategoryAxis *m_factorAxis = nullptr;
-    QValueAxis *m_npvAxis = nullptr;
+    QCategoryAxis *m_npvAxis = nullptr;
 
     Ui::zarnSeasonEconomicsForm ui;
 };

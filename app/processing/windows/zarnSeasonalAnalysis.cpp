@@ -1,28 +1,37 @@
 #include "processing/windows/zarnSeasonalAnalysis.h"
 
+#include "base/charttext.h"
 #include "base/csvfile.h"
 #include "base/messages.h"
 #include "base/numbers.h"
 #include "base/paths.h"
+#include "base/settings.h"
 #include "base/sharedstate.h"
 #include "base/textfiles.h"
+#include "base/windows/chartaxes.h"
 #include "base/windows/chartexport.h"
 #include "base/windows/reportexport.h"
 #include "base/windows/savefile.h"
 #include "base/windows/windowregistry.h"
+#include "base/windows/windowsettings.h"
 #include "cropmodel/editors.h"
 #include "cropmodel/weather.h"
 #include "processing/batchplan.h"
 #include "processing/exportreports.h"
 
+#include <QBarCategoryAxis>
 #include <QBoxPlotSeries>
 #include <QBoxSet>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QCloseEvent>
+#include <QCursor>
+#include <QDate>
 #include <QDateTime>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineSeries>
+#include <QToolTip>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
@@ -82,8 +91,37 @@ zarnSeasonalAnalysis::zarnSeasonalAnalysis() {
     ui.zarnSeasonalSummary->verticalHeader()->setVisible(false);
     ui.zarnSeasonalSummary->horizontalHeader()->setSectionResizeMode(0,
                                                                      QHeaderView::ResizeToContents);
+    ui.zarnSeasonalSummary->horizontalHeader()->setSectionResizeMode(1,
+                                                                     QHeaderView::ResizeToContents);
+    ui.zarnSeasonalSummary->setWordWrap(false);
     for (QChartView *view : {ui.zarnSeasonalBoxChart, ui.zarnSeasonalCdfChart})
         view->setRenderHint(QPainter::Antialiasing);
+    // Sowing days may be typed as dates; the dates of the days show beside.
+    m_year = QDate::currentDate().year();
+    for (QLabel **dates : {&m_dates1, &m_dates2}) {
+        *dates = new QLabel(ui.zarnSeasonalSetupFrame);
+        (*dates)->setObjectName(dates == &m_dates1 ? QStringLiteral("zarnSeasonalDates1")
+                                                   : QStringLiteral("zarnSeasonalDates2"));
+        (*dates)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        ui.zarnSeasonalSetupLayout->addWidget(*dates, dates == &m_dates1 ? 2 : 3, 6);
+    }
+    ui.zarnSeasonalSetupLayout->setColumnStretch(6, 1);
+    for (QLineEdit *values : {ui.zarnSeasonalValues1, ui.zarnSeasonalValues2})
+        values->setToolTip(QStringLiteral("Values separated by commas. Sowing days as days of "
+                                          "the year (92) or as dates of the experiment's year "
+                                          "(1 Apr, 1/4, 1996-04-01)."));
+    for (QLineEdit *values : {ui.zarnSeasonalValues1, ui.zarnSeasonalValues2})
+        connect(values, &QLineEdit::textChanged, this, [this] { showDates(); });
+    for (QComboBox *factor : {ui.zarnSeasonalFactor1, ui.zarnSeasonalFactor2})
+        connect(factor, &QComboBox::currentIndexChanged, this, [this] { showDates(); });
+    restoreChoices();
+    rememberPlace(this);
+    addStandardKeys(this, {.defaultButton = ui.zarnSeasonalRunButton,
+                           .cancel = ui.zarnSeasonalCancelButton,
+                           .exportCsv = ui.zarnSeasonalExportButton,
+                           .saveChart = ui.zarnSeasonalSaveBoxButton,
+                           .pdfReport = pdfReportButtonOf(this, QStringLiteral("zarnSeasonal")),
+                           .close = ui.zarnSeasonalCloseButton});
     connect(&m_runner, &SeasonalRunner::progressed, this, &zarnSeasonalAnalysis::showProgress);
     connect(&m_runner, &SeasonalRunner::finished, this, &zarnSeasonalAnalysis::runFinished);
 }
@@ -93,6 +131,12 @@ void zarnSeasonalAnalysis::load() {
     ui.zarnSeasonalExperiment->setText(QStringLiteral("(no experiment)"));
     guarded([&] {
         const auto experiments = cropmodel::ReadExperiments(s.gCeresPath);
+        if (!experiments.empty() && experiments.back().code().size() >= 6) {
+            bool ok = false;
+            const int yy = experiments.back().code().mid(4, 2).toInt(&ok);
+            if (ok)
+                m_year = FullYear(yy);
+        }
         if (!experiments.empty())
             ui.zarnSeasonalExperiment->setText(QStringLiteral("%1 %2 — site %3 %4, variety %5")
                                                    .arg(experiments.back().code(),
@@ -100,6 +144,47 @@ void zarnSeasonalAnalysis::load() {
                                                         s.gShortSite, s.gSorghumVariety));
     });
     refreshSaved();
+    showDates();
+}
+
+void zarnSeasonalAnalysis::showDates() {
+    const auto show = [this](QComboBox *factor, QLineEdit *values, QLabel *dates) {
+        const bool sowing = FactorOfName(factor->currentText()) == SeasonFactor::SowingDay;
+        const QString text = sowing ? DatesOfDays(values->text(), m_year) : QString();
+        dates->setText(text);
+        dates->setToolTip(text);
+    };
+    show(ui.zarnSeasonalFactor1, ui.zarnSeasonalValues1, m_dates1);
+    show(ui.zarnSeasonalFactor2, ui.zarnSeasonalValues2, m_dates2);
+}
+
+// The set-up of the last run, for the next session.
+void zarnSeasonalAnalysis::rememberChoices() const {
+    remember(QStringLiteral("seasonal/factor1"), ui.zarnSeasonalFactor1->currentText());
+    remember(QStringLiteral("seasonal/values1"), ui.zarnSeasonalValues1->text());
+    remember(QStringLiteral("seasonal/factor2"), ui.zarnSeasonalFactor2->currentText());
+    remember(QStringLiteral("seasonal/values2"), ui.zarnSeasonalValues2->text());
+    remember(QStringLiteral("seasonal/years"), ui.zarnSeasonalYears->value());
+    remember(QStringLiteral("seasonal/seed"), ui.zarnSeasonalSeed->value());
+    remember(QStringLiteral("seasonal/storedYears"), ui.zarnSeasonalStoredYears->isChecked());
+}
+
+void zarnSeasonalAnalysis::restoreChoices() {
+    const auto text = [](const char *key) {
+        return remembered(QString::fromLatin1(key)).toString();
+    };
+    if (const int i = ui.zarnSeasonalFactor1->findText(text("seasonal/factor1")); i >= 0)
+        ui.zarnSeasonalFactor1->setCurrentIndex(i);
+    if (const int i = ui.zarnSeasonalFactor2->findText(text("seasonal/factor2")); i >= 0)
+        ui.zarnSeasonalFactor2->setCurrentIndex(i);
+    ui.zarnSeasonalValues1->setText(text("seasonal/values1"));
+    ui.zarnSeasonalValues2->setText(text("seasonal/values2"));
+    ui.zarnSeasonalYears->setValue(
+        remembered(QStringLiteral("seasonal/years"), ui.zarnSeasonalYears->value()).toInt());
+    ui.zarnSeasonalSeed->setValue(
+        remembered(QStringLiteral("seasonal/seed"), ui.zarnSeasonalSeed->value()).toInt());
+    ui.zarnSeasonalStoredYears->setChecked(
+        remembered(QStringLiteral("seasonal/storedYears"), false).toBool());
 }
 
 void zarnSeasonalAnalysis::refreshSaved() {
@@ -127,6 +212,7 @@ void zarnSeasonalAnalysis::on_zarnSeasonalRunButton_clicked() {
         QStringList varieties;
         for (const cropmodel::VarietyRow &row : cropmodel::ReadVarietyRows(s.gSystemPath))
             varieties << row.name.trimmed();
+        rememberChoices();
         SeasonalPlan plan;
         plan.treatments = Treatments(factorLevels(), varieties);
         // Everything is checked before a season runs: the site's weather,
@@ -165,8 +251,12 @@ void zarnSeasonalAnalysis::on_zarnSeasonalRunButton_clicked() {
 }
 
 QList<FactorLevels> zarnSeasonalAnalysis::factorLevels() const {
-    const auto levels = [](QComboBox *factor, QLineEdit *values) {
-        return FactorLevels{FactorOfName(factor->currentText()), values->text().split(u',')};
+    // Sowing days may be typed as dates of the experiment's year.
+    const auto levels = [this](QComboBox *factor, QLineEdit *values) {
+        const SeasonFactor f = FactorOfName(factor->currentText());
+        const QString typed =
+            f == SeasonFactor::SowingDay ? DaysFromDates(values->text(), m_year) : values->text();
+        return FactorLevels{f, typed.split(u',')};
     };
     return {levels(ui.zarnSeasonalFactor1, ui.zarnSeasonalValues1),
             levels(ui.zarnSeasonalFactor2, ui.zarnSeasonalValues2)};
@@ -324,49 +414,77 @@ void zarnSeasonalAnalysis::on_zarnSeasonalMeasure_currentIndexChanged(int) {
 void zarnSeasonalAnalysis::drawCharts() {
     const auto measure =
         static_cast<SeasonMeasure>(std::max(0, ui.zarnSeasonalMeasure->currentIndex()));
+    const QString currency = shared().gCurrencyType;
 
     auto *box = new QChart;
-    box->setTitle(MeasureName(measure) + QStringLiteral(" by treatment"));
+    setChartCaption(box, MeasureName(measure) + QStringLiteral(" by treatment"), kBoxPlotCaption);
     auto *series = new QBoxPlotSeries;
+    QStringList names;
+    double lo = 0, hi = 0;
+    bool anyBox = false;
     for (int t = 0; t < m_summaries.size(); ++t) {
         const Spread &sp = m_summaries[t].spread[measure];
         // Whiskers at the 10th and 90th percentiles, the box the quartiles.
-        auto *set = new QBoxSet(ShortLabel(m_analysis.treatments[t]));
+        names << ShortLabel(m_analysis.treatments[t]);
+        auto *set = new QBoxSet(names.last());
         set->setValue(QBoxSet::LowerExtreme, sp.percentiles[0]);
         set->setValue(QBoxSet::LowerQuartile, sp.percentiles[1]);
         set->setValue(QBoxSet::Median, sp.percentiles[2]);
         set->setValue(QBoxSet::UpperQuartile, sp.percentiles[3]);
         set->setValue(QBoxSet::UpperExtreme, sp.percentiles[4]);
         series->append(set);
+        if (sp.n > 0) {
+            lo = anyBox ? std::min(lo, sp.percentiles[0]) : sp.percentiles[0];
+            hi = anyBox ? std::max(hi, sp.percentiles[4]) : sp.percentiles[4];
+            anyBox = true;
+        }
     }
     box->addSeries(series);
-    box->createDefaultAxes();
-    const QString currency = shared().gCurrencyType;
-    const QString axisTitle = (measure == Balance || measure == Margin) && !currency.isEmpty()
+    const bool money = measure == Balance || measure == Margin;
+    const QString unit = money ? currency : MeasureUnit(measure);
+    auto *treatments = new QBarCategoryAxis;
+    treatments->setTitleText(QStringLiteral("Treatment"));
+    setCategoryLabels(treatments, names);
+    auto *values = numberAxis(money && !currency.isEmpty()
                                   ? MeasureName(measure) + QStringLiteral(" (") + currency + u')'
-                                  : MeasureName(measure);
-    if (!box->axes(Qt::Vertical).isEmpty()) {
-        box->axes(Qt::Vertical).first()->setTitleText(axisTitle);
-        if (auto *values = qobject_cast<QValueAxis *>(box->axes(Qt::Vertical).first()))
-            values->setLabelFormat(measure == Biomass ? QStringLiteral("%.1f")
-                                                      : QStringLiteral("%.0f"));
-    }
+                                  : MeasureName(measure));
+    box->addAxis(treatments, Qt::AlignBottom);
+    box->addAxis(values, Qt::AlignLeft);
+    series->attachAxis(treatments);
+    series->attachAxis(values);
+    setNumberRange(values, lo, hi, {.unit = unit, .unitBefore = money});
+    setZeroLine(box, values, lo, hi);
     box->legend()->hide();
+    connect(series, &QBoxPlotSeries::hovered, this, [this, unit, money](bool on, QBoxSet *set) {
+        if (!on || !set) {
+            QToolTip::hideText();
+            return;
+        }
+        const auto text = [&](QBoxSet::ValuePositions p) {
+            return TickLabel(set->at(p), 2, unit, money);
+        };
+        QToolTip::showText(QCursor::pos(),
+                           QStringLiteral("%1\n90th percentile %2\nupper quartile %3\nmedian "
+                                          "%4\nlower quartile %5\n10th percentile %6")
+                               .arg(set->label(), text(QBoxSet::UpperExtreme),
+                                    text(QBoxSet::UpperQuartile), text(QBoxSet::Median),
+                                    text(QBoxSet::LowerQuartile), text(QBoxSet::LowerExtreme)),
+                           ui.zarnSeasonalBoxChart);
+    });
     ui.zarnSeasonalBoxChart->setChart(box);
 
     // Cumulative probability of the full-cost margin: the share of seasons
     // whose margin is at most x, per treatment.
     auto *cdf = new QChart;
-    cdf->setTitle(QStringLiteral("Cumulative probability of the full-cost margin"));
-    auto *x = new QValueAxis;
-    x->setTitleText(kFullCostMarginLabel + QStringLiteral(" (%1)").arg(shared().gCurrencyType));
-    x->setLabelFormat(QStringLiteral("%.0f"));
-    auto *y = new QValueAxis;
-    y->setRange(0, 1);
-    y->setTitleText(QStringLiteral("Probability"));
+    setChartCaption(cdf, QStringLiteral("Cumulative probability of the full-cost margin"),
+                    QStringLiteral("share of seasons with a margin at or below the value"));
+    auto *x = numberAxis(kFullCostMarginLabel + QStringLiteral(" (%1)").arg(currency));
+    auto *y = numberAxis(QStringLiteral("Probability"));
     cdf->addAxis(x, Qt::AlignBottom);
     cdf->addAxis(y, Qt::AlignLeft);
-    double lo = 0, hi = 0;
+    setNumberRange(y, 0, 1);
+    lo = 0;
+    hi = 0;
     bool any = false;
     for (int t = 0; t < m_analysis.treatments.size(); ++t) {
         QList<double> values;
@@ -390,8 +508,8 @@ void zarnSeasonalAnalysis::drawCharts() {
         line->attachAxis(x);
         line->attachAxis(y);
     }
-    if (any)
-        x->setRange(lo, hi > lo ? hi : lo + 1);
+    setNumberRange(x, lo, hi, {.unit = currency, .unitBefore = true, .maxTicks = 5});
+    setZeroLine(cdf, x, lo, hi);
     cdf->legend()->setAlignment(Qt::AlignBottom);
     ui.zarnSeasonalCdfChart->setChart(cdf);
 }

@@ -39,6 +39,9 @@ private:
     void showAnalysis();
     void drawCharts();
     void setRunning(bool running);
+    void showDates();
+    void rememberChoices() const;
+    void restoreChoices();
     QList<processing::FactorLevels> factorLevels() const;
 
     Ui::zarnSeasonalAnalysis ui;
@@ -46,6 +49,9 @@ private:
     processing::SeasonalAnalysis m_analysis;
     processing::SeasonalAnalysis m_pending; // the run going on
     QList<processing::TreatmentSummary> m_summaries;
+    int m_year = 0; // the experiment's year, for the dates of sowing days
+    QLabel *m_dates1 = nullptr;
+    QLabel *m_dates2 = nullptr;
 };
 
 } // namespace zarn

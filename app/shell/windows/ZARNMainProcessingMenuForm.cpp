@@ -5,6 +5,7 @@
 #include "base/sharedstate.h"
 #include "base/windows/routes.h"
 #include "base/windows/windowregistry.h"
+#include "base/windows/windowsettings.h"
 
 namespace zarn {
 
@@ -149,6 +150,19 @@ void ZARNMainProcessingMenuForm::on_CERESButton_clicked() {
 void ZARNMainProcessingMenuForm::on_ExitButton_clicked() {
     WindowRegistry::show(QStringLiteral("ZARNMainMenu"));
     close();
+}
+
+// Help > "Restore defaults": the program forgets what it remembered for the
+// user outside the database (window places, last choices, export folder).
+void ZARNMainProcessingMenuForm::on_mnuRestoreDefaults_triggered() {
+    if (showMessage(QStringLiteral("Forget the remembered places and sizes of the windows, their "
+                                   "last choices (observed-data file, seasonal analysis), the "
+                                   "last export folder and the CSV separator?\n\nThe defaults "
+                                   "and data of the database are not touched."),
+                    QStringLiteral("Restore defaults"), MsgIcon::Question,
+                    MsgButtons::YesNo) != MsgResult::Yes)
+        return;
+    restoreDefaults();
 }
 
 void ZARNMainProcessingMenuForm::on_mnuExit_triggered() {

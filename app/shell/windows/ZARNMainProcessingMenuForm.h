@@ -18,6 +18,7 @@ private slots:
     void on_CERESButton_clicked();
     void on_ExitButton_clicked();
     void on_mnuExit_triggered();
+    void on_mnuRestoreDefaults_triggered();
 
 private:
     Ui::ZARNMainProcessingMenuForm ui;

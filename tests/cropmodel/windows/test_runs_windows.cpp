@@ -1,6 +1,7 @@
 // The run history as the user meets it: "Run Model" keeps every run, the runs
 // window lists, compares, renames, deletes and restores them, the season
 // chart overlays daily outputs against observations, and both export.
+#include "base/windows/chartaxes.h"
 #include "test_run_support.h"
 
 #include "base/csvfile.h"
@@ -80,8 +81,12 @@ protected:
         return control<QChartView>("zarnRunsForm", "zarnRunsChart")->chart();
     }
     static QStringList barLabels() {
-        return qobject_cast<QBarCategoryAxis *>(runsChart()->axes(Qt::Horizontal).value(0))
-            ->categories();
+        QStringList names;
+        for (const QString &label :
+             qobject_cast<QBarCategoryAxis *>(runsChart()->axes(Qt::Horizontal).value(0))
+                 ->categories())
+            names << categoryName(label);
+        return names;
     }
     static std::vector<double> barValues() {
         QBarSet *set =
