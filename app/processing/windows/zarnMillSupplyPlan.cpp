@@ -6,6 +6,7 @@
 #include "base/sharedstate.h"
 #include "base/textfiles.h"
 #include "base/windows/chartexport.h"
+#include "base/windows/reportexport.h"
 #include "base/windows/savefile.h"
 #include "base/windows/windowregistry.h"
 #include "cropmodel/editors.h"
@@ -76,6 +77,13 @@ zarnMillSupplyPlan::zarnMillSupplyPlan() {
     ui.zarnSupplyChart->setRenderHint(QPainter::Antialiasing);
     ui.zarnSupplySplitter->setStretchFactor(0, 2);
     ui.zarnSupplySplitter->setStretchFactor(1, 3);
+    // "Export Excel..." and "PDF Report..." beside "Export CSV...": the years
+    // and their spread as the CSV writes them, the spread and comparison as
+    // shown, the daily chart of the chosen year.
+    addReportButtons(ui.zarnSupplyExportButton, QStringLiteral("zarnSupply"),
+                     {.build = [this] { return report(); },
+                      .charts = {ui.zarnSupplyChart},
+                      .fileName = QStringLiteral("supply")});
     m_poll.setInterval(100);
     connect(&m_poll, &QTimer::timeout, this, &zarnMillSupplyPlan::poll);
     setRunning(false);
@@ -560,6 +568,45 @@ void zarnMillSupplyPlan::on_zarnSupplyCompareButton_clicked() {
         t->resizeColumnsToContents();
         ui.zarnSupplyTabs->setCurrentWidget(ui.zarnSupplyPlansTab);
     });
+}
+
+Report zarnMillSupplyPlan::report() const {
+    const SupplyMill &mill = m_plan.mill;
+    const QString currency = shared().gCurrencyType;
+    Report r;
+    r.title = QStringLiteral("Mill supply plan") +
+              (m_plan.name.isEmpty() ? QString() : QStringLiteral(": ") + m_plan.name);
+    r.inputs = {
+        {QStringLiteral("Crushing window (days of the sowing year)"),
+         QStringLiteral("%1 to %2").arg(mill.firstDay).arg(mill.lastDay)},
+        {QStringLiteral("Crushing capacity"),
+         QStringLiteral("%1 t/h x %2 h a day, %3 days a week")
+             .arg(PlainDecimal(mill.crushRate), PlainDecimal(mill.hoursPerDay))
+             .arg(mill.daysPerWeek)},
+        {QStringLiteral("Harvest capacity (t a working day)"), PlainDecimal(mill.harvestCapacity)},
+        {QStringLiteral("Sugar lost a day cut and waiting (%)"), PlainDecimal(mill.cutLossPercent)},
+        {QStringLiteral("Sugar lost a day standing past maturity (%)"),
+         PlainDecimal(mill.standingLossPercent)},
+        {QStringLiteral("Cost of an idle mill day (%1)").arg(currency),
+         PlainDecimal(mill.idleDayCost)},
+        {QStringLiteral("Fields"), QString::number(m_plan.fields.size())},
+        {QStringLiteral("Weather"), m_plan.weather},
+        {QStringLiteral("Seed"), QString::number(m_plan.seed)},
+        {QStringLiteral("Idle-day limit"), QString::number(ui.zarnSupplyIdleLimit->value())},
+    };
+    r.tables << tableFromCsv(QStringLiteral("Years"), SupplyCsvHeader(),
+                             SupplyCsvRows(m_plan, ui.zarnSupplyIdleLimit->value()));
+    r.tables << tableOfView(QStringLiteral("Spread across years"), ui.zarnSupplySpread->model());
+    if (ui.zarnSupplyCompare->model() && ui.zarnSupplyCompare->model()->rowCount() > 0)
+        r.tables << tableOfView(QStringLiteral("Plans compared"), ui.zarnSupplyCompare->model());
+    r.notes << QStringLiteral(
+        "Each year is one season of the full-cost model for the whole plan: every sown hectare, "
+        "the stalks crushed with the sugar still in them, haulage by each field's distance, "
+        "irrigation and nitrogen as applied, capital and maintenance, then the idle mill days "
+        "of the window at their cost. Sugar lost while fields stand past maturity or cut "
+        "stalks wait makes less ethanol; stalks not crushed when the window closes earn "
+        "nothing.");
+    return r;
 }
 
 void zarnMillSupplyPlan::on_zarnSupplyExportButton_clicked() {

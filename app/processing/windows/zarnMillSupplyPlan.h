@@ -6,6 +6,7 @@
 // spread over the years, a daily chart of supply against capacity, stored
 // plans compared side by side and exported. The work is the GUI-free
 // processing/supplyplan.* and processing/supplyrun.*.
+#include "base/report.h"
 #include "base/windows/zarnwindow.h"
 #include "processing/supplyrun.h"
 #include "ui_zarnMillSupplyPlan.h"
@@ -49,6 +50,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The plan shown as a report: its inputs, years, spread and chart.
+    Report report() const;
     processing::SupplyMill readMill() const;
     QList<processing::SupplyField> readFields() const;
     void appendField(const processing::SupplyField &field);

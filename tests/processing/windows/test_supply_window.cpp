@@ -12,6 +12,8 @@
 #include <QAction>
 #include <QChartView>
 #include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -128,6 +130,29 @@ TEST_F(SupplyWindowTest, APlanRunsIsStoredReopenedComparedAndExported) {
     const QList<QByteArray> lines = bytesOf(path).split('\n');
     ASSERT_GT(lines.size(), 4);
     EXPECT_TRUE(lines[0].startsWith("year,working days,days crushed,idle days"));
+
+    // The workbook and the report: the years as numbers, the mill's inputs,
+    // the daily chart and what the margin includes.
+    QString answer = out.filePath("supply.xlsx");
+    const SaveFileChooser before = setSaveFileChooser(
+        [&](QWidget *, const QString &, const QString &, const QString &) { return answer; });
+    click(w, "zarnSupplyExportExcelButton");
+    answer = out.filePath("supply.pdf");
+    click(w, "zarnSupplyPdfReportButton");
+    setSaveFileChooser(before);
+    EXPECT_TRUE(messages->shown().empty());
+    const QJsonObject book = workbookAsRead(out.filePath("supply.xlsx"));
+    ASSERT_FALSE(book.contains("error")) << book["error"].toString().toStdString();
+    const QJsonObject yearCells = book["Years"]["cells"].toObject();
+    EXPECT_EQ(yearCells["A1"][1].toString(), "year");
+    EXPECT_EQ(yearCells["D2"][0].toString(), "int"); // idle days
+    EXPECT_EQ(yearCells["D2"][1].toInt(), plan.years[0].schedule.idleDays);
+    EXPECT_TRUE(
+        QJsonDocument(book["Inputs"]["cells"].toObject()).toJson().contains("Harvest capacity"));
+    const QString pdf = pdfAsText(out.filePath("supply.pdf"));
+    for (const char *part : {"Mill supply plan", "Years", "Spread across years",
+                             "idle mill days of the window at their cost", "Page 1 of"})
+        EXPECT_TRUE(pdf.contains(part)) << part;
 }
 
 TEST_F(SupplyWindowTest, AFieldWithNoAreaIsRefusedByName) {

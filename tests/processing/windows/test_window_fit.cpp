@@ -95,6 +95,17 @@ TEST_F(WindowFit, EveryResultShowsOnALaptopAndTheChartsGrowOnALargeScreen) {
          {"WeatherTableView", "WeatherTableChart", "WeatherTableVariable",
           "WeatherTableCloseButton"},
          {"WeatherTableChart", "WeatherTableView"}},
+        {"zarnMillSupplyPlan",
+         {"zarnSupplyYears", "zarnSupplySpread", "zarnSupplyChart", "zarnSupplyCompare",
+          "zarnSupplySearchResults", "zarnSupplyFields", "zarnSupplyRunButton",
+          "zarnSupplyProgress", "zarnSupplyExportButton", "zarnSupplyCloseButton"},
+         {"zarnSupplyChart", "zarnSupplyYears"}},
+        {"zarnCalibrateVarietyForm",
+         {"zarnCalibrateCoefficients", "zarnCalibrateStatistics", "zarnCalibrateChart",
+          "zarnCalibrateSensitivityChart", "zarnCalibratePriors", "zarnCalibrateTrials",
+          "zarnCalibrateRunButton", "zarnCalibrateProgress", "zarnCalibrateTimeLeft",
+          "zarnCalibrateSaveVarietyButton", "zarnCalibrateCloseButton"},
+         {"zarnCalibrateChart", "zarnCalibrateSensitivityChart"}},
         // The designed import window keeps its controls; its added findings
         // stand beside them.
         {"CeresWInForm",
