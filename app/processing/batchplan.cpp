@@ -335,6 +335,35 @@ void readSupply(const PlanReader &r, const json &doc, BatchPlan &p, const QStrin
     }
 }
 
+// The directories of a plan: the program directory (the plan's
+// "program_directory", against the plan's own directory, else
+// `defaultProgramDir`), its reference database and the crop-model directory
+// ("crop_model_directory", against the program directory). One that does not
+// exist is refused with the key that named it.
+void readDirectories(const PlanReader &r, const json &doc, const QString &path,
+                     const QString &defaultProgramDir, QString &programDir, QString &database,
+                     QString &ceresDir) {
+    const QString planDir = withSlash(QFileInfo(path).absolutePath());
+    programDir = withSlash(defaultProgramDir);
+    if (doc.contains("program_directory"))
+        programDir =
+            withSlash(against(planDir, r.text(doc["program_directory"], "/program_directory")));
+    if (!QFileInfo(programDir).isDir())
+        r.fail(doc.contains("program_directory") ? "/program_directory" : "",
+               QStringLiteral("the program directory %1 does not exist").arg(programDir));
+    database = referenceDatabase(programDir);
+    if (!QFileInfo(database).isFile())
+        r.fail(doc.contains("program_directory") ? "/program_directory" : "",
+               QStringLiteral("the program directory %1 holds no reference database %2")
+                   .arg(programDir, QFileInfo(database).fileName()));
+    ceresDir = modelDirectory(programDir);
+    if (doc.contains("crop_model_directory"))
+        ceresDir = withSlash(
+            against(programDir, r.text(doc["crop_model_directory"], "/crop_model_directory")));
+    if (!QFileInfo(ceresDir).isDir())
+        r.fail(doc.contains("crop_model_directory") ? "/crop_model_directory" : "",
+               QStringLiteral("the crop-model directory %1 does not exist").arg(ceresDir));
+}
 } // namespace
 
 BatchPlan ReadBatchPlan(const QString &path, const QString &defaultProgramDir) {
@@ -362,25 +391,7 @@ BatchPlan ReadBatchPlan(const QString &path, const QString &defaultProgramDir) {
             QStringLiteral("the key \"plan\" (the plan format, %1) is missing").arg(kPlanVersion));
     r.whole(doc["plan"], "/plan", kPlanVersion, kPlanVersion);
     const QString planDir = withSlash(QFileInfo(path).absolutePath());
-    p.programDir = withSlash(defaultProgramDir);
-    if (doc.contains("program_directory"))
-        p.programDir =
-            withSlash(against(planDir, r.text(doc["program_directory"], "/program_directory")));
-    if (!QFileInfo(p.programDir).isDir())
-        r.fail(doc.contains("program_directory") ? "/program_directory" : "",
-               QStringLiteral("the program directory %1 does not exist").arg(p.programDir));
-    p.database = referenceDatabase(p.programDir);
-    if (!QFileInfo(p.database).isFile())
-        r.fail(doc.contains("program_directory") ? "/program_directory" : "",
-               QStringLiteral("the program directory %1 holds no reference database %2")
-                   .arg(p.programDir, QFileInfo(p.database).fileName()));
-    p.ceresDir = modelDirectory(p.programDir);
-    if (doc.contains("crop_model_directory"))
-        p.ceresDir = withSlash(
-            against(p.programDir, r.text(doc["crop_model_directory"], "/crop_model_directory")));
-    if (!QFileInfo(p.ceresDir).isDir())
-        r.fail(doc.contains("crop_model_directory") ? "/crop_model_directory" : "",
-               QStringLiteral("the crop-model directory %1 does not exist").arg(p.ceresDir));
+    readDirectories(r, doc, path, defaultProgramDir, p.programDir, p.database, p.ceresDir);
 
     // The model: a program inside the crop-model directory.
     QString model = QStringLiteral("sorghum.exe");
@@ -769,22 +780,7 @@ CalibrationPlan ReadCalibrationPlan(const QString &path, const QString &defaultP
     CalibrationPlan p;
     p.file = path;
     const QString planDir = withSlash(QFileInfo(path).absolutePath());
-    p.programDir = withSlash(defaultProgramDir);
-    if (doc.contains("program_directory"))
-        p.programDir =
-            withSlash(against(planDir, r.text(doc["program_directory"], "/program_directory")));
-    p.database = referenceDatabase(p.programDir);
-    if (!QFileInfo(p.database).isFile())
-        r.fail(doc.contains("program_directory") ? "/program_directory" : "",
-               QStringLiteral("the program directory %1 holds no reference database %2")
-                   .arg(p.programDir, QFileInfo(p.database).fileName()));
-    p.ceresDir = modelDirectory(p.programDir);
-    if (doc.contains("crop_model_directory"))
-        p.ceresDir = withSlash(
-            against(p.programDir, r.text(doc["crop_model_directory"], "/crop_model_directory")));
-    if (!QFileInfo(p.ceresDir).isDir())
-        r.fail(doc.contains("crop_model_directory") ? "/crop_model_directory" : "",
-               QStringLiteral("the crop-model directory %1 does not exist").arg(p.ceresDir));
+    readDirectories(r, doc, path, defaultProgramDir, p.programDir, p.database, p.ceresDir);
     if (doc.contains("name"))
         p.name = r.text(doc["name"], "/name");
     CheckCalibrationModel(p.ceresDir);
