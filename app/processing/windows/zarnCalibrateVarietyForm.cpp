@@ -291,27 +291,9 @@ void zarnCalibrateVarietyForm::on_zarnCalibrateRunButton_clicked() {
         CheckCalibration(m_runTrials, m_runOptions);
         m_runVariety = ui.zarnCalibrateVariety->currentText();
         m_screeningRun = false;
-        m_cancel = false;
-        m_error.clear();
-        m_clock.start();
-        ui.zarnCalibrateTimeLeft->setText(QStringLiteral("Calibrating..."));
-        setRunning(true);
-        m_worker = QThread::create([this] {
-            try {
-                m_result = CalibrateVariety(m_runTrials, m_runOptions, [this](int done, int total) {
-                    QMetaObject::invokeMethod(
-                        this, [this, done, total] { showProgress(done, total); },
-                        Qt::QueuedConnection);
-                    return !m_cancel.load();
-                });
-            } catch (const UserError &e) {
-                m_errorTitle = e.title();
-                m_error = e.text();
-            }
+        startWorker(QStringLiteral("Calibrating..."), [this](const CalibrationProgress &progress) {
+            m_result = CalibrateVariety(m_runTrials, m_runOptions, progress);
         });
-        connect(m_worker, &QThread::finished, this, &zarnCalibrateVarietyForm::finishRun,
-                Qt::QueuedConnection);
-        m_worker->start();
     });
 }
 
@@ -322,32 +304,40 @@ void zarnCalibrateVarietyForm::on_zarnCalibrateScreenButton_clicked() {
         m_runTrials = trialsOfControls();
         m_runOptions = optionsOfControls();
         m_screeningRun = true;
-        m_cancel = false;
-        m_error.clear();
-        m_clock.start();
-        ui.zarnCalibrateTimeLeft->setText(QStringLiteral("Screening..."));
-        setRunning(true);
-        m_worker = QThread::create([this] {
-            try {
-                ScreeningOptions o;
-                o.priors = m_runOptions.priors;
-                o.start = m_runOptions.start;
-                o.seed = m_runOptions.seed;
-                m_screening = ScreenCoefficients(m_runTrials, o, [this](int done, int total) {
-                    QMetaObject::invokeMethod(
-                        this, [this, done, total] { showProgress(done, total); },
-                        Qt::QueuedConnection);
-                    return !m_cancel.load();
-                });
-            } catch (const UserError &e) {
-                m_errorTitle = e.title();
-                m_error = e.text();
-            }
+        startWorker(QStringLiteral("Screening..."), [this](const CalibrationProgress &progress) {
+            ScreeningOptions o;
+            o.priors = m_runOptions.priors;
+            o.start = m_runOptions.start;
+            o.seed = m_runOptions.seed;
+            m_screening = ScreenCoefficients(m_runTrials, o, progress);
         });
-        connect(m_worker, &QThread::finished, this, &zarnCalibrateVarietyForm::finishRun,
-                Qt::QueuedConnection);
-        m_worker->start();
     });
+}
+
+// Runs `job` on a worker thread, its progress shown here and Cancel heard;
+// a refusal is kept for finishRun() to show.
+void zarnCalibrateVarietyForm::startWorker(
+    const QString &status, const std::function<void(const CalibrationProgress &)> &job) {
+    m_cancel = false;
+    m_error.clear();
+    m_clock.start();
+    ui.zarnCalibrateTimeLeft->setText(status);
+    setRunning(true);
+    m_worker = QThread::create([this, job] {
+        try {
+            job([this](int done, int total) {
+                QMetaObject::invokeMethod(
+                    this, [this, done, total] { showProgress(done, total); }, Qt::QueuedConnection);
+                return !m_cancel.load();
+            });
+        } catch (const UserError &e) {
+            m_errorTitle = e.title();
+            m_error = e.text();
+        }
+    });
+    connect(m_worker, &QThread::finished, this, &zarnCalibrateVarietyForm::finishRun,
+            Qt::QueuedConnection);
+    m_worker->start();
 }
 
 void zarnCalibrateVarietyForm::on_zarnCalibrateCancelButton_clicked() {

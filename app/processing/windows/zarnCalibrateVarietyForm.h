@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace zarn {
@@ -52,6 +53,8 @@ private slots:
     void on_zarnCalibrateCloseButton_clicked();
 
 private:
+    void startWorker(const QString &status,
+                     const std::function<void(const processing::CalibrationProgress &)> &job);
     void showProgress(int done, int total);
     void finishRun();
     void showResult();
