@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QThread>
@@ -55,13 +56,22 @@ struct BatchBundle {
         return bundle.file(name);
     }
     QList<SavedAnalysis> analyses() const { return ListSeasonalAnalyses(db); }
+    // Seasons stored so far, read without waiting on the run's lock (a
+    // reader that waited could see the run finish before it looked).
     int seasonRows() const {
-        auto d = db::Database::open(db);
-        if (!d.hasTable("SeasonalRun"))
-            return 0;
-        QSqlQuery q(d.connection());
-        q.exec("SELECT COUNT(*) FROM \"SeasonalRun\"");
-        return q.next() ? q.value(0).toInt() : -1;
+        int rows = 0;
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", "rows-poll");
+            d.setDatabaseName(db);
+            d.setConnectOptions("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=0");
+            if (d.open()) {
+                QSqlQuery q(d);
+                if (q.exec("SELECT COUNT(*) FROM \"SeasonalRun\"") && q.next())
+                    rows = q.value(0).toInt();
+            }
+        }
+        QSqlDatabase::removeDatabase("rows-poll");
+        return rows;
     }
 };
 
@@ -164,15 +174,9 @@ void waitForRows(const BatchBundle &b, QProcess &p, int rows) {
     QElapsedTimer clock;
     clock.start();
     while (p.state() == QProcess::Running && clock.elapsed() < 120000) {
-        int stored = 0;
-        try {
-            stored = b.seasonRows();
-        } catch (const UserError &) {
-            // the run holds the database this moment
-        }
-        if (stored >= rows)
+        if (b.seasonRows() >= rows)
             return;
-        QThread::msleep(5);
+        p.waitForFinished(2); // also notices a run that has ended
     }
 }
 
@@ -342,8 +346,12 @@ TEST(BatchRun, AKilledRankFailsCleanly) {
         rank1 = findRank1();
         QThread::msleep(2);
     }
-    waitForRows(b, p, 20);
     ASSERT_GT(rank1, 0);
+    waitForRows(b, p, 20);
+    // Stopped, rank 1 can no longer take its last chunk, so the run cannot
+    // end well however fast it was; it dies holding work.
+    ::kill(rank1, SIGSTOP);
+    ASSERT_EQ(p.state(), QProcess::Running) << "the run ended before rank 1 could be stopped";
     ::kill(rank1, SIGKILL);
     const Finished failed = finish(p);
     EXPECT_NE(failed.status, BatchDone);
