@@ -102,6 +102,17 @@ QStringList dailyOutput(int run) {
     return lines;
 }
 
+// The window painted as the user sees it: the chart lays itself out (its
+// axes, legend and lines placed in the plot area) on the event loop, after a
+// change, and the parts it let go of are deleted there too; only then is
+// what the window shows final.
+QPixmap painted(QWidget *w) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    return w->grab();
+}
+
 struct Times {
     std::vector<double> wall, cpu;
     void add(const QElapsedTimer &t, double cpuStart) {
@@ -157,7 +168,7 @@ int main(int argc, char **argv) {
             double c = cpuMs();
             QWidget *s = WindowRegistry::show("zarnSeasonChartForm");
             s->resize(1040, 720);
-            s->grab();
+            painted(s);
             open.add(t, c);
             QElapsedTimer all;
             all.start();
@@ -169,7 +180,7 @@ int main(int argc, char **argv) {
                 for (int i = 0; i < variables->count(); ++i)
                     if (variables->item(i)->data(Qt::UserRole).toString() == name)
                         variables->item(i)->setCheckState(Qt::Checked);
-                s->grab();
+                painted(s);
                 variable.add(t, c);
             }
             six.wall.push_back(open.wall.back() + static_cast<double>(all.nsecsElapsed()) / 1e6);
@@ -183,7 +194,7 @@ int main(int argc, char **argv) {
             t.restart();
             c = cpuMs();
             QMetaObject::invokeMethod(s, "redraw");
-            s->grab();
+            painted(s);
             redraw.add(t, c);
             WindowRegistry::close("zarnSeasonChartForm");
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

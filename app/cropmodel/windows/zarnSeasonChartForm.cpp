@@ -29,6 +29,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QValueAxis>
+#include <QXYSeries>
 #include <algorithm>
 #include <atomic>
 #include <set>
@@ -226,7 +227,21 @@ void zarnSeasonChartForm::redraw() {
                     m_plotted.push_back({it->displayLabel(), v});
 
     QChart *chart = ui.zarnSeasonChartView->chart();
-    chart->removeAllSeries();
+    // The series of the last drawing serve again in their places, as far as
+    // each place holds the same kind (a line's colour is its place's): taking
+    // every series out and adding it again costs the chart time in the square
+    // of their number (its legend and colours look each one up among all).
+    // They are emptied first, so that changing their axes lays out no path.
+    const QList<QAbstractSeries *> kept = chart->series();
+    for (QAbstractSeries *s : kept)
+        static_cast<QXYSeries *>(s)->replace(QList<QPointF>());
+    qsizetype reused = 0;
+    bool reusing = true;
+    // The kept series at the next place when it is of the kind asked for.
+    auto reuse = [&](QAbstractSeries::SeriesType type) -> QXYSeries * {
+        reusing = reusing && reused < kept.size() && kept[reused]->type() == type;
+        return reusing ? static_cast<QXYSeries *>(kept[reused++]) : nullptr;
+    };
     for (QAbstractAxis *a : chart->axes())
         chart->removeAxis(a), delete a;
 
@@ -278,14 +293,22 @@ void zarnSeasonChartForm::redraw() {
     // Every series and axis is made and the ranges found first; the axes get
     // their ranges once, and only then are the series added and attached, so
     // that no series added changes the ranges of those before it (which drew
-    // every line again for every line added).
+    // every line again for every line added). A series is added and attached
+    // empty and gets its points last: the chart lays out a line's path (and
+    // its outline for the mouse) whenever it is added, attached or its axes
+    // change, and this way lays out each line once, against its final axes.
     struct Made {
-        QAbstractSeries *series;
+        QXYSeries *series;
         QCategoryAxis *y;
+        QList<QPointF> points;
+        bool kept;
     };
     std::vector<Made> made;
     for (const cropmodel::PlotSeries &p : m_plotted) {
-        auto *line = new QLineSeries;
+        QXYSeries *line = reuse(QAbstractSeries::SeriesTypeLine);
+        const bool wasKept = line != nullptr;
+        if (!line)
+            line = new QLineSeries;
         line->setName(p.caption());
         QList<QPointF> points;
         points.reserve(static_cast<qsizetype>(p.variable.points.size()));
@@ -294,8 +317,8 @@ void zarnSeasonChartForm::redraw() {
                 points.append(QPointF(xOf(pt, byDate), pt.value));
                 extend(p.variable.unit, points.back().x(), pt.value);
             }
-        line->replace(points);
-        made.push_back({line, yFor(p.variable.unit, titleOf(p.variable.unit))});
+        made.push_back(
+            {line, yFor(p.variable.unit, titleOf(p.variable.unit)), std::move(points), wasKept});
     }
 
     if (m_observed) {
@@ -307,9 +330,13 @@ void zarnSeasonChartForm::redraw() {
                 continue;
             // Days after planting of an observation keyed by date come from the
             // first run that has that date.
-            auto *points = new QScatterSeries;
+            auto *points = static_cast<QScatterSeries *>(reuse(QAbstractSeries::SeriesTypeScatter));
+            const bool wasKept = points != nullptr;
+            if (!points) {
+                points = new QScatterSeries;
+                points->setMarkerSize(8);
+            }
             points->setName(QStringLiteral("Observed: ") + found->variable.caption());
-            points->setMarkerSize(8);
             // The run's x of each day the observations are keyed by (the
             // first where a day repeats): one look-up per observation.
             std::unordered_map<qint64, double> xOfKey;
@@ -358,8 +385,8 @@ void zarnSeasonChartForm::redraw() {
                     QStringLiteral(", %1 of %2 drawn").arg(kMaxObservedMarkers).arg(xy.size()));
                 xy = thinned;
             }
-            points->replace(xy);
-            made.push_back({points, yFor(found->variable.unit, titleOf(found->variable.unit))});
+            made.push_back({points, yFor(found->variable.unit, titleOf(found->variable.unit)),
+                            std::move(xy), wasKept});
         }
     }
 
@@ -382,12 +409,21 @@ void zarnSeasonChartForm::redraw() {
         }
     };
     setRanges();
+    // The kept series beyond those used again go, the last first, before new
+    // ones take the places after the used ones.
+    for (qsizetype i = kept.size() - 1; i >= reused; --i) {
+        chart->removeSeries(kept[i]);
+        delete kept[i];
+    }
     for (const Made &m : made) {
-        chart->addSeries(m.series);
+        if (!m.kept)
+            chart->addSeries(m.series);
         m.series->attachAxis(x);
         m.series->attachAxis(m.y);
     }
     setRanges(); // as they were found, whatever attaching did
+    for (Made &m : made)
+        m.series->replace(m.points);
     chart->setTitle(m_plotted.empty() ? QStringLiteral("Tick a run and a variable")
                                       : QStringLiteral("Through the season"));
     fillStatistics();
