@@ -6,7 +6,7 @@
 // runs asked for (default 10 25 50 100), each with a daily output of 250 days
 // and six variables, and with those runs ticked in the runs window (medians
 // and best of `repeats`, default 7, in ms, and CPU ms of the process):
-//  open     the season chart window opened (LAI of every run) and painted;
+//  open     the season chart window opened (LAI of every run), laid out and painted;
 //  variable each of the five further variables ticked and the chart painted;
 //  six      opening with all six variables: open + five ticks;
 //  redraw   the chart of runs x 6 variables drawn again and painted;
@@ -103,14 +103,13 @@ QStringList dailyOutput(int run) {
 }
 
 // The window painted as the user sees it: the chart lays itself out (its
-// axes, legend and lines placed in the plot area) on the event loop, after a
-// change, and the parts it let go of are deleted there too; only then is
-// what the window shows final.
-QPixmap painted(QWidget *w) {
+// axes, legend and lines placed in the plot area) on the event loop after a
+// change, deletes there the parts it let go of, and the window paints itself
+// once on the screen (offscreen here) with what is final.
+void painted() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
-    return w->grab();
 }
 
 struct Times {
@@ -168,7 +167,7 @@ int main(int argc, char **argv) {
             double c = cpuMs();
             QWidget *s = WindowRegistry::show("zarnSeasonChartForm");
             s->resize(1040, 720);
-            painted(s);
+            painted();
             open.add(t, c);
             QElapsedTimer all;
             all.start();
@@ -180,7 +179,7 @@ int main(int argc, char **argv) {
                 for (int i = 0; i < variables->count(); ++i)
                     if (variables->item(i)->data(Qt::UserRole).toString() == name)
                         variables->item(i)->setCheckState(Qt::Checked);
-                painted(s);
+                painted();
                 variable.add(t, c);
             }
             six.wall.push_back(open.wall.back() + static_cast<double>(all.nsecsElapsed()) / 1e6);
@@ -194,7 +193,7 @@ int main(int argc, char **argv) {
             t.restart();
             c = cpuMs();
             QMetaObject::invokeMethod(s, "redraw");
-            painted(s);
+            painted();
             redraw.add(t, c);
             WindowRegistry::close("zarnSeasonChartForm");
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
