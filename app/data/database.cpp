@@ -406,13 +406,17 @@ struct Pending {
 // The rowids of a table in table (rowid) order, as a cursor holds them. A
 // large table is not read whole to show one record: the list knows its length
 // (one count through the table's narrowest index), reads the rowids at its two
-// ends a block at a time as moves reach them (first, next, last, previous),
+// ends a block at a time as moves reach them (first, next, last, previous;
+// each end's blocks start small and double, so that opening a window, which
+// shows the first record, reads few rowids),
 // and keeps one block in the middle for a move to a far position or a rowid
 // asked for there (found by counting the rowids before it). Putting a rowid
 // in between the two ends reads the whole list once, as every cursor did.
 class RowidList {
 public:
     static constexpr int kBlock = 1024;
+    // The first block read at either end.
+    static constexpr int kFirstBlock = 64;
 
     // Reads the length and the first and last block of `table`; `all` reads
     // every rowid and hands them to setAll().
@@ -601,31 +605,36 @@ private:
         return m_tail.empty() ? std::numeric_limits<qint64>::max() : m_tail.back();
     }
 
+    // The size of the next block at an end that holds `held` rowids: as many
+    // again, from kFirstBlock up to kBlock.
+    static int nextBlock(size_t held) { return int(std::clamp<size_t>(held, kFirstBlock, kBlock)); }
     // The next block after the head (up to the tail).
     void extendHead() {
+        const int asked = nextBlock(m_head.size());
         QSqlQuery q = run(QStringLiteral("SELECT rowid FROM %1 WHERE rowid > ? AND rowid < ? "
                                          "ORDER BY rowid LIMIT ?"),
-                          {low(), high(), kBlock});
+                          {low(), high(), asked});
         if (m_complete)
             return;
         const std::vector<qint64> read = rowids(q);
         m_head.insert(m_head.end(), read.begin(), read.end());
-        joinIfMet(int(read.size()));
+        joinIfMet(int(read.size()), asked);
     }
     // The next block before the tail (down to the head).
     void extendTail() {
+        const int asked = nextBlock(m_tail.size());
         QSqlQuery q = run(QStringLiteral("SELECT rowid FROM %1 WHERE rowid < ? AND rowid > ? "
                                          "ORDER BY rowid DESC LIMIT ?"),
-                          {high(), low(), kBlock});
+                          {high(), low(), asked});
         if (m_complete)
             return;
         const std::vector<qint64> read = rowids(q);
         m_tail.insert(m_tail.end(), read.begin(), read.end());
-        joinIfMet(int(read.size()));
+        joinIfMet(int(read.size()), asked);
     }
     // A short block: the ends have met, so every rowid is known.
-    void joinIfMet(int read) {
-        if (m_complete || (read == kBlock && qint64(m_head.size() + m_tail.size()) < m_total))
+    void joinIfMet(int read, int asked) {
+        if (m_complete || (read == asked && qint64(m_head.size() + m_tail.size()) < m_total))
             return;
         std::vector<qint64> all = std::move(m_head);
         all.insert(all.end(), m_tail.rbegin(), m_tail.rend());

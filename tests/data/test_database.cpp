@@ -207,7 +207,8 @@ TEST_F(DatabaseTest, PositionsOfALargeTableReadFromItsEnds) {
     Database db = Database::open(path);
     auto expectOrder = [&](Cursor &c) {
         ASSERT_EQ(c.recordCount(), int(ids.size()));
-        for (const int i : {0, 1, 1023, 1024, 5000, int(ids.size()) - 1025, int(ids.size()) - 1}) {
+        for (const int i : {0, 1, 63, 64, 1023, 1024, 5000, int(ids.size()) - 65,
+                            int(ids.size()) - 1025, int(ids.size()) - 1}) {
             EXPECT_EQ(c.rowidAt(i), ids[size_t(i)]) << i;
             EXPECT_EQ(c.positionOf(ids[size_t(i)]), i) << i;
         }
