@@ -624,7 +624,8 @@ std::optional<TrialSimulation> SimulateTrial(const CalibrationTrial &trial, cons
         }
     if (!put)
         files.push_back({trial.geneticsName, genetics});
-    const ModelRunResult run = RunModelInProcess(files);
+    const ModelRunResult run =
+        RunModelInProcess(files, withDaily ? ModelOutputs::All : ModelOutputs::StagesAndSummary);
     if (run.exitCode != 0 || run.crashed || !run.outputs[0])
         return std::nullopt;
     TrialSimulation sim;
