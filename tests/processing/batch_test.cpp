@@ -300,8 +300,13 @@ TEST(BatchRun, AResumedRunEqualsAnUninterruptedOne) {
         const int before = b.seasonRows();
         QProcess p;
         startBatch(p, {"run", plan});
+        const auto pid = static_cast<pid_t>(p.processId());
+        ASSERT_GT(pid, 0);
         waitForRows(b, p, before + rows);
-        ::kill(static_cast<pid_t>(p.processId()), signal);
+        // A run that has ended is not signalled: its pid is no longer its own
+        // (and a pid of 0 would signal this test's whole process group).
+        if (p.state() == QProcess::Running)
+            ::kill(pid, signal);
         const Finished stopped = finish(p);
         if (signal == SIGINT && stopped.status != BatchDone) {
             EXPECT_EQ(stopped.status, BatchInterrupted) << stopped.errors.toStdString();
