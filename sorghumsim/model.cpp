@@ -767,16 +767,14 @@ SeasonResult simulate(const ModelInputs &in) {
         if (planted && stage < Maturity) {
             thermalTime += r.degreeDays;
             // The seed germinates on the day after sowing; the shoot's
-            // degree-days to emergence count from the day after that, and
-            // the root front deepens from germination.
-            const bool germinated = dap >= kGerminationDays;
+            // degree-days to emergence count from the day after that.
             if (stage != Sowing || dap > kGerminationDays)
                 stageDegreeDays += r.degreeDays;
             // The root front: from germination it deepens with thermal time
             // alone; after emergence at a rate by stage, slowed by the root
             // weighting of the layer it is in and by drought, of the crop or
             // of that layer.
-            double deepening = germinated ? kRootDepthBeforeEmergence * r.degreeDays : 0.0;
+            double deepening = kRootDepthBeforeEmergence * r.degreeDays;
             if (stage >= Emergence) {
                 const auto &front = soil.frontLayer(rootDepth);
                 const double water = std::min(2 * waterFactor, Soil::rootWaterFactor(front));
