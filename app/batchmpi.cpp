@@ -6,6 +6,8 @@
 // receives in batches inside transactions. A rank that dies ends the run
 // (mpirun stops the others and names the rank); what was stored is whole
 // seasons of an analysis marked unfinished, which --resume completes.
+#include "batchmpi.h"
+
 #include "base/scratch.h"
 #include "base/usererror.h"
 #include "processing/batchplan.h"
@@ -211,16 +213,13 @@ int coordinator(const BatchPlan &plan, const SeasonWork &work, bool inProcess, b
 
 } // namespace
 
+int MpiThreadsPerRank(int asked) {
+    return threadsPerRank(asked);
+}
+
 bool LaunchedByMpi() {
     return std::getenv("OMPI_COMM_WORLD_SIZE") || std::getenv("PMIX_RANK") ||
            std::getenv("PMI_RANK");
-}
-
-bool IsFirstMpiRank() {
-    for (const char *name : {"OMPI_COMM_WORLD_RANK", "PMIX_RANK", "PMI_RANK"})
-        if (const char *rank = std::getenv(name))
-            return std::atoi(rank) == 0;
-    return true;
 }
 
 int RunBatchMpi(const QString &planPath, const QString &programDir, bool resume, int threads) {
