@@ -95,16 +95,8 @@ int main(int argc, char **argv) {
             return BatchFailed;
         }
     }
-    if (LaunchedByMpi()) {
-        // A supply plan runs its seasons on one machine's cores.
-        if (kind == QLatin1String("supply")) {
-            say(QStringLiteral("%1: a supply plan runs on one machine; start zarn-batch without "
-                               "mpirun or srun")
-                    .arg(plan));
-            return BatchPlanRefused;
-        }
+    if (LaunchedByMpi())
         return RunBatchMpi(plan, programDir, resume, threads);
-    }
 
     BatchPlan p;
     SeasonWork work;
@@ -117,6 +109,8 @@ int main(int argc, char **argv) {
     }
     InstallBatchSignalHandlers();
     try {
+        if (p.searching)
+            return RunSupplySearchLocally(p, work, threads > 0 ? threads : p.workers);
         if (p.supply)
             return RunSupplyBatchLocally(p, work, threads > 0 ? threads : p.workers);
         return RunBatchLocally(p, std::move(work), resume, threads > 0 ? threads : p.workers);

@@ -423,6 +423,10 @@ int RunSupplyBatchLocally(const BatchPlan &plan, const SeasonWork &work, int thr
         say(QStringLiteral("stopped: nothing stored"));
         return BatchInterrupted;
     }
+    return StoreSupplyBatch(plan, work, seasons);
+}
+
+int StoreSupplyBatch(const BatchPlan &plan, const SeasonWork &work, const SupplySeasons &seasons) {
     SupplyPlan stored;
     stored.created = QDateTime::currentDateTime().toString(Qt::ISODate);
     stored.weather = work.weather.description;
@@ -439,7 +443,44 @@ int RunSupplyBatchLocally(const BatchPlan &plan, const SeasonWork &work, int thr
     stored.id = SaveSupplyPlan(plan.database, stored);
     if (!plan.csv.isEmpty())
         writeCsv(plan.csv, SupplyCsvHeader(), SupplyCsvRows(stored, plan.idleLimit));
-    say(QStringLiteral("done: supply plan %1 stored in %2").arg(stored.id).arg(plan.database));
+    std::fprintf(stderr, "zarn-batch: %s\n",
+                 QStringLiteral("done: supply plan %1 stored in %2")
+                     .arg(stored.id)
+                     .arg(plan.database)
+                     .toUtf8()
+                     .constData());
+    return BatchDone;
+}
+
+int RunSupplySearchLocally(const BatchPlan &plan, const SeasonWork &work, int threads,
+                           std::FILE *out) {
+    const SupplySearch &search = plan.search;
+    std::fprintf(stderr, "zarn-batch: %s\n",
+                 QStringLiteral("supply search: %1 areas x %2 spacings of %3 fields, %4 years "
+                                "(%5 seasons)")
+                     .arg(search.areas.size())
+                     .arg(search.spacings.size())
+                     .arg(search.count)
+                     .arg(work.weather.years.size())
+                     .arg(search.spacings.size() * search.count * work.weather.years.size())
+                     .toUtf8()
+                     .constData());
+    std::atomic<bool> &interrupted = BatchInterruptFlag();
+    const QList<SupplyCandidate> found =
+        SearchSupplyPlans(plan.mill, search, work, BatchSupplyWeather(plan), plan.database,
+                          BatchSharedState(plan), BatchFigures(plan), threads, &interrupted);
+    if (interrupted) {
+        std::fprintf(stderr, "zarn-batch: stopped: nothing written\n");
+        return BatchInterrupted;
+    }
+    const QStringList header = SupplySearchCsvHeader(search.idleLimit);
+    const QList<QStringList> rows = SupplySearchCsvRows(found);
+    std::fprintf(out, "%s\n", header.join(QStringLiteral(" | ")).toUtf8().constData());
+    for (const QStringList &row : rows)
+        std::fprintf(out, "%s\n", row.join(QStringLiteral(" | ")).toUtf8().constData());
+    std::fflush(out);
+    if (!plan.csv.isEmpty())
+        writeCsv(plan.csv, header, rows);
     return BatchDone;
 }
 

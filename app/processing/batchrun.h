@@ -9,6 +9,7 @@
 // zarn-batch uses the same dispenser, records and writer across ranks.
 
 #include "processing/batchplan.h"
+#include "processing/supplyrun.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -131,6 +132,21 @@ int RunBatchLocally(const BatchPlan &plan, SeasonWork work, bool resume, int thr
 // plan (and its CSV written when the plan names one). A run stopped by a
 // signal stores nothing. Returns the exit status.
 int RunSupplyBatchLocally(const BatchPlan &plan, const SeasonWork &work, int threads);
+
+// Runs the search of a supply plan (plan.searching; `work` its
+// PrepareBatchWork) on `threads` local threads: every spacing's block of
+// fields through the engine, every area scheduled and costed on its
+// seasons, as the window's "Search" does. Writes the candidates, best
+// first, to `out` and to the plan's CSV when it names one; the database is
+// not written (the window stores no search either). A run stopped by a
+// signal writes nothing. Returns the exit status.
+int RunSupplySearchLocally(const BatchPlan &plan, const SeasonWork &work, int threads,
+                           std::FILE *out = stdout);
+
+// Schedules and costs every year of a supply plan's seasons (run by the
+// local pool or gathered from the ranks of an MPI run), stores the plan in
+// one transaction and writes its CSV when the plan names one.
+int StoreSupplyBatch(const BatchPlan &plan, const SeasonWork &work, const SupplySeasons &seasons);
 
 // Runs a calibration plan on `threads` local threads (0: the plan's workers,
 // else every core), with progress on standard error, stores it in table

@@ -2,6 +2,7 @@
 // same stored seasons whichever way they run (the window's engine, the local
 // pool, one process per season, zarn-batch under mpirun), a run killed at any
 // point resumed to the result of an uninterrupted one, a rank killed mid-run.
+#include "base/csvfile.h"
 #include "base/usererror.h"
 #include "cropmodel/weather.h"
 #include "data/database.h"
@@ -375,8 +376,8 @@ namespace {
 
 // A supply plan run by zarn-batch stores what the window's way of running it
 // stores (the fields' seasons on the engine, each year scheduled and costed),
-// value for value; a bad field is refused with the plan's key before
-// anything runs, and MPI sends it back to one machine.
+// value for value, on local threads and under mpirun; a bad field is
+// refused with the plan's key before anything runs.
 TEST(BatchRun, ASupplyPlanStoresWhatTheWindowStores) {
     BatchBundle b;
     const QString supply = QStringLiteral(
@@ -406,35 +407,41 @@ TEST(BatchRun, ASupplyPlanStoresWhatTheWindowStores) {
     const QList<SupplyYear> window =
         ScheduleSupplyPlan(plan.mill, plan.fields, work.chains, RunSupplySeasons(work, 2));
 
-    const Finished run = runBatch({"run", path});
+    // zarn-batch on local threads, then under mpirun: both store the window's years.
+    const auto expectWindowYears = [&](const SupplyPlan &stored, const char *way) {
+        SCOPED_TRACE(way);
+        EXPECT_EQ(stored.mill, plan.mill);
+        EXPECT_EQ(stored.fields, plan.fields);
+        ASSERT_EQ(stored.years.size(), window.size());
+        for (int y = 0; y < window.size(); ++y) {
+            SCOPED_TRACE(y);
+            const SupplyYear &a = window[y], &c = stored.years[y];
+            EXPECT_EQ(a.year, c.year);
+            EXPECT_EQ(a.schedule.idleDays, c.schedule.idleDays);
+            EXPECT_EQ(a.schedule.crushed, c.schedule.crushed);
+            EXPECT_EQ(a.schedule.sugarLostWaiting, c.schedule.sugarLostWaiting);
+            EXPECT_EQ(a.schedule.sugarLostStanding, c.schedule.sugarLostStanding);
+            EXPECT_EQ(a.ethanolLitres, c.ethanolLitres);
+            EXPECT_EQ(a.margin, c.margin);
+            EXPECT_EQ(a.refused, c.refused);
+            ASSERT_EQ(a.schedule.days.size(), c.schedule.days.size());
+            for (int d = 0; d < a.schedule.days.size(); ++d)
+                EXPECT_EQ(a.schedule.days[d].queue, c.schedule.days[d].queue);
+        }
+    };
+    const Finished run = runBatch({"run", path, "--workers", "2"});
     ASSERT_EQ(run.status, BatchDone) << run.errors.toStdString();
-    const auto saved = ListSupplyPlans(b.db);
+    auto saved = ListSupplyPlans(b.db);
     ASSERT_EQ(saved.size(), 1);
-    const SupplyPlan stored = LoadSupplyPlan(b.db, saved[0].id);
-    EXPECT_EQ(stored.mill, plan.mill);
-    EXPECT_EQ(stored.fields, plan.fields);
-    ASSERT_EQ(stored.years.size(), window.size());
-    for (int y = 0; y < window.size(); ++y) {
-        SCOPED_TRACE(y);
-        const SupplyYear &a = window[y], &c = stored.years[y];
-        EXPECT_EQ(a.year, c.year);
-        EXPECT_EQ(a.schedule.idleDays, c.schedule.idleDays);
-        EXPECT_EQ(a.schedule.crushed, c.schedule.crushed);
-        EXPECT_EQ(a.schedule.sugarLostWaiting, c.schedule.sugarLostWaiting);
-        EXPECT_EQ(a.schedule.sugarLostStanding, c.schedule.sugarLostStanding);
-        EXPECT_EQ(a.ethanolLitres, c.ethanolLitres);
-        EXPECT_EQ(a.margin, c.margin);
-        EXPECT_EQ(a.refused, c.refused);
-        ASSERT_EQ(a.schedule.days.size(), c.schedule.days.size());
-        for (int d = 0; d < a.schedule.days.size(); ++d)
-            EXPECT_EQ(a.schedule.days[d].queue, c.schedule.days[d].queue);
-    }
+    expectWindowYears(LoadSupplyPlan(b.db, saved[0].id), "local threads");
     EXPECT_TRUE(test::bytesOf(b.bundle.file("supply.csv")).startsWith("year,working days"));
 
     if (haveMpi()) {
         const Finished mpi = runBatch({"run", path}, 2);
-        EXPECT_EQ(mpi.status, BatchPlanRefused) << mpi.errors.toStdString();
-        EXPECT_TRUE(mpi.errors.contains("one machine")) << mpi.errors.toStdString();
+        ASSERT_EQ(mpi.status, BatchDone) << mpi.errors.toStdString();
+        saved = ListSupplyPlans(b.db);
+        ASSERT_EQ(saved.size(), 2);
+        expectWindowYears(LoadSupplyPlan(b.db, saved[0].id), "mpirun -np 2");
     }
 
     text.replace("\"area\": 25", "\"area\": 0");
@@ -445,6 +452,65 @@ TEST(BatchRun, ASupplyPlanStoresWhatTheWindowStores) {
     } catch (const UserError &e) {
         EXPECT_TRUE(e.text().contains("key \"fields\"")) << e.text().toStdString();
         EXPECT_TRUE(e.text().contains("Field \"Late\"")) << e.text().toStdString();
+    }
+}
+
+// The search of a supply plan run by zarn-batch gives, in its CSV, the
+// candidates the window's search finds on the same block, best first; a bad
+// area or a plan with both fields and a search is refused with its key.
+TEST(BatchRun, ASupplySearchFindsWhatTheWindowFinds) {
+    BatchBundle b;
+    const QString supply = QStringLiteral(
+        "  \"kind\": \"supply\",\n  \"idle_limit\": 40,\n  \"csv\": \"search.csv\",\n"
+        "  \"mill\": {\"first_day\": 150, \"last_day\": 330, \"crush_rate\": 20, "
+        "\"hours_per_day\": 16, \"days_per_week\": 6, \"harvest_capacity\": 400, "
+        "\"idle_day_cost\": 500},\n"
+        "  \"search\": {\"block\": \"North\", \"count\": 3, \"from_day\": 100, \"distance_km\": "
+        "12, \"areas\": [20, 40], \"spacings\": [0, 12], \"max_idle_probability\": 0.5},\n");
+    QString path = b.plan(2, supply);
+    QString text = QString::fromUtf8(test::bytesOf(path));
+    text.replace(QRegularExpression(",\\n  \"factors\": \\[.*\\]\\n\\}"), "\n}");
+    test::putBytes(path, text.toUtf8());
+
+    const BatchPlan plan = ReadBatchPlan(path, b.bundle.path());
+    ASSERT_TRUE(plan.searching);
+    EXPECT_EQ(plan.search.areas, (QList<double>{20, 40}));
+    EXPECT_EQ(plan.search.first.variety, "Amberstalk");
+    const SeasonWork work = PrepareBatchWork(plan);
+    const QList<SupplyCandidate> window =
+        SearchSupplyPlans(plan.mill, plan.search, work, BatchSupplyWeather(plan), plan.database,
+                          BatchSharedState(plan), BatchFigures(plan), 2);
+    ASSERT_EQ(window.size(), 4);
+
+    const Finished run = runBatch({"run", path, "--workers", "2"});
+    ASSERT_EQ(run.status, BatchDone) << run.errors.toStdString();
+    EXPECT_EQ(test::bytesOf(b.bundle.file("search.csv")),
+              csvText(SupplySearchCsvHeader(40), SupplySearchCsvRows(window)));
+    EXPECT_TRUE(run.errors.contains("40 | 12") || run.errors.contains("40 | 0"))
+        << run.errors.toStdString();
+    EXPECT_TRUE(ListSupplyPlans(b.db).isEmpty());
+
+    const struct {
+        const char *from, *to, *key;
+    } bad[] = {
+        {"\"areas\": [20, 40]", "\"areas\": [20, 0]", "search/areas/1"},
+        {"\"spacings\": [0, 12]", "\"spacings\": [0, 200]", "search/spacings/1"},
+        {"\"max_idle_probability\": 0.5", "\"max_idle_probability\": 50",
+         "search/max_idle_probability"},
+        {"\"search\":", "\"fields\": [], \"search\":", "search"},
+    };
+    for (const auto &c : bad) {
+        SCOPED_TRACE(c.key);
+        QString wrong = text;
+        wrong.replace(c.from, c.to);
+        test::putBytes(b.bundle.file("bad.json"), wrong.toUtf8());
+        try {
+            ReadBatchPlan(b.bundle.file("bad.json"), b.bundle.path());
+            ADD_FAILURE() << "accepted";
+        } catch (const UserError &e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral("key \"%1\"").arg(c.key)))
+                << e.text().toStdString();
+        }
     }
 }
 
