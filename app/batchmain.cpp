@@ -7,7 +7,8 @@
 // on every local core, or across the ranks of an MPI run when started by mpirun or srun, and stores
 // it in the reference database like an analysis of the seasonal analysis window. Exit statuses: 0
 // done, 2 wrong command line, 3 plan refused (nothing ran), 4 run failed, 130 stopped by Ctrl-C or
-// a signal (whole seasons kept; --resume runs the rest).
+// a signal (whole seasons kept; --resume runs the rest; a supply plan stores
+// its plan only once every season is in).
 #include "base/usererror.h"
 #include "processing/batchplan.h"
 #include "processing/batchrun.h"
@@ -112,7 +113,8 @@ int main(int argc, char **argv) {
         if (p.searching)
             return RunSupplySearchLocally(p, work, threads > 0 ? threads : p.workers);
         if (p.supply)
-            return RunSupplyBatchLocally(p, work, threads > 0 ? threads : p.workers);
+            return RunSupplyBatchLocally(p, std::move(work), resume,
+                                         threads > 0 ? threads : p.workers);
         return RunBatchLocally(p, std::move(work), resume, threads > 0 ? threads : p.workers);
     } catch (const UserError &e) {
         say(e.text());

@@ -6,8 +6,9 @@
 // receives in batches inside transactions. A rank that dies ends the run
 // (mpirun stops the others and names the rank); what was stored is whole
 // seasons of an analysis marked unfinished, which --resume completes. A
-// supply plan's seasons are handed out the same way; rank 0 keeps them and
-// alone schedules, costs and stores the plan once every season is in.
+// supply plan's seasons are handed out the same way; rank 0 keeps them (for
+// --resume too) and alone schedules, costs and stores the plan once every
+// season is in.
 #include "base/scratch.h"
 #include "base/usererror.h"
 #include "processing/batchplan.h"
@@ -21,7 +22,6 @@
 #include <cstdlib>
 #include <deque>
 #include <mpi.h>
-#include <numeric>
 #include <thread>
 #include <unistd.h>
 
@@ -214,23 +214,26 @@ int coordinator(const BatchPlan &plan, const SeasonWork &work, bool inProcess, b
 }
 
 // A supply plan's rank 0: hands out the seasons as the coordinator does,
-// runs seasons on its own threads too, and keeps every field's season in
-// memory; when all are in it alone schedules, costs and stores the plan. A
-// run stopped or a rank lost stores nothing.
-int supplyCoordinator(const BatchPlan &plan, const SeasonWork &work, bool inProcess, int threads,
-                      int ranks) {
-    say(QStringLiteral("supply plan: %1 fields x %2 years = %3 seasons on %4 ranks x %5 thread%6")
+// runs seasons on its own threads too, and keeps every field's season (in
+// memory and, for --resume, in the database); when all are in it alone
+// schedules, costs and stores the plan. A run stopped or a rank lost stores
+// no plan.
+int supplyCoordinator(const BatchPlan &plan, const SeasonWork &work, bool inProcess, bool resume,
+                      int threads, int ranks) {
+    SupplySeasonStore store(plan, work, resume);
+    const std::vector<int> toDo = store.seasonsToDo();
+    say(QStringLiteral("supply plan%1: %2 fields x %3 years = %4 seasons, %5 to run on %6 ranks "
+                       "x %7 thread%8")
+            .arg(store.resumed() ? QStringLiteral(" resumed") : QString())
             .arg(plan.fields.size())
             .arg(work.weather.years.size())
             .arg(work.count())
+            .arg(toDo.size())
             .arg(ranks)
             .arg(threads)
             .arg(threads == 1 ? QString() : QStringLiteral("s")));
-    std::vector<int> all(static_cast<std::size_t>(work.count()));
-    std::iota(all.begin(), all.end(), 0);
-    SeasonDispenser dispenser(std::move(all), ranks * threads);
+    SeasonDispenser dispenser(toDo, ranks * threads);
     std::atomic<bool> &interrupted = BatchInterruptFlag();
-    SupplySeasons seasons = EmptySupplySeasons(work);
 
     std::mutex mutex;
     std::deque<SeasonRecord> local;
@@ -244,11 +247,11 @@ int supplyCoordinator(const BatchPlan &plan, const SeasonWork &work, bool inProc
             });
             --localRunning;
         });
-    BatchProgress progress(work.count(), 0);
-    int done = 0;
+    BatchProgress progress(work.count(), store.alreadyStored());
+    int done = store.alreadyStored();
     int workersLeft = ranks - 1;
     const auto keep = [&](const SeasonRecord &r) {
-        KeepSupplySeason(seasons, r);
+        store.add(r);
         ++done;
     };
     try {
@@ -285,6 +288,7 @@ int supplyCoordinator(const BatchPlan &plan, const SeasonWork &work, bool inProc
         pool.clear();
         for (const SeasonRecord &r : local)
             keep(r);
+        store.flush();
         progress.update(done, true);
         if (!interrupted && done != work.count())
             throw UserError(kBatchTitle,
@@ -300,11 +304,17 @@ int supplyCoordinator(const BatchPlan &plan, const SeasonWork &work, bool inProc
         return BatchFailed;
     }
     if (interrupted) {
-        say(QStringLiteral("stopped (interrupted, or a rank of the run was lost): nothing stored"));
+        say(QStringLiteral("stopped (interrupted, or a rank of the run was lost): %1 of %2 seasons "
+                           "kept, no plan stored; `zarn-batch run %3 --resume` runs the rest")
+                .arg(done)
+                .arg(work.count())
+                .arg(plan.file));
         MPI_Abort(MPI_COMM_WORLD, BatchInterrupted);
         return BatchInterrupted;
     }
-    return StoreSupplyBatch(plan, work, seasons);
+    const int status = StoreSupplyBatch(plan, work, store.seasons());
+    store.finish();
+    return status;
 }
 
 } // namespace
@@ -383,7 +393,7 @@ int RunBatchMpi(const QString &planPath, const QString &programDir, bool resume,
     int status = BatchDone;
     if (rank == 0) {
         try {
-            status = plan.supply ? supplyCoordinator(plan, work, inProcess, perRank, ranks)
+            status = plan.supply ? supplyCoordinator(plan, work, inProcess, resume, perRank, ranks)
                                  : coordinator(plan, work, inProcess, resume, perRank, ranks);
         } catch (const UserError &e) {
             say(e.text());

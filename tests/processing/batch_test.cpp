@@ -59,7 +59,7 @@ struct BatchBundle {
     QList<SavedAnalysis> analyses() const { return ListSeasonalAnalyses(db); }
     // Seasons stored so far, read without waiting on the run's lock (a
     // reader that waited could see the run finish before it looked).
-    int seasonRows() const {
+    int seasonRows(const char *table = "SeasonalRun") const {
         int rows = 0;
         {
             QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", "rows-poll");
@@ -67,7 +67,7 @@ struct BatchBundle {
             d.setConnectOptions("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=0");
             if (d.open()) {
                 QSqlQuery q(d);
-                if (q.exec("SELECT COUNT(*) FROM \"SeasonalRun\"") && q.next())
+                if (q.exec(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)) && q.next())
                     rows = q.value(0).toInt();
             }
         }
@@ -171,11 +171,11 @@ bool haveMpi() {
 }
 
 // Waits until the run has stored at least `rows` seasons (or ended).
-void waitForRows(const BatchBundle &b, QProcess &p, int rows) {
+void waitForRows(const BatchBundle &b, QProcess &p, int rows, const char *table = "SeasonalRun") {
     QElapsedTimer clock;
     clock.start();
     while (p.state() == QProcess::Running && clock.elapsed() < 120000) {
-        if (b.seasonRows() >= rows)
+        if (b.seasonRows(table) >= rows)
             return;
         p.waitForFinished(2); // also notices a run that has ended
     }
@@ -374,6 +374,26 @@ TEST(BatchRun, AKilledRankFailsCleanly) {
 
 namespace {
 
+// Every stored value of every year of two supply plans.
+void expectSameYears(const QList<SupplyYear> &a, const QList<SupplyYear> &b, const char *what) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(a.size(), b.size());
+    for (int y = 0; y < a.size(); ++y) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(a[y].year, b[y].year);
+        EXPECT_EQ(a[y].schedule.idleDays, b[y].schedule.idleDays);
+        EXPECT_EQ(a[y].schedule.crushed, b[y].schedule.crushed);
+        EXPECT_EQ(a[y].schedule.sugarLostWaiting, b[y].schedule.sugarLostWaiting);
+        EXPECT_EQ(a[y].schedule.sugarLostStanding, b[y].schedule.sugarLostStanding);
+        EXPECT_EQ(a[y].ethanolLitres, b[y].ethanolLitres);
+        EXPECT_EQ(a[y].margin, b[y].margin);
+        EXPECT_EQ(a[y].refused, b[y].refused);
+        ASSERT_EQ(a[y].schedule.days.size(), b[y].schedule.days.size());
+        for (int d = 0; d < a[y].schedule.days.size(); ++d)
+            EXPECT_EQ(a[y].schedule.days[d].queue, b[y].schedule.days[d].queue);
+    }
+}
+
 // A supply plan run by zarn-batch stores what the window's way of running it
 // stores (the fields' seasons on the engine, each year scheduled and costed),
 // value for value, on local threads and under mpirun; a bad field is
@@ -409,25 +429,9 @@ TEST(BatchRun, ASupplyPlanStoresWhatTheWindowStores) {
 
     // zarn-batch on local threads, then under mpirun: both store the window's years.
     const auto expectWindowYears = [&](const SupplyPlan &stored, const char *way) {
-        SCOPED_TRACE(way);
         EXPECT_EQ(stored.mill, plan.mill);
         EXPECT_EQ(stored.fields, plan.fields);
-        ASSERT_EQ(stored.years.size(), window.size());
-        for (int y = 0; y < window.size(); ++y) {
-            SCOPED_TRACE(y);
-            const SupplyYear &a = window[y], &c = stored.years[y];
-            EXPECT_EQ(a.year, c.year);
-            EXPECT_EQ(a.schedule.idleDays, c.schedule.idleDays);
-            EXPECT_EQ(a.schedule.crushed, c.schedule.crushed);
-            EXPECT_EQ(a.schedule.sugarLostWaiting, c.schedule.sugarLostWaiting);
-            EXPECT_EQ(a.schedule.sugarLostStanding, c.schedule.sugarLostStanding);
-            EXPECT_EQ(a.ethanolLitres, c.ethanolLitres);
-            EXPECT_EQ(a.margin, c.margin);
-            EXPECT_EQ(a.refused, c.refused);
-            ASSERT_EQ(a.schedule.days.size(), c.schedule.days.size());
-            for (int d = 0; d < a.schedule.days.size(); ++d)
-                EXPECT_EQ(a.schedule.days[d].queue, c.schedule.days[d].queue);
-        }
+        expectSameYears(window, stored.years, way);
     };
     const Finished run = runBatch({"run", path, "--workers", "2"});
     ASSERT_EQ(run.status, BatchDone) << run.errors.toStdString();
@@ -512,6 +516,58 @@ TEST(BatchRun, ASupplySearchFindsWhatTheWindowFinds) {
                 << e.text().toStdString();
         }
     }
+}
+
+// Killed or stopped part-way, a supply plan stores no plan; --resume runs
+// only the seasons the run lacks and stores what an uninterrupted run
+// stores; a plan stored leaves no kept seasons behind.
+TEST(BatchRun, AResumedSupplyPlanEqualsAnUninterruptedOne) {
+    BatchBundle b;
+    const QString supply = QStringLiteral(
+        "  \"kind\": \"supply\",\n  \"batch_size\": 10,\n  \"workers\": 2,\n"
+        "  \"mill\": {\"first_day\": 150, \"last_day\": 330, \"crush_rate\": 20, "
+        "\"hours_per_day\": 16, \"harvest_capacity\": 400},\n"
+        "  \"fields\": [{\"block\": \"Early\", \"count\": 4, \"every_days\": 10, \"from_day\": "
+        "100, \"area\": 30, \"distance_km\": 12}],\n");
+    QString path = b.plan(60, supply);
+    QString text = QString::fromUtf8(test::bytesOf(path));
+    text.replace(QRegularExpression(",\\n  \"factors\": \\[.*\\]\\n\\}"), "\n}");
+    test::putBytes(path, text.toUtf8());
+
+    const Finished first = runBatch({"run", path});
+    ASSERT_EQ(first.status, BatchDone) << first.errors.toStdString();
+    ASSERT_EQ(ListSupplyPlans(b.db).size(), 1);
+    const QList<SupplyYear> whole = LoadSupplyPlan(b.db, ListSupplyPlans(b.db)[0].id).years;
+    ASSERT_EQ(whole.size(), 60);
+    EXPECT_EQ(b.seasonRows("SupplyRunSeason"), 0);
+
+    int resumes = 0;
+    for (int signal : {SIGKILL, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const qsizetype plans = ListSupplyPlans(b.db).size();
+        QProcess p;
+        startBatch(p, {"run", path});
+        waitForRows(b, p, 40, "SupplyRunSeason");
+        ::kill(static_cast<pid_t>(p.processId()), signal);
+        const Finished stopped = finish(p);
+        if (stopped.status == BatchDone)
+            continue; // it ended before the signal came: nothing to resume
+        if (signal == SIGINT) {
+            EXPECT_EQ(stopped.status, BatchInterrupted) << stopped.errors.toStdString();
+        }
+        EXPECT_EQ(ListSupplyPlans(b.db).size(), plans);
+        const int kept = b.seasonRows("SupplyRunSeason");
+        EXPECT_GT(kept, 0);
+        const Finished resumed = runBatch({"run", path, "--resume"});
+        ASSERT_EQ(resumed.status, BatchDone) << resumed.errors.toStdString();
+        EXPECT_TRUE(resumed.errors.contains(QStringLiteral("%1 to run").arg(240 - kept)))
+            << resumed.errors.toStdString();
+        ASSERT_EQ(ListSupplyPlans(b.db).size(), plans + 1);
+        expectSameYears(whole, LoadSupplyPlan(b.db, ListSupplyPlans(b.db)[0].id).years, "resumed");
+        EXPECT_EQ(b.seasonRows("SupplyRunSeason"), 0);
+        ++resumes;
+    }
+    EXPECT_GT(resumes, 0);
 }
 
 } // namespace
