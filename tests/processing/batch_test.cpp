@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -493,6 +494,15 @@ TEST(BatchRun, ASupplySearchFindsWhatTheWindowFinds) {
     EXPECT_TRUE(run.errors.contains("40 | 12") || run.errors.contains("40 | 0"))
         << run.errors.toStdString();
     EXPECT_TRUE(ListSupplyPlans(b.db).isEmpty());
+
+    // The worked example of the plan's documentation is a search zarn-batch takes.
+    ASSERT_TRUE(QFile::copy(ZARN_TEST_DATA_DIR "/../../docs/supply-search-example.json",
+                            b.bundle.file("example.json")));
+    const BatchPlan example = ReadBatchPlan(b.bundle.file("example.json"), b.bundle.path());
+    EXPECT_TRUE(example.searching);
+    EXPECT_EQ(example.search.count, 12);
+    EXPECT_EQ(example.search.spacings, (QList<int>{0, 7, 14}));
+    EXPECT_EQ(PrepareBatchWork(example).weather.years.size(), 30);
 
     const struct {
         const char *from, *to, *key;
