@@ -2,14 +2,15 @@
 //
 //   zarn-batch run PLAN [--resume] [--workers N]
 //
-// A plan of kind "calibration" calibrates a variety on the local cores and
-// stores it in table Calibration. Otherwise: runs the analysis the plan describes (docs/batch.md)
-// on every local core, or across the ranks of an MPI run when started by mpirun or srun, and stores
-// it in the reference database like an analysis of the seasonal analysis window. Exit statuses: 0
-// done, 2 wrong command line, 3 plan refused (nothing ran), 4 run failed, 130 stopped by Ctrl-C or
-// a signal (whole seasons kept; --resume runs the rest; a supply plan stores
-// its plan only once every season is in).
+// A plan of kind "calibration" calibrates a variety on the local cores, or
+// across the ranks of an MPI run, and stores it in table Calibration. Otherwise: runs the analysis
+// the plan describes (docs/batch.md) on every local core, or across the ranks of an MPI run when
+// started by mpirun or srun, and stores it in the reference database like an analysis of the
+// seasonal analysis window. Exit statuses: 0 done, 2 wrong command line, 3 plan refused (nothing
+// ran), 4 run failed, 130 stopped by Ctrl-C or a signal (whole seasons kept; --resume runs the
+// rest; a supply plan stores its plan only once every season is in).
 #include "base/usererror.h"
+#include "batchmpi.h"
 #include "processing/batchplan.h"
 #include "processing/batchrun.h"
 
@@ -21,9 +22,6 @@ using namespace zarn;
 using namespace zarn::processing;
 
 // The MPI front end (batchmpi.cpp).
-bool LaunchedByMpi();
-bool IsFirstMpiRank();
-int RunBatchMpi(const QString &planPath, const QString &programDir, bool resume, int threads);
 
 namespace {
 
@@ -77,10 +75,9 @@ int main(int argc, char **argv) {
         return BatchPlanRefused;
     }
     if (kind == QLatin1String("calibration")) {
-        // A calibration runs on the local cores of one process: under mpirun
-        // the first rank runs it and the others end at once.
-        if (LaunchedByMpi() && !IsFirstMpiRank())
-            return BatchDone;
+        // Under mpirun the ranks weigh the sets of coefficients together.
+        if (LaunchedByMpi())
+            return RunCalibrationMpi(plan, programDir, threads);
         CalibrationPlan p;
         try {
             p = ReadCalibrationPlan(plan, programDir);

@@ -9,6 +9,8 @@
 // supply plan's seasons are handed out the same way; rank 0 keeps them (for
 // --resume too) and alone schedules, costs and stores the plan once every
 // season is in.
+#include "batchmpi.h"
+
 #include "base/scratch.h"
 #include "base/usererror.h"
 #include "processing/batchplan.h"
@@ -319,16 +321,13 @@ int supplyCoordinator(const BatchPlan &plan, const SeasonWork &work, bool inProc
 
 } // namespace
 
+int MpiThreadsPerRank(int asked) {
+    return threadsPerRank(asked);
+}
+
 bool LaunchedByMpi() {
     return std::getenv("OMPI_COMM_WORLD_SIZE") || std::getenv("PMIX_RANK") ||
            std::getenv("PMI_RANK");
-}
-
-bool IsFirstMpiRank() {
-    for (const char *name : {"OMPI_COMM_WORLD_RANK", "PMIX_RANK", "PMI_RANK"})
-        if (const char *rank = std::getenv(name))
-            return std::atoi(rank) == 0;
-    return true;
 }
 
 int RunBatchMpi(const QString &planPath, const QString &programDir, bool resume, int threads) {

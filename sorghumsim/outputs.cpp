@@ -129,8 +129,12 @@ std::string stageRow(const StageResult &s) {
                                fmt("%*.0f", width(o::StageDegreeDays), s.thermalTime)});
 }
 
-std::vector<std::vector<std::string>> buildOutputs(const ModelInputs &in, const SeasonResult &r) {
+std::vector<std::vector<std::string>> buildOutputs(const ModelInputs &in, const SeasonResult &r,
+                                                   unsigned wanted) {
     std::vector<std::vector<std::string>> files(5);
+    // The daily rows of a file not wanted are not formatted (its totals still
+    // count for OUT5.SG); the file is left empty.
+    const auto want = [wanted](int file) { return (wanted & (1u << file)) != 0; };
 
     // OUT1.SG: growth stages and yield
     auto &o1 = files[0];
@@ -198,7 +202,7 @@ std::vector<std::vector<std::string>> buildOutputs(const ModelInputs &in, const 
                  "LSTRESS  NSTRESS  STAGE");
     o2.push_back("                    Cd/d      Cd       h              g/m2     g/m2");
     for (const auto &d : r.days)
-        if (d.dap >= 0)
+        if (d.dap >= 0 && want(1))
             o2.push_back(dayStart(d) +
                          fmt(" %7.1f %7.0f %7.2f %6.2f %8.1f %8.1f %8.2f %8.2f %8.2f  %s",
                              d.degreeDays, d.thermalTime, d.photoperiod, d.lai, d.biomass, d.roots,
@@ -213,11 +217,12 @@ std::vector<std::vector<std::string>> buildOutputs(const ModelInputs &in, const 
                  "EXTRACT  ROOTCM  WSTRESS");
     double rain = 0, irrigation = 0, runoff = 0, evaporation = 0, transpiration = 0, drainage = 0;
     for (const auto &d : r.days) {
-        o3.push_back(dayStart(d) +
-                     fmt(" %6.1f %6.1f %6.1f %6.2f %6.2f %7.2f %6.1f %7.1f %8.1f %7.1f %8.2f",
-                         d.rain, d.irrigation, d.runoff, d.potentialEt, d.evaporation,
-                         d.transpiration, d.drainage, d.soilWater, d.extractable, d.rootDepth,
-                         d.waterStress));
+        if (want(2))
+            o3.push_back(dayStart(d) +
+                         fmt(" %6.1f %6.1f %6.1f %6.2f %6.2f %7.2f %6.1f %7.1f %8.1f %7.1f %8.2f",
+                             d.rain, d.irrigation, d.runoff, d.potentialEt, d.evaporation,
+                             d.transpiration, d.drainage, d.soilWater, d.extractable, d.rootDepth,
+                             d.waterStress));
         rain += d.rain;
         irrigation += d.irrigation;
         runoff += d.runoff;
@@ -236,10 +241,11 @@ std::vector<std::vector<std::string>> buildOutputs(const ModelInputs &in, const 
     double fertiliser = 0, uptake = 0;
     for (const auto &d : r.days)
         if (d.dap >= 0) {
-            o4.push_back(dayStart(d) + fmt(" %7.1f %6.1f %7.2f %7.1f %7.1f %6.2f %8.2f", d.soilN,
-                                           d.fertiliser, d.uptake, d.cropN, d.criticalN,
-                                           d.criticalN > 0 ? d.cropN / d.criticalN : 1.0,
-                                           d.nitrogenStress));
+            if (want(3))
+                o4.push_back(dayStart(d) +
+                             fmt(" %7.1f %6.1f %7.2f %7.1f %7.1f %6.2f %8.2f", d.soilN,
+                                 d.fertiliser, d.uptake, d.cropN, d.criticalN,
+                                 d.criticalN > 0 ? d.cropN / d.criticalN : 1.0, d.nitrogenStress));
             fertiliser += d.fertiliser;
             uptake += d.uptake;
         }
@@ -289,6 +295,9 @@ std::vector<std::vector<std::string>> buildOutputs(const ModelInputs &in, const 
                                " due to extreme drought stress (no water, no assimilation)");
     for (const auto &n : in.notes)
         o5.push_back(" NOTE: " + n);
+    for (int file = 1; file <= 3; ++file)
+        if (!want(file))
+            files[static_cast<std::size_t>(file)].clear();
     return files;
 }
 

@@ -22,8 +22,14 @@ namespace sorghumsim {
 // after planting, degree-days since planting.
 std::string stageRow(const StageResult &s);
 
-// The five files' lines (without line ends), in OUT1..OUT5 order.
-std::vector<std::vector<std::string>> buildOutputs(const ModelInputs &in, const SeasonResult &r);
+// Bit i of an output set: OUT(i+1).SG.
+constexpr unsigned kAllOutputs = 0x1F;
+
+// The five files' lines (without line ends), in OUT1..OUT5 order. OUT1.SG and
+// OUT5.SG are always made; a daily file (OUT2-OUT4) outside `wanted` is left
+// empty, for callers that read only the stages and the summary.
+std::vector<std::vector<std::string>> buildOutputs(const ModelInputs &in, const SeasonResult &r,
+                                                   unsigned wanted = kAllOutputs);
 
 // The bytes of one output file: every line ended by CR LF.
 std::string fileBytes(const std::vector<std::string> &lines);

@@ -26,7 +26,7 @@ const char *modelIdentity() {
     return sorghumsim_model_identity;
 }
 
-SeasonRun runSeason(const InputSource &source) {
+SeasonRun runSeason(const InputSource &source, unsigned wanted) {
     SeasonRun run;
     ModelInputs in;
     try {
@@ -45,7 +45,7 @@ SeasonRun runSeason(const InputSource &source) {
         return run;
     }
     try {
-        const auto files = buildOutputs(in, season);
+        const auto files = buildOutputs(in, season, wanted);
         for (std::size_t i = 0; i < run.outputs.size() && i < files.size(); ++i)
             run.outputs[i] = fileBytes(files[i]);
     } catch (const std::exception &e) {

@@ -7,6 +7,7 @@
 // exit status and the same message.
 
 #include "inputs.h"
+#include "outputs.h"
 
 #include <array>
 #include <iosfwd>
@@ -31,8 +32,9 @@ struct SeasonRun {
 };
 
 // Reads the inputs from `source`, simulates the season and formats the five
-// outputs.
-SeasonRun runSeason(const InputSource &source);
+// outputs (the daily ones, OUT2-OUT4, only when in `wanted`; see
+// buildOutputs).
+SeasonRun runSeason(const InputSource &source, unsigned wanted = kAllOutputs);
 
 // sorghum.exe: removes the outputs of an earlier run from `dir`, runs the
 // season on the files of `dir`, writes its outputs there and its message to

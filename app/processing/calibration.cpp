@@ -164,63 +164,6 @@ bool hasDaily(const CalibrationTrial &t) {
     return false;
 }
 
-// What the likelihood of a set needs of the trials, fixed for a stage.
-struct Stage {
-    const QList<CalibrationTrial> *trials = nullptr;
-    bool phenology = true;
-    double dateSd = 2;
-    std::map<QString, double> errors;
-};
-
-// The Gaussian log-likelihood (without its constant) of a set over every
-// trial: -1/2 sum ((simulated - observed) / error)^2; impossible sets -inf.
-double logLikelihood(const Stage &stage, const Coefficients &c) {
-    double sum = 0;
-    for (const CalibrationTrial &t : *stage.trials) {
-        const bool daily = !stage.phenology && hasDaily(t);
-        if (stage.phenology && !t.flowering && !t.maturity)
-            continue;
-        if (!stage.phenology && !daily)
-            continue;
-        const std::optional<TrialSimulation> sim =
-            SimulateTrial(t, c, daily, daily ? &t.observed.variables : nullptr);
-        if (!sim)
-            return kImpossible;
-        if (stage.phenology) {
-            const auto term = [&](const std::optional<QDate> &observed,
-                                  const std::optional<int> &dap) {
-                if (!observed)
-                    return true;
-                if (!dap || !sim->planting.isValid())
-                    return false;
-                const double diff = *dap - static_cast<double>(sim->planting.daysTo(*observed));
-                sum += diff * diff / (stage.dateSd * stage.dateSd);
-                return true;
-            };
-            if (!term(t.flowering, sim->floweringDap) || !term(t.maturity, sim->maturityDap))
-                return kImpossible;
-        } else {
-            for (int v = 0; v < t.observed.variables.size(); ++v) {
-                const cropmodel::SeasonVariable *s =
-                    findVariable(sim->daily, t.observed.variables[v]);
-                if (!s)
-                    return kImpossible;
-                const double sd = stage.errors.at(t.observed.variables[v].toUpper());
-                for (const auto &row : t.observed.rows) {
-                    const double o = row.values[static_cast<std::size_t>(v)];
-                    if (std::isnan(o))
-                        continue;
-                    const double p = dailyValue(*s, row.date, row.dap, t.observed.byDate);
-                    if (std::isnan(p))
-                        return kImpossible;
-                    sum += (p - o) * (p - o) / (sd * sd);
-                }
-            }
-        }
-    }
-    return -0.5 * sum;
-}
-
 // Runs `count` jobs on `threads` threads through the batch engine's
 // dispenser, telling `progress` on this thread; returns false when cancelled.
 bool runParallel(int count, int threads, const std::function<void(int)> &job,
@@ -275,7 +218,7 @@ bool runParallel(int count, int threads, const std::function<void(int)> &job,
 // NLopt's objective: the negative log-likelihood of the stage's coefficients
 // scaled to 0-1 within their priors.
 struct RefineContext {
-    const Stage *stage;
+    const StageLikelihood *stage;
     const CalibrationOptions *options;
     QList<int> coefficients;
     Coefficients base;
@@ -300,7 +243,7 @@ double refineObjective(unsigned n, const double *x, double *grad, void *data) {
     ++ctx->evaluations;
     double ll = kImpossible;
     try {
-        ll = logLikelihood(*ctx->stage, c);
+        ll = (*ctx->stage)(c);
     } catch (...) {
         ll = kImpossible;
     }
@@ -332,8 +275,8 @@ QString refineNoteOf(nlopt_result r) {
 }
 
 // One stage: Monte Carlo, posterior, refinement. `done` counts runs of sets.
-StageResult runStage(const Stage &stage, const QList<int> &coefficients, Coefficients base,
-                     const CalibrationOptions &options, std::uint64_t seedOffset,
+StageResult runStage(const StageLikelihood &stage, const QList<int> &coefficients,
+                     Coefficients base, const CalibrationOptions &options, std::uint64_t seedOffset,
                      const CalibrationProgress &progress, int &done, int total, bool &cancelled) {
     StageResult r;
     r.ran = true;
@@ -351,22 +294,13 @@ StageResult runStage(const Stage &stage, const QList<int> &coefficients, Coeffic
             s[static_cast<std::size_t>(k)] = p.low + unit(random) * (p.high - p.low);
         }
     std::vector<double> ll(sets.size(), kImpossible);
-    const int threads = options.threads > 0 ? options.threads : QThread::idealThreadCount();
     const int before = done;
-    const bool complete = runParallel(
-        options.count, std::max(1, threads),
-        [&](int i) {
-            try {
-                ll[static_cast<std::size_t>(i)] =
-                    logLikelihood(stage, sets[static_cast<std::size_t>(i)]);
-            } catch (...) {
-                ll[static_cast<std::size_t>(i)] = kImpossible;
-            }
-        },
-        [&](int n) {
-            done = before + n;
-            return progress ? progress(done, total) : true;
-        });
+    const auto told = [&](int n) {
+        done = before + n;
+        return progress ? progress(done, total) : true;
+    };
+    const bool complete = options.setsRunner ? options.setsRunner(stage, sets, ll, told)
+                                             : RunStageSets(stage, sets, ll, options.threads, told);
     done = before + options.count;
     if (!complete) {
         cancelled = true;
@@ -518,6 +452,77 @@ void compare(const QList<CalibrationTrial> &trials, const Coefficients &before,
 
 } // namespace
 
+StageLikelihood::StageLikelihood(const QList<CalibrationTrial> &trials, double dateSd,
+                                 double relativeSd, bool phenology)
+    : trials_(&trials), phenology_(phenology), dateSd_(dateSd),
+      errors_(phenology ? std::map<QString, double>{} : dailyErrors(trials, relativeSd)) {}
+
+// The Gaussian log-likelihood (without its constant) of a set over every
+// trial: -1/2 sum ((simulated - observed) / error)^2; impossible sets -inf.
+double StageLikelihood::operator()(const Coefficients &c) const {
+    double sum = 0;
+    for (const CalibrationTrial &t : *trials_) {
+        const bool daily = !phenology_ && hasDaily(t);
+        if (phenology_ && !t.flowering && !t.maturity)
+            continue;
+        if (!phenology_ && !daily)
+            continue;
+        const std::optional<TrialSimulation> sim =
+            SimulateTrial(t, c, daily, daily ? &t.observed.variables : nullptr);
+        if (!sim)
+            return kImpossible;
+        if (phenology_) {
+            const auto term = [&](const std::optional<QDate> &observed,
+                                  const std::optional<int> &dap) {
+                if (!observed)
+                    return true;
+                if (!dap || !sim->planting.isValid())
+                    return false;
+                const double diff = *dap - static_cast<double>(sim->planting.daysTo(*observed));
+                sum += diff * diff / (dateSd_ * dateSd_);
+                return true;
+            };
+            if (!term(t.flowering, sim->floweringDap) || !term(t.maturity, sim->maturityDap))
+                return kImpossible;
+        } else {
+            for (int v = 0; v < t.observed.variables.size(); ++v) {
+                const cropmodel::SeasonVariable *s =
+                    findVariable(sim->daily, t.observed.variables[v]);
+                if (!s)
+                    return kImpossible;
+                const double sd = errors_.at(t.observed.variables[v].toUpper());
+                for (const auto &row : t.observed.rows) {
+                    const double o = row.values[static_cast<std::size_t>(v)];
+                    if (std::isnan(o))
+                        continue;
+                    const double p = dailyValue(*s, row.date, row.dap, t.observed.byDate);
+                    if (std::isnan(p))
+                        return kImpossible;
+                    sum += (p - o) * (p - o) / (sd * sd);
+                }
+            }
+        }
+    }
+    return -0.5 * sum;
+}
+
+bool RunStageSets(const StageLikelihood &stage, const std::vector<Coefficients> &sets,
+                  std::vector<double> &ll, int threads,
+                  const std::function<bool(int done)> &progress) {
+    ll.assign(sets.size(), kImpossible);
+    return runParallel(
+        static_cast<int>(sets.size()),
+        std::max(1, threads > 0 ? threads : QThread::idealThreadCount()),
+        [&](int i) {
+            try {
+                ll[static_cast<std::size_t>(i)] = stage(sets[static_cast<std::size_t>(i)]);
+            } catch (...) {
+                ll[static_cast<std::size_t>(i)] = kImpossible;
+            }
+        },
+        progress);
+}
+
 QString CoefficientCode(int c) {
     return QString::fromLatin1(kInfo[c].code);
 }
@@ -619,7 +624,8 @@ std::optional<TrialSimulation> SimulateTrial(const CalibrationTrial &trial, cons
         }
     if (!put)
         files.push_back({trial.geneticsName, genetics});
-    const ModelRunResult run = RunModelInProcess(files);
+    const ModelRunResult run =
+        RunModelInProcess(files, withDaily ? ModelOutputs::All : ModelOutputs::StagesAndSummary);
     if (run.exitCode != 0 || run.crashed || !run.outputs[0])
         return std::nullopt;
     TrialSimulation sim;
@@ -748,14 +754,14 @@ CalibrationResult CalibrateVariety(const QList<CalibrationTrial> &trials,
     Coefficients current = options.start;
 
     if (!phen.isEmpty()) {
-        Stage stage{&trials, true, options.dateSd, {}};
+        const StageLikelihood stage(trials, options.dateSd, options.relativeSd, true);
         result.phenology =
             runStage(stage, phen, current, options, 1, progress, done, total, result.cancelled);
         if (!result.cancelled)
             current = result.phenology.refined;
     }
     if (!growth.isEmpty() && !result.cancelled) {
-        Stage stage{&trials, false, options.dateSd, dailyErrors(trials, options.relativeSd)};
+        const StageLikelihood stage(trials, options.dateSd, options.relativeSd, false);
         result.growth =
             runStage(stage, growth, current, options, 2, progress, done, total, result.cancelled);
         if (!result.cancelled)

@@ -30,7 +30,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
+#include <vector>
 
 namespace zarn::processing {
 
@@ -79,6 +81,35 @@ CalibrationTrial TrialOfExperiment(const SeasonSetup &setup, const QString &labe
 
 enum class Refiner { Bobyqa, NelderMead, None };
 
+// The log-likelihood of coefficient sets in one stage of a calibration: the
+// phenology stage (observed dates) or the growth stage (observed daily
+// values). The Gaussian log-likelihood without its constant; -infinity for a
+// set the model refuses. The trials must outlive it.
+class StageLikelihood {
+public:
+    StageLikelihood(const QList<CalibrationTrial> &trials, double dateSd, double relativeSd,
+                    bool phenology);
+    bool phenology() const { return phenology_; }
+    double operator()(const Coefficients &c) const;
+
+private:
+    const QList<CalibrationTrial> *trials_;
+    bool phenology_;
+    double dateSd_;
+    std::map<QString, double> errors_; // per observed variable (upper case)
+};
+
+// Fills `ll` (sized as `sets`) with the log-likelihood of each set, telling
+// `progress` now and then the sets done; false when `progress` cancels.
+using StageSetsRunner =
+    std::function<bool(const StageLikelihood &stage, const std::vector<Coefficients> &sets,
+                       std::vector<double> &ll, const std::function<bool(int done)> &progress)>;
+
+// The runner of this process: the sets on `threads` threads (0: every core).
+bool RunStageSets(const StageLikelihood &stage, const std::vector<Coefficients> &sets,
+                  std::vector<double> &ll, int threads,
+                  const std::function<bool(int done)> &progress);
+
 struct CalibrationOptions {
     Priors priors = DefaultPriors();
     Coefficients start{}; // the variety started from
@@ -89,6 +120,10 @@ struct CalibrationOptions {
     double dateSd = 2.0;     // days: the error of an observed date
     double relativeSd = 0.1; // of the mean observed value: the error of a daily observation
     int threads = 0;         // 0: every core
+    // Runs each stage's Monte Carlo sets; unset: RunStageSets on `threads`
+    // (zarn-batch under mpirun spreads them over the ranks). The result does
+    // not depend on it.
+    StageSetsRunner setsRunner;
 };
 
 // A calibration runs the stand-in model built with this program, in this

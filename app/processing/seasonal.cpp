@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -345,6 +346,47 @@ bool appendPatternNumber(QByteArray &out, double value, int intPlaces, int fracP
     const double a = std::fabs(value);
     if (a >= 1e30 || fracPlaces > 20)
         return false; // left to FormatNumber
+    // Most values: scaled to the last place, an integer and a remainder far
+    // from one half round the same way as the digits below do, so the digits
+    // come from the integer. A remainder near one half, or a value with more
+    // digits than the 15 kept, takes the way below.
+    static constexpr double kTens[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+    if (fracPlaces < 7) {
+        const double scaled = a * kTens[fracPlaces];
+        if (scaled < 1e13) {
+            const double whole = std::floor(scaled);
+            const double rest = scaled - whole;
+            if (std::fabs(rest - 0.5) > 1e-6) {
+                auto n = static_cast<std::uint64_t>(whole) + (rest > 0.5 ? 1 : 0);
+                char digits[24];
+                int count = 0;
+                do {
+                    digits[count++] = static_cast<char>('0' + n % 10);
+                    n /= 10;
+                } while (n != 0);
+                while (count < fracPlaces + 1)
+                    digits[count++] = '0'; // 0.05 at two places: "005" read backwards
+                const bool zero =
+                    count == fracPlaces + 1 &&
+                    std::all_of(digits, digits + count, [](char c) { return c == '0'; });
+                if (value < 0 && !zero)
+                    out += '-';
+                const int intDigits = count - fracPlaces;
+                const bool zeroInteger = intDigits == 1 && digits[count - 1] == '0';
+                for (int k = zeroInteger ? 0 : intDigits; k < intPlaces; ++k)
+                    out += '0';
+                if (!zeroInteger)
+                    for (int k = count - 1; k >= fracPlaces; --k)
+                        out += digits[k];
+                if (fracPlaces > 0) {
+                    out += '.';
+                    for (int k = fracPlaces - 1; k >= 0; --k)
+                        out += digits[k];
+                }
+                return true;
+            }
+        }
+    }
     char all[96] = {};
     int size = 0; // digits in `all`
     int pointPos = 0;

@@ -60,11 +60,12 @@ bool IsBundledStandIn(const QString &program) {
     return found;
 }
 
-ModelRunResult RunModelInProcess(const SeasonFiles &files) {
+ModelRunResult RunModelInProcess(const SeasonFiles &files, ModelOutputs wanted) {
     sorghumsim::MemorySource source;
     for (const SeasonFile &f : files)
         source.add(f.name.toStdString(), std::string(f.bytes.constData(), f.bytes.size()));
-    const sorghumsim::SeasonRun run = sorghumsim::runSeason(source);
+    const unsigned mask = wanted == ModelOutputs::All ? sorghumsim::kAllOutputs : 0x11u;
+    const sorghumsim::SeasonRun run = sorghumsim::runSeason(source, mask);
     ModelRunResult r;
     r.exitCode = run.status;
     if (run.status != sorghumsim::RunDone) {
@@ -74,8 +75,9 @@ ModelRunResult RunModelInProcess(const SeasonFiles &files) {
         return r;
     }
     for (std::size_t i = 0; i < r.outputs.size(); ++i)
-        r.outputs[i] =
-            QByteArray(run.outputs[i].data(), static_cast<qsizetype>(run.outputs[i].size()));
+        if (mask & (1u << i))
+            r.outputs[i] =
+                QByteArray(run.outputs[i].data(), static_cast<qsizetype>(run.outputs[i].size()));
     return r;
 }
 
@@ -263,7 +265,7 @@ SeasonRecord RunSeason(const SeasonWork &work, bool inProcess, int season,
     }
     const ModelRunResult run =
         inProcess
-            ? RunModelInProcess(files)
+            ? RunModelInProcess(files, ModelOutputs::StagesAndSummary) // all a season reads
             : RunModelProgram(work.modelProgram, files, work.scratchRoot, work.timeLimitMs, stop);
     try {
         r.outcome = SeasonOutcomeOfRun(run, r.year, work.timeLimitMs, work.modelProgram);

@@ -43,8 +43,15 @@ struct ModelRunResult {
     std::array<std::optional<QByteArray>, 5> outputs;
 };
 
-// Runs the stand-in model on `files` in this process.
-ModelRunResult RunModelInProcess(const SeasonFiles &files);
+// Which outputs a caller of the model in this process reads.
+enum class ModelOutputs {
+    All,             // OUT1.SG-OUT5.SG
+    StagesAndSummary // OUT1.SG and OUT5.SG; the daily files are not made
+};
+
+// Runs the stand-in model on `files` in this process. Outputs not asked for
+// are left out (nullopt).
+ModelRunResult RunModelInProcess(const SeasonFiles &files, ModelOutputs wanted = ModelOutputs::All);
 
 // Runs `program` in a new directory under `scratchRoot` holding `files`, for
 // at most `timeLimitMs`; the directory is removed afterwards. `stop`, when

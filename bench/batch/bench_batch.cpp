@@ -1,6 +1,8 @@
 // The seasons of a plan on one thread, CPU time per season:
 //  - bare: the model alone, sorghumsim::runSeason on the season's files made
 //    beforehand (the model's own cost: reading, simulating, formatting);
+//  - bare, brief: the same asking for OUT1.SG and OUT5.SG only, as the
+//    engine does (the daily files are not formatted);
 //  - engine: the analysis engine's RunSeason, the same seasons whole (files
 //    made, model in-process, OUT1.SG read, the calculation and its costs);
 //  - process: the engine with the model as a process per season (today's
@@ -73,6 +75,12 @@ int main(int argc, char **argv) {
     for (const auto &s : sources)
         done += sorghumsim::runSeason(s).status == sorghumsim::RunDone ? 1 : 0;
     const double bare = (cpuSeconds() - c0) / n;
+    // The same loop asking, as the engine does, for the stages and the
+    // summary only: what the engine adds to the model it runs.
+    c0 = cpuSeconds();
+    for (const auto &s : sources)
+        done += sorghumsim::runSeason(s, 0x11u).status == sorghumsim::RunDone ? 0 : -1;
+    const double bareBrief = (cpuSeconds() - c0) / n;
 
     SeasonWorkspace ws;
     c0 = cpuSeconds();
@@ -93,9 +101,10 @@ int main(int argc, char **argv) {
                 simulated);
     std::printf("bare model loop    %.3f ms CPU per season, %.0f seasons/s\n", bare * 1e3,
                 1 / bare);
-    std::printf(
-        "engine in-process  %.3f ms CPU per season, %.0f seasons/s, %.2f of the bare loop\n",
-        engine * 1e3, 1 / engine, bare / engine);
+    std::printf("bare loop, OUT1.SG and OUT5.SG only %.3f ms CPU per season\n", bareBrief * 1e3);
+    std::printf("engine in-process  %.3f ms CPU per season, %.0f seasons/s, %.2f of the bare loop, "
+                "%.2f of the bare loop making what the engine reads\n",
+                engine * 1e3, 1 / engine, bare / engine, bareBrief / engine);
     std::printf("process per season %.3f ms wall per season (%d seasons), engine in-process %.1fx "
                 "faster\n",
                 process * 1e3, np, process / engine);

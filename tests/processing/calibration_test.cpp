@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -482,6 +483,11 @@ TEST(Calibration, APlanRunsThroughZarnBatchToTheSameResult) {
         ASSERT_EQ(mpiStatus, 0) << mpiMessages.toStdString();
         ASSERT_EQ(ListCalibrations(db).size(), 2); // one run, not one per rank
         same(LoadCalibration(db, ListCalibrations(db).first().id));
+        // the second rank weighed sets too
+        const QRegularExpression share("rank 1: ([0-9]+)");
+        const QRegularExpressionMatch m = share.match(mpiMessages);
+        ASSERT_TRUE(m.hasMatch()) << mpiMessages.toStdString();
+        EXPECT_GT(m.captured(1).toInt(), 0) << mpiMessages.toStdString();
     }
 
     const struct {

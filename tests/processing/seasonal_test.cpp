@@ -344,6 +344,41 @@ TEST(SeasonalAnalysis, ASeasonIsPreparedInAScratchCopyWithItsTreatment) {
                 }
             EXPECT_EQ(SeasonWeatherFile(setup, source, year), joinLines(expected));
         }
+    // Values at the edges of the places' rounding come out as WeatherFileLine
+    // writes them: halves, values just below a half, signs that round away,
+    // carries into a new place, tiny and huge values.
+    {
+        const double edges[] = {0.05,       0.15,     0.25,
+                                0.35,       1.005,    2.675,
+                                0.045,      -0.04,    -0.05,
+                                -0.06,      9.95,     99.95,
+                                999.95,     1e-20,    -1e-20,
+                                1.45,       123.45,   2.5,
+                                -2.5,       1e-7,     5e-324,
+                                0.3,        1 / 3.,   12345.6,
+                                1e13 + .05, 9.999999, 0.049999999999999996,
+                                -0.0,       1e15,     -999.96,
+                                0.1 + 0.2};
+        SeasonWeather edge = w;
+        const int firstDay = static_cast<int>(QDate(2001, 1, 1).daysTo(QDate(w.years[0], 1, 1)));
+        int k = 0;
+        for (double v : edges) {
+            cropmodel::DailyWeather &d = edge.days[firstDay + k++];
+            d.radiation = v;
+            d.maximum = -v;
+            d.minimum = v * 10;
+            d.rainfall = v / 10;
+        }
+        const QList<QByteArray> lines = SeasonWeatherFile(setup, edge, w.years[0]).split('\n');
+        for (std::size_t i = 0; i < std::size(edges); ++i) {
+            const cropmodel::DailyWeather &d = edge.days[firstDay + static_cast<qsizetype>(i)];
+            SCOPED_TRACE(edges[i]);
+            EXPECT_EQ(lines[static_cast<qsizetype>(1 + i)].trimmed(),
+                      cropmodel::WeatherFileLine("HCHF",
+                                                 QDate(1996, 1, 1).addDays(static_cast<int>(i)), d)
+                          .toLatin1());
+        }
+    }
     EXPECT_TRUE(QFile::exists(dir + "SGEXP.DIR"));
 
     EXPECT_EQ(test::bytesOf(ceres + "CROPMAN.sg8"), managementBefore);

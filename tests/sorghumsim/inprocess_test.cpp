@@ -45,6 +45,15 @@ void expectSameRun(const ModelDir &dir, const std::string &what) {
         EXPECT_TRUE(written == QByteArray::fromStdString(inProcess.outputs[i]))
             << name.toStdString() << " differs";
     }
+    // Asked for the stages and the summary only (the batch engine's way), the
+    // library gives those two unchanged and leaves the daily files out.
+    const sorghumsim::SeasonRun brief = sorghumsim::runSeason(memoryOf(dir), 0x11u);
+    EXPECT_EQ(brief.status, inProcess.status);
+    EXPECT_EQ(brief.message, inProcess.message);
+    EXPECT_EQ(brief.outputs[0], inProcess.outputs[0]);
+    EXPECT_EQ(brief.outputs[4], inProcess.outputs[4]);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_TRUE(brief.outputs[static_cast<std::size_t>(i)].empty());
 }
 
 // The bundle's SGEXP.DIR with record `index` moved to the end.
