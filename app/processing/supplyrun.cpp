@@ -2,6 +2,7 @@
 
 #include "base/csvfile.h"
 #include "base/numbers.h"
+#include "base/paths.h"
 #include "base/scratch.h"
 #include "base/textfiles.h"
 #include "base/usererror.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHash>
 #include <QThread>
 #include <algorithm>
@@ -52,6 +54,9 @@ QStringList SupplySites(const QString &databasePath) {
 
 QStringList SupplySoils(const QString &programDir) {
     QStringList out;
+    // Without a soil database every field keeps the experiment's soil.
+    if (!QFileInfo::exists(soilDatabase(programDir)))
+        return out;
     for (int n : cropmodel::SoilNumbers(programDir))
         out << QString::number(n);
     return out;

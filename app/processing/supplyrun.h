@@ -42,7 +42,8 @@ SeasonWork SupplyWork(SeasonWork base, const QList<SupplyField> &fields,
                       const SharedState &state, const CalculationFigures &figures);
 
 // The short codes of table Sites and the soil numbers of Soils.mdb of
-// `programDir`: what a field may name (CheckSupplyFields).
+// `programDir` (none when there is no Soils.mdb): what a field may name
+// besides the experiment's soil (CheckSupplyFields).
 QStringList SupplySites(const QString &databasePath);
 QStringList SupplySoils(const QString &programDir);
 
