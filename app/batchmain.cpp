@@ -8,7 +8,7 @@
 // started by mpirun or srun, and stores it in the reference database like an analysis of the
 // seasonal analysis window. Exit statuses: 0 done, 2 wrong command line, 3 plan refused (nothing
 // ran), 4 run failed, 130 stopped by Ctrl-C or a signal (whole seasons kept; --resume runs the
-// rest).
+// rest; a supply plan stores its plan only once every season is in).
 #include "base/usererror.h"
 #include "batchmpi.h"
 #include "processing/batchplan.h"
@@ -93,16 +93,8 @@ int main(int argc, char **argv) {
             return BatchFailed;
         }
     }
-    if (LaunchedByMpi()) {
-        // A supply plan runs its seasons on one machine's cores.
-        if (kind == QLatin1String("supply")) {
-            say(QStringLiteral("%1: a supply plan runs on one machine; start zarn-batch without "
-                               "mpirun or srun")
-                    .arg(plan));
-            return BatchPlanRefused;
-        }
+    if (LaunchedByMpi())
         return RunBatchMpi(plan, programDir, resume, threads);
-    }
 
     BatchPlan p;
     SeasonWork work;
@@ -115,8 +107,11 @@ int main(int argc, char **argv) {
     }
     InstallBatchSignalHandlers();
     try {
+        if (p.searching)
+            return RunSupplySearchLocally(p, work, threads > 0 ? threads : p.workers);
         if (p.supply)
-            return RunSupplyBatchLocally(p, work, threads > 0 ? threads : p.workers);
+            return RunSupplyBatchLocally(p, std::move(work), resume,
+                                         threads > 0 ? threads : p.workers);
         return RunBatchLocally(p, std::move(work), resume, threads > 0 ? threads : p.workers);
     } catch (const UserError &e) {
         say(e.text());

@@ -5,13 +5,17 @@
 // done), runs seasons on its own threads too, and stores every record it
 // receives in batches inside transactions. A rank that dies ends the run
 // (mpirun stops the others and names the rank); what was stored is whole
-// seasons of an analysis marked unfinished, which --resume completes.
+// seasons of an analysis marked unfinished, which --resume completes. A
+// supply plan's seasons are handed out the same way; rank 0 keeps them (for
+// --resume too) and alone schedules, costs and stores the plan once every
+// season is in.
 #include "batchmpi.h"
 
 #include "base/scratch.h"
 #include "base/usererror.h"
 #include "processing/batchplan.h"
 #include "processing/batchrun.h"
+#include "processing/supplyrun.h"
 
 #include <QDir>
 #include <QThread>
@@ -211,6 +215,110 @@ int coordinator(const BatchPlan &plan, const SeasonWork &work, bool inProcess, b
     return BatchDone;
 }
 
+// A supply plan's rank 0: hands out the seasons as the coordinator does,
+// runs seasons on its own threads too, and keeps every field's season (in
+// memory and, for --resume, in the database); when all are in it alone
+// schedules, costs and stores the plan. A run stopped or a rank lost stores
+// no plan.
+int supplyCoordinator(const BatchPlan &plan, const SeasonWork &work, bool inProcess, bool resume,
+                      int threads, int ranks) {
+    SupplySeasonStore store(plan, work, resume);
+    const std::vector<int> toDo = store.seasonsToDo();
+    say(QStringLiteral("supply plan%1: %2 fields x %3 years = %4 seasons, %5 to run on %6 ranks "
+                       "x %7 thread%8")
+            .arg(store.resumed() ? QStringLiteral(" resumed") : QString())
+            .arg(plan.fields.size())
+            .arg(work.weather.years.size())
+            .arg(work.count())
+            .arg(toDo.size())
+            .arg(ranks)
+            .arg(threads)
+            .arg(threads == 1 ? QString() : QStringLiteral("s")));
+    SeasonDispenser dispenser(toDo, ranks * threads);
+    std::atomic<bool> &interrupted = BatchInterruptFlag();
+
+    std::mutex mutex;
+    std::deque<SeasonRecord> local;
+    std::atomic<int> localRunning{threads};
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([&] {
+            WorkSeasons(work, inProcess, dispenser, [&](SeasonRecord &&r) {
+                const std::lock_guard lock(mutex);
+                local.push_back(std::move(r));
+            });
+            --localRunning;
+        });
+    BatchProgress progress(work.count(), store.alreadyStored());
+    int done = store.alreadyStored();
+    int workersLeft = ranks - 1;
+    const auto keep = [&](const SeasonRecord &r) {
+        store.add(r);
+        ++done;
+    };
+    try {
+        while ((workersLeft > 0 || localRunning > 0 || !local.empty()) && !interrupted) {
+            int flag = 0;
+            MPI_Status status;
+            MPI_Iprobe(MPI_ANY_SOURCE, kResultTag, MPI_COMM_WORLD, &flag, &status);
+            if (flag) {
+                int count = 0;
+                MPI_Get_count(&status, MPI_BYTE, &count);
+                QByteArray bytes(count, Qt::Uninitialized);
+                MPI_Recv(bytes.data(), count, MPI_BYTE, status.MPI_SOURCE, kResultTag,
+                         MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+                for (const SeasonRecord &r : SeasonRecordsOfBytes(bytes))
+                    keep(r);
+                const std::vector<int> chunk = dispenser.next();
+                sendSeasons(chunk, status.MPI_SOURCE);
+                if (chunk.empty())
+                    --workersLeft;
+            }
+            std::deque<SeasonRecord> taken;
+            {
+                const std::lock_guard lock(mutex);
+                taken.swap(local);
+            }
+            for (const SeasonRecord &r : taken)
+                keep(r);
+            progress.update(done);
+            if (!flag && taken.empty())
+                ::usleep(500);
+        }
+        for (std::thread &t : pool)
+            t.join();
+        pool.clear();
+        for (const SeasonRecord &r : local)
+            keep(r);
+        store.flush();
+        progress.update(done, true);
+        if (!interrupted && done != work.count())
+            throw UserError(kBatchTitle,
+                            QStringLiteral("%1 of %2 seasons came back from the ranks.")
+                                .arg(done)
+                                .arg(work.count()));
+    } catch (const UserError &e) {
+        interrupted = true;
+        for (std::thread &t : pool)
+            t.join();
+        say(e.text());
+        MPI_Abort(MPI_COMM_WORLD, BatchFailed);
+        return BatchFailed;
+    }
+    if (interrupted) {
+        say(QStringLiteral("stopped (interrupted, or a rank of the run was lost): %1 of %2 seasons "
+                           "kept, no plan stored; `zarn-batch run %3 --resume` runs the rest")
+                .arg(done)
+                .arg(work.count())
+                .arg(plan.file));
+        MPI_Abort(MPI_COMM_WORLD, BatchInterrupted);
+        return BatchInterrupted;
+    }
+    const int status = StoreSupplyBatch(plan, work, store.seasons());
+    store.finish();
+    return status;
+}
+
 } // namespace
 
 int MpiThreadsPerRank(int asked) {
@@ -250,6 +358,22 @@ int RunBatchMpi(const QString &planPath, const QString &programDir, bool resume,
         return BatchPlanRefused;
     }
     const int perRank = threadsPerRank(threads > 0 ? threads : plan.workers);
+    if (plan.searching) {
+        // A search runs block by block on the first rank's cores; the other
+        // ranks end at once.
+        int status = BatchDone;
+        if (rank == 0) {
+            InstallBatchSignalHandlers();
+            try {
+                status = RunSupplySearchLocally(plan, work, perRank);
+            } catch (const UserError &e) {
+                say(e.text());
+                status = BatchFailed;
+            }
+        }
+        MPI_Finalize();
+        return status;
+    }
     const bool inProcess = work.inProcess();
     std::unique_ptr<ScratchFolder> scratch;
     if (!inProcess) {
@@ -268,7 +392,8 @@ int RunBatchMpi(const QString &planPath, const QString &programDir, bool resume,
     int status = BatchDone;
     if (rank == 0) {
         try {
-            status = coordinator(plan, work, inProcess, resume, perRank, ranks);
+            status = plan.supply ? supplyCoordinator(plan, work, inProcess, resume, perRank, ranks)
+                                 : coordinator(plan, work, inProcess, resume, perRank, ranks);
         } catch (const UserError &e) {
             say(e.text());
             MPI_Abort(MPI_COMM_WORLD, BatchFailed);

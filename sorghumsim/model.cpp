@@ -766,7 +766,10 @@ SeasonResult simulate(const ModelInputs &in) {
         // 6. development
         if (planted && stage < Maturity) {
             thermalTime += r.degreeDays;
-            stageDegreeDays += r.degreeDays;
+            // The seed germinates on the day after sowing; the shoot's
+            // degree-days to emergence count from the day after that.
+            if (stage != Sowing || dap > kGerminationDays)
+                stageDegreeDays += r.degreeDays;
             // The root front: from germination it deepens with thermal time
             // alone; after emergence at a rate by stage, slowed by the root
             // weighting of the layer it is in and by drought, of the crop or

@@ -20,7 +20,8 @@ namespace sorghumsim {
 // Development (thermal time from 24 hourly temperatures of the day)
 inline constexpr double kBaseTemperature = 8.0;      // degC, no development below
 inline constexpr double kOptimumTemperature = 34.0;  // degC, fastest development, held above
-inline constexpr double kEmergenceDegreeDays = 50.0; // plus per cm of depth:
+inline constexpr int kGerminationDays = 1;           // days from sowing to germination
+inline constexpr double kEmergenceDegreeDays = 50.0; // from germination, plus per cm of depth:
 inline constexpr double kEmergencePerCm = 6.0;
 inline constexpr double kInductionBaseDegreeDays = 102.0; // end of juvenile to floral initiation
 inline constexpr double kInitiationToFlowering = 620.0;   // degree-days at P2O or shorter days

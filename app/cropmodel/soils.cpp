@@ -218,6 +218,25 @@ QStringList SoilProfileFileLines(const SoilProfile &profile) {
     return lines;
 }
 
+QList<int> SoilNumbers(const QString &programDir) {
+    QList<int> out;
+    const db::Database db = openSoils(programDir);
+    db::Cursor soil = db.openDynaset(QStringLiteral("Soil"));
+    for (soil.moveFirst(); !soil.eof(); soil.moveNext())
+        out << static_cast<int>(soil.number(QStringLiteral("IDUMSL")));
+    return out;
+}
+
+std::vector<double> SoilLayerDepths(const QString &programDir, int soilNumber) {
+    std::vector<double> depths;
+    const db::Database db = openSoils(programDir);
+    db::Cursor layers = db.openDynaset(QStringLiteral("SoilLayers"));
+    for (layers.moveFirst(); !layers.eof(); layers.moveNext())
+        if (layers.number(QStringLiteral("IDUMSL")) == soilNumber)
+            depths.push_back(layers.number(QStringLiteral("DLAYR")));
+    return depths;
+}
+
 void WriteSoilProfile(const QString &programDir, const QString &ceresDir, int soilNumber) {
     requireDirectory(ceresDir);
     const QStringList lines = SoilProfileLines(programDir, soilNumber);
@@ -248,15 +267,8 @@ void WriteInitialConditions(const QString &programDir, const QString &ceresDir, 
         readLines(ceresDir, name, QStringLiteral("reading the initial-conditions file"));
     const QString firstLine = old.isEmpty() ? QString() : old.first();
 
-    std::vector<double> depths;
-    {
-        const db::Database db = openSoils(programDir);
-        db::Cursor layers = db.openDynaset(QStringLiteral("SoilLayers"));
-        for (layers.moveFirst(); !layers.eof(); layers.moveNext())
-            if (layers.number(QStringLiteral("IDUMSL")) == soilNumber)
-                depths.push_back(layers.number(QStringLiteral("DLAYR")));
-    }
-    writeLines(ceresDir, name, InitialConditionsLines(firstLine, depths),
+    writeLines(ceresDir, name,
+               InitialConditionsLines(firstLine, SoilLayerDepths(programDir, soilNumber)),
                QStringLiteral("writing the initial-conditions file"));
 }
 

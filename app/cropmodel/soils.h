@@ -56,6 +56,14 @@ QStringList SoilProfileLines(const QString &programDir, int soilNumber);
 // layer, the end line.
 QStringList SoilProfileFileLines(const SoilProfile &profile);
 
+// The soil numbers of table Soil of Soils.mdb of `programDir`, in table order.
+QList<int> SoilNumbers(const QString &programDir);
+
+// The thickness of every layer of soil `soilNumber` in table SoilLayers of
+// Soils.mdb of `programDir`, in table order (what the initial conditions of
+// the soil list).
+std::vector<double> SoilLayerDepths(const QString &programDir, int soilNumber);
+
 // WriteSoilProfile: writes sprofile.sg2 into `ceresDir`.
 void WriteSoilProfile(const QString &programDir, const QString &ceresDir, int soilNumber);
 

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -215,6 +216,7 @@ const std::set<std::string> kTopKeys = {"plan",
                                         "csv",
                                         "mill",
                                         "fields",
+                                        "search",
                                         "idle_limit"};
 
 QString wayName(ModelWay way) {
@@ -248,13 +250,16 @@ int lineAt(const std::string &text, std::size_t offset) {
 }
 
 // The mill and fields of a supply plan. A field is
-// {"name", "area", "distance_km", "sowing_day", "variety"?} or a block
-// {"block", "count", "every_days", "from_day", "area", "distance_km", "variety"?};
-// every field is of the plan's site and the defaults' soil.
+// {"name", "area", "distance_km", "sowing_day", "site"?, "soil"?, "variety"?} or a block
+// {"block", "count", "every_days", "from_day", "area", "distance_km", "site"?, "soil"?,
+// "variety"?}; a field without a site, soil or variety has the plan's site, the
+// defaults' soil and the plan's variety.
 void readSupply(const PlanReader &r, const json &doc, BatchPlan &p, const QString &soil,
                 const QStringList &varieties) {
-    if (!doc.contains("mill") || !doc.contains("fields"))
-        r.fail("", QStringLiteral("a supply plan needs \"mill\" and \"fields\""));
+    if (!doc.contains("mill") || doc.contains("fields") == doc.contains("search"))
+        r.fail(doc.contains("fields") ? "/search" : "",
+               QStringLiteral("a supply plan needs \"mill\" and either \"fields\" or "
+                              "\"search\""));
     const json &m = doc["mill"];
     r.onlyKeys(m, "/mill",
                {"first_day", "last_day", "crush_rate", "hours_per_day", "days_per_week",
@@ -287,6 +292,80 @@ void readSupply(const PlanReader &r, const json &doc, BatchPlan &p, const QStrin
     }
     if (doc.contains("idle_limit"))
         p.idleLimit = static_cast<int>(r.whole(doc["idle_limit"], "/idle_limit", 0, kLastPlanDay));
+    // A field's site, soil and variety: its own, else the plan's site, the
+    // defaults' soil and the plan's variety.
+    const auto place = [&](const json &f, const std::string &at, SupplyField &field) {
+        field.site = f.contains("site") ? r.text(f["site"], at + "/site").trimmed() : p.site;
+        if (f.contains("soil"))
+            field.soil = f["soil"].is_number_integer()
+                             ? QString::number(r.whole(f["soil"], at + "/soil", 0, 9999))
+                             : r.text(f["soil"], at + "/soil").trimmed();
+        else
+            field.soil = soil;
+        field.variety = f.contains("variety") ? r.text(f["variety"], at + "/variety") : p.variety;
+    };
+    QStringList sites, soils;
+    try {
+        sites = SupplySites(p.database);
+        soils = SupplySoils(p.programDir) << soil;
+    } catch (const UserError &e) {
+        r.fail(doc.contains("fields") ? "/fields" : "/search", e.text());
+    }
+    if (doc.contains("search")) {
+        const json &s = doc["search"];
+        r.onlyKeys(s, "/search",
+                   {"block", "count", "from_day", "distance_km", "site", "soil", "variety", "areas",
+                    "spacings", "max_idle_probability"});
+        const auto get = [&](const char *key) -> const json & {
+            if (!s.contains(key))
+                r.fail("/search",
+                       QStringLiteral("the key \"%1\" is missing").arg(QLatin1String(key)));
+            return s[key];
+        };
+        SupplySearch &search = p.search;
+        SupplyField &first = search.first;
+        first.name = r.text(get("block"), "/search/block");
+        search.count = static_cast<int>(r.whole(get("count"), "/search/count", 1, 100000));
+        first.sowingDay = static_cast<int>(r.whole(get("from_day"), "/search/from_day", 1, 366));
+        first.distanceKm = r.number(get("distance_km"), "/search/distance_km");
+        first.area = 1;
+        place(s, "/search", first);
+        const json &areas = get("areas");
+        if (!areas.is_array() || areas.empty())
+            r.fail("/search/areas", QStringLiteral("must be a list ([...]) of one or more areas"));
+        for (std::size_t i = 0; i < areas.size(); ++i) {
+            const std::string at = "/search/areas/" + std::to_string(i);
+            const double a = r.number(areas[i], at);
+            if (!std::isfinite(a) || a <= 0)
+                r.fail(at, QStringLiteral("an area must be above 0 ha"));
+            search.areas << a;
+        }
+        const json &spacings = get("spacings");
+        if (!spacings.is_array() || spacings.empty())
+            r.fail("/search/spacings",
+                   QStringLiteral("must be a list ([...]) of one or more spacings"));
+        for (std::size_t i = 0; i < spacings.size(); ++i) {
+            const std::string at = "/search/spacings/" + std::to_string(i);
+            const int k = static_cast<int>(r.whole(spacings[i], at, 0, 366));
+            try {
+                CheckSupplyFields(SupplyFieldBlock(first, search.count, k), sites, soils,
+                                  varieties);
+            } catch (const UserError &e) {
+                r.fail(at, e.text());
+            }
+            search.spacings << k;
+        }
+        search.idleLimit = p.idleLimit;
+        if (s.contains("max_idle_probability")) {
+            search.maxIdleProbability =
+                r.number(s["max_idle_probability"], "/search/max_idle_probability");
+            if (search.maxIdleProbability < 0 || search.maxIdleProbability > 1)
+                r.fail("/search/max_idle_probability",
+                       QStringLiteral("must be from 0 to 1 (a share of the years)"));
+        }
+        p.searching = true;
+        return;
+    }
     const json &fields = doc["fields"];
     if (!fields.is_array() || fields.empty())
         r.fail("/fields", QStringLiteral("must be a list ([...]) of one or more fields"));
@@ -294,20 +373,18 @@ void readSupply(const PlanReader &r, const json &doc, BatchPlan &p, const QStrin
         const std::string at = "/fields/" + std::to_string(i);
         const json &f = fields[i];
         const bool block = f.is_object() && f.contains("block");
-        r.onlyKeys(
-            f, at,
-            block ? std::set<std::string>{"block", "count", "every_days", "from_day", "area",
-                                          "distance_km", "variety"}
-                  : std::set<std::string>{"name", "area", "distance_km", "sowing_day", "variety"});
+        r.onlyKeys(f, at,
+                   block ? std::set<std::string>{"block", "count", "every_days", "from_day", "area",
+                                                 "distance_km", "site", "soil", "variety"}
+                         : std::set<std::string>{"name", "area", "distance_km", "sowing_day",
+                                                 "site", "soil", "variety"});
         const auto get = [&](const char *key) -> const json & {
             if (!f.contains(key))
                 r.fail(at, QStringLiteral("the key \"%1\" is missing").arg(QLatin1String(key)));
             return f[key];
         };
         SupplyField field;
-        field.site = p.site;
-        field.soil = soil;
-        field.variety = f.contains("variety") ? r.text(f["variety"], at + "/variety") : p.variety;
+        place(f, at, field);
         field.area = r.number(get("area"), at + "/area");
         field.distanceKm = r.number(get("distance_km"), at + "/distance_km");
         if (block) {
@@ -329,7 +406,8 @@ void readSupply(const PlanReader &r, const json &doc, BatchPlan &p, const QStrin
         }
     }
     try {
-        CheckSupplyFields(p.fields, {p.site}, {soil}, varieties);
+        CheckSupplyFields(p.fields, SupplySites(p.database), SupplySoils(p.programDir) << soil,
+                          varieties);
     } catch (const UserError &e) {
         r.fail("/fields", e.text());
     }
@@ -579,9 +657,12 @@ BatchPlan ReadBatchPlan(const QString &path, const QString &defaultProgramDir) {
     }
     if (p.supply)
         readSupply(r, doc, p, QString::number(defaults.soil), varieties);
-    else if (doc.contains("mill") || doc.contains("fields"))
-        r.fail(doc.contains("mill") ? "/mill" : "/fields",
-               QStringLiteral("only a plan of \"kind\": \"supply\" has a mill and fields"));
+    else if (doc.contains("mill") || doc.contains("fields") || doc.contains("search"))
+        r.fail(doc.contains("mill")     ? "/mill"
+               : doc.contains("fields") ? "/fields"
+                                        : "/search",
+               QStringLiteral("only a plan of \"kind\": \"supply\" has a mill, fields and a "
+                              "search"));
     database.close();
 
     // What the plan asks, without where it is: a plan moved or renamed
@@ -631,13 +712,8 @@ SeasonWork PrepareBatchWork(const BatchPlan &plan) {
     } catch (const UserError &e) {
         r.fail(keyOr("/crop_model_directory"), e.text());
     }
-    SharedState state;
-    state.gLandName = plan.land;
-    state.gCalculationsStored = static_cast<std::int16_t>(plan.calculation);
-    state.gCurrencyType = plan.currency;
-    state.gMoistBagasseEnergy = plan.moistBagasseEnergy;
-    CalculationFigures figures;
-    figures.mill.steamBagasseRatio = plan.steamBagasseRatio;
+    const SharedState state = BatchSharedState(plan);
+    const CalculationFigures figures = BatchFigures(plan);
     try {
         for (const Treatment &t : work.treatments)
             work.chains << LoadSeasonChain(plan.database, state, figures,
@@ -645,14 +721,46 @@ SeasonWork PrepareBatchWork(const BatchPlan &plan) {
     } catch (const UserError &e) {
         r.fail(keyOr("/calculation"), e.text());
     }
-    if (plan.supply) {
+    if (plan.searching) {
+        // Every spacing's block is placed once here, so that a site without
+        // the plan's years or a soil without a profile is refused before the
+        // search runs; the search itself places each block again.
+        for (int k : plan.search.spacings) {
+            try {
+                SupplyWork(work, SupplyFieldBlock(plan.search.first, plan.search.count, k),
+                           BatchSupplyWeather(plan), plan.database, state, figures);
+            } catch (const UserError &e) {
+                r.fail(keyOr("/search"), e.text());
+            }
+        }
+    } else if (plan.supply) {
         try {
-            work = SupplyWork(work, plan.fields, plan.site, plan.database, state, figures);
+            work = SupplyWork(work, plan.fields, BatchSupplyWeather(plan), plan.database, state,
+                              figures);
         } catch (const UserError &e) {
             r.fail(keyOr("/fields"), e.text());
         }
     }
     return work;
+}
+
+SharedState BatchSharedState(const BatchPlan &plan) {
+    SharedState state;
+    state.gLandName = plan.land;
+    state.gCalculationsStored = static_cast<std::int16_t>(plan.calculation);
+    state.gCurrencyType = plan.currency;
+    state.gMoistBagasseEnergy = plan.moistBagasseEnergy;
+    return state;
+}
+
+CalculationFigures BatchFigures(const BatchPlan &plan) {
+    CalculationFigures figures;
+    figures.mill.steamBagasseRatio = plan.steamBagasseRatio;
+    return figures;
+}
+
+SupplyWeather BatchSupplyWeather(const BatchPlan &plan) {
+    return {plan.institute, plan.site, plan.storedYears, plan.years, plan.seed};
 }
 
 QByteArray BatchPlanJson(const BatchPlan &plan) {
@@ -695,11 +803,27 @@ QByteArray BatchPlanJson(const BatchPlan &plan) {
         json fields = json::array();
         for (const SupplyField &f : plan.fields)
             fields.push_back({{"name", f.name.toStdString()},
+                              {"site", f.site.toStdString()},
+                              {"soil", f.soil.toStdString()},
                               {"area", f.area},
                               {"distance_km", f.distanceKm},
                               {"sowing_day", f.sowingDay},
                               {"variety", f.variety.toStdString()}});
-        doc["fields"] = fields;
+        if (plan.searching) {
+            const SupplySearch &k = plan.search;
+            doc["search"] = {{"block", k.first.name.toStdString()},
+                             {"count", k.count},
+                             {"from_day", k.first.sowingDay},
+                             {"distance_km", k.first.distanceKm},
+                             {"site", k.first.site.toStdString()},
+                             {"soil", k.first.soil.toStdString()},
+                             {"variety", k.first.variety.toStdString()},
+                             {"areas", std::vector<double>(k.areas.begin(), k.areas.end())},
+                             {"spacings", std::vector<int>(k.spacings.begin(), k.spacings.end())},
+                             {"max_idle_probability", k.maxIdleProbability}};
+        } else {
+            doc["fields"] = fields;
+        }
         doc["idle_limit"] = plan.idleLimit;
     } else {
         doc["factors"] = factors;

@@ -9,6 +9,7 @@
 #include "processing/calibration.h"
 #include "processing/seasonengine.h"
 #include "processing/supplyplan.h"
+#include "processing/supplyrun.h"
 
 #include <QByteArray>
 #include <QString>
@@ -51,6 +52,10 @@ struct BatchPlan {
     SupplyMill mill;
     QList<SupplyField> fields;
     int idleLimit = 20; // N of "more than N idle days" in the CSV
+    // A supply plan with "search" instead of "fields": the block of fields
+    // whose sown area and spacing of sowing days are searched.
+    bool searching = false;
+    SupplySearch search;
 };
 
 // Reads and checks the plan file `path`. `defaultProgramDir` is the program
@@ -64,6 +69,15 @@ BatchPlan ReadBatchPlan(const QString &path, const QString &defaultProgramDir);
 // The seasons of a checked plan, ready for the engine (the weather made, the
 // experiment read, every treatment's chain loaded); faults as ReadBatchPlan.
 SeasonWork PrepareBatchWork(const BatchPlan &plan);
+
+// The settings of a plan's calculation chains: its land, calculation,
+// currency and bagasse energy, as the windows take them from the shared
+// state, and its steam per bagasse.
+SharedState BatchSharedState(const BatchPlan &plan);
+CalculationFigures BatchFigures(const BatchPlan &plan);
+
+// The weather of a supply plan's fields (its institute, site, years, seed).
+SupplyWeather BatchSupplyWeather(const BatchPlan &plan);
 
 // The plan as JSON text, every key written (what "Save plan..." writes).
 QByteArray BatchPlanJson(const BatchPlan &plan);

@@ -148,6 +148,106 @@ void BatchStore::finish() {
     transaction.commit();
 }
 
+// ---- a supply plan's seasons ----------------------------------------------------------
+
+namespace {
+const QString kSupplyRunSeasonTable = QStringLiteral("SupplyRunSeason");
+} // namespace
+
+SupplySeasonStore::SupplySeasonStore(const BatchPlan &plan, const SeasonWork &work, bool resume)
+    : m_plan(plan), m_work(work), m_seasons(EmptySupplySeasons(work)) {
+    m_db = new db::Database(db::Database::open(plan.database));
+    const QString digest = QString::fromLatin1(plan.digest);
+    std::vector<char> stored(static_cast<std::size_t>(work.count()), 0);
+    db::Transaction transaction(*m_db);
+    query(*m_db,
+          QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (\"PlanDigest\" TEXT NOT NULL, "
+                         "\"Field\" INTEGER NOT NULL, \"Year\" INTEGER NOT NULL, \"Simulated\" "
+                         "INTEGER NOT NULL, \"Message\" TEXT, \"MaturityDay\" INTEGER, "
+                         "\"DryYield\" REAL, \"IrrigationMm\" REAL, \"NitrogenKgPerHa\" REAL, "
+                         "PRIMARY KEY (\"PlanDigest\", \"Field\", \"Year\"))")
+              .arg(kSupplyRunSeasonTable),
+          {}, QStringLiteral("Creating the table of a supply plan's seasons"));
+    if (resume) {
+        QHash<int, int> yearIndex;
+        for (int i = 0; i < work.weather.years.size(); ++i)
+            yearIndex.insert(work.weather.years[i], i);
+        QSqlQuery q = query(*m_db,
+                            QStringLiteral("SELECT \"Field\", \"Year\", \"Simulated\", "
+                                           "\"Message\", \"MaturityDay\", \"DryYield\", "
+                                           "\"IrrigationMm\", \"NitrogenKgPerHa\" FROM \"%1\" "
+                                           "WHERE \"PlanDigest\" = ?")
+                                .arg(kSupplyRunSeasonTable),
+                            {digest}, QStringLiteral("Reading the kept seasons"));
+        while (q.next()) {
+            const int field = q.value(0).toInt();
+            const auto y = yearIndex.constFind(q.value(1).toInt());
+            if (field < 0 || field >= work.treatments.size() || y == yearIndex.constEnd())
+                continue;
+            FieldSeason &s = m_seasons.seasons[*y][field];
+            s.simulated = q.value(2).toInt() != 0;
+            s.message = q.value(3).toString();
+            s.maturityDay = q.value(4).toInt();
+            s.dryYield = q.value(5).toDouble();
+            s.irrigationMm = q.value(6).toDouble();
+            s.nitrogenKgPerHa = q.value(7).toDouble();
+            stored[static_cast<std::size_t>(work.seasonOf(field, *y))] = 1;
+            m_resumed = true;
+        }
+    } else {
+        query(*m_db,
+              QStringLiteral("DELETE FROM \"%1\" WHERE \"PlanDigest\" = ?")
+                  .arg(kSupplyRunSeasonTable),
+              {digest}, QStringLiteral("Dropping the seasons of an earlier run"));
+    }
+    transaction.commit();
+    for (int i = 0; i < work.count(); ++i)
+        if (!stored[static_cast<std::size_t>(i)])
+            m_toDo.push_back(i);
+}
+
+SupplySeasonStore::~SupplySeasonStore() {
+    m_db->close();
+    delete m_db;
+}
+
+void SupplySeasonStore::add(const SeasonRecord &record) {
+    KeepSupplySeason(m_seasons, record);
+    if (m_pending.isEmpty())
+        m_sinceFlush.start();
+    m_pending << record;
+    if (m_pending.size() >= m_plan.batchSize || m_sinceFlush.elapsed() >= 2000)
+        flush();
+}
+
+void SupplySeasonStore::flush() {
+    if (m_pending.isEmpty())
+        return;
+    db::Transaction transaction(*m_db);
+    const QString digest = QString::fromLatin1(m_plan.digest);
+    const QString sql =
+        QStringLiteral("INSERT OR REPLACE INTO \"%1\" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            .arg(kSupplyRunSeasonTable);
+    for (const SeasonRecord &r : m_pending) {
+        const FieldSeason s = FieldSeasonOf(r.outcome, r.year);
+        query(*m_db, sql,
+              {digest, r.treatment, r.year, s.simulated ? 1 : 0, s.message, s.maturityDay,
+               s.dryYield, s.irrigationMm, s.nitrogenKgPerHa},
+              QStringLiteral("Keeping a season of the supply plan"));
+    }
+    transaction.commit();
+    m_pending.clear();
+}
+
+void SupplySeasonStore::finish() {
+    db::Transaction transaction(*m_db);
+    query(*m_db,
+          QStringLiteral("DELETE FROM \"%1\" WHERE \"PlanDigest\" = ?").arg(kSupplyRunSeasonTable),
+          {QString::fromLatin1(m_plan.digest)},
+          QStringLiteral("Removing the kept seasons of the stored plan"));
+    transaction.commit();
+}
+
 // ---- progress ------------------------------------------------------------------------
 
 BatchProgress::BatchProgress(int total, int already, std::FILE *out)
@@ -406,23 +506,99 @@ int RunBatchLocally(const BatchPlan &plan, SeasonWork work, bool resume, int thr
     return status;
 }
 
-int RunSupplyBatchLocally(const BatchPlan &plan, const SeasonWork &work, int threads) {
+int RunSupplyBatchLocally(const BatchPlan &plan, SeasonWork work, bool resume, int threads) {
     const auto say = [](const QString &text) {
         std::fprintf(stderr, "zarn-batch: %s\n", text.toUtf8().constData());
     };
-    say(QStringLiteral("supply plan: %1 fields x %2 years = %3 seasons")
+    const bool inProcess = work.inProcess();
+    std::unique_ptr<ScratchFolder> scratch;
+    if (!inProcess) {
+        RemoveScratchLeftovers(QDir::tempPath(), kBatchScratch);
+        scratch = std::make_unique<ScratchFolder>(QDir::tempPath(), kBatchScratch);
+        if (!scratch->isValid()) {
+            say(QStringLiteral("no scratch directory can be made in %1: %2")
+                    .arg(QDir::tempPath(), scratch->errorString()));
+            return BatchFailed;
+        }
+        work.scratchRoot = scratch->path();
+    }
+    SupplySeasonStore store(plan, work, resume);
+    const std::vector<int> toDo = store.seasonsToDo();
+    const int workers =
+        std::max(1, std::min<int>(threads > 0 ? threads : QThread::idealThreadCount(),
+                                  std::max<int>(1, static_cast<int>(toDo.size()))));
+    say(QStringLiteral("supply plan%1: %2 fields x %3 years = %4 seasons, %5 to run, %6 worker%7")
+            .arg(store.resumed() ? QStringLiteral(" resumed") : QString())
             .arg(plan.fields.size())
             .arg(work.weather.years.size())
-            .arg(work.count()));
+            .arg(work.count())
+            .arg(toDo.size())
+            .arg(workers)
+            .arg(workers == 1 ? QString() : QStringLiteral("s")));
+
+    SeasonDispenser dispenser(toDo, workers);
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<SeasonRecord> results;
+    std::atomic<int> running{workers};
     std::atomic<bool> &interrupted = BatchInterruptFlag();
-    BatchProgress progress(work.count(), 0);
-    const SupplySeasons seasons = RunSupplySeasons(work, threads, &interrupted,
-                                                   [&](int done, int) { progress.update(done); });
-    progress.update(work.count(), true);
+    std::vector<std::thread> pool;
+    for (int i = 0; i < workers; ++i)
+        pool.emplace_back([&] {
+            WorkSeasons(work, inProcess, dispenser, [&](SeasonRecord &&r) {
+                const std::lock_guard lock(mutex);
+                results.push_back(std::move(r));
+                ready.notify_one();
+            });
+            --running;
+            ready.notify_one();
+        });
+    BatchProgress progress(work.count(), store.alreadyStored());
+    int done = store.alreadyStored();
+    try {
+        for (;;) {
+            std::deque<SeasonRecord> taken;
+            {
+                std::unique_lock lock(mutex);
+                ready.wait_for(lock, std::chrono::milliseconds(200),
+                               [&] { return !results.empty() || running == 0; });
+                taken.swap(results);
+            }
+            for (const SeasonRecord &r : taken) {
+                store.add(r);
+                ++done;
+            }
+            progress.update(done);
+            if (running == 0) {
+                const std::lock_guard lock(mutex);
+                if (results.empty())
+                    break;
+            }
+        }
+        store.flush();
+    } catch (const UserError &) {
+        interrupted = true;
+        for (std::thread &t : pool)
+            t.join();
+        throw;
+    }
+    for (std::thread &t : pool)
+        t.join();
+    progress.update(done, true);
     if (interrupted) {
-        say(QStringLiteral("stopped: nothing stored"));
+        say(QStringLiteral("stopped: %1 of %2 seasons kept, no plan stored; `zarn-batch run %3 "
+                           "--resume` runs the rest")
+                .arg(done)
+                .arg(work.count())
+                .arg(plan.file));
         return BatchInterrupted;
     }
+    const int status = StoreSupplyBatch(plan, work, store.seasons());
+    store.finish();
+    return status;
+}
+
+int StoreSupplyBatch(const BatchPlan &plan, const SeasonWork &work, const SupplySeasons &seasons) {
     SupplyPlan stored;
     stored.created = QDateTime::currentDateTime().toString(Qt::ISODate);
     stored.weather = work.weather.description;
@@ -439,7 +615,44 @@ int RunSupplyBatchLocally(const BatchPlan &plan, const SeasonWork &work, int thr
     stored.id = SaveSupplyPlan(plan.database, stored);
     if (!plan.csv.isEmpty())
         writeCsv(plan.csv, SupplyCsvHeader(), SupplyCsvRows(stored, plan.idleLimit));
-    say(QStringLiteral("done: supply plan %1 stored in %2").arg(stored.id).arg(plan.database));
+    std::fprintf(stderr, "zarn-batch: %s\n",
+                 QStringLiteral("done: supply plan %1 stored in %2")
+                     .arg(stored.id)
+                     .arg(plan.database)
+                     .toUtf8()
+                     .constData());
+    return BatchDone;
+}
+
+int RunSupplySearchLocally(const BatchPlan &plan, const SeasonWork &work, int threads,
+                           std::FILE *out) {
+    const SupplySearch &search = plan.search;
+    std::fprintf(stderr, "zarn-batch: %s\n",
+                 QStringLiteral("supply search: %1 areas x %2 spacings of %3 fields, %4 years "
+                                "(%5 seasons)")
+                     .arg(search.areas.size())
+                     .arg(search.spacings.size())
+                     .arg(search.count)
+                     .arg(work.weather.years.size())
+                     .arg(search.spacings.size() * search.count * work.weather.years.size())
+                     .toUtf8()
+                     .constData());
+    std::atomic<bool> &interrupted = BatchInterruptFlag();
+    const QList<SupplyCandidate> found =
+        SearchSupplyPlans(plan.mill, search, work, BatchSupplyWeather(plan), plan.database,
+                          BatchSharedState(plan), BatchFigures(plan), threads, &interrupted);
+    if (interrupted) {
+        std::fprintf(stderr, "zarn-batch: stopped: nothing written\n");
+        return BatchInterrupted;
+    }
+    const QStringList header = SupplySearchCsvHeader(search.idleLimit);
+    const QList<QStringList> rows = SupplySearchCsvRows(found);
+    std::fprintf(out, "%s\n", header.join(QStringLiteral(" | ")).toUtf8().constData());
+    for (const QStringList &row : rows)
+        std::fprintf(out, "%s\n", row.join(QStringLiteral(" | ")).toUtf8().constData());
+    std::fflush(out);
+    if (!plan.csv.isEmpty())
+        writeCsv(plan.csv, header, rows);
     return BatchDone;
 }
 

@@ -9,6 +9,7 @@
 // zarn-batch uses the same dispenser, records and writer across ranks.
 
 #include "processing/batchplan.h"
+#include "processing/supplyrun.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -125,12 +126,66 @@ QList<SeasonRecord> SeasonRecordsOfBytes(const QByteArray &bytes);
 // error.
 int RunBatchLocally(const BatchPlan &plan, SeasonWork work, bool resume, int threads);
 
+// The fields' seasons of a supply plan's run, kept in table
+// SupplyRunSeason under the plan's digest while the run goes on, so that a
+// run stopped or killed is resumed with only the seasons it lacks. The plan
+// itself is stored whole at the end (StoreSupplyBatch), after which its kept
+// seasons are removed.
+class SupplySeasonStore {
+public:
+    // Opens the plan's database, creating the table when it lacks it. With
+    // `resume` the seasons kept for the same plan are read back; without,
+    // any kept before are dropped and the run starts whole.
+    SupplySeasonStore(const BatchPlan &plan, const SeasonWork &work, bool resume);
+    ~SupplySeasonStore();
+
+    bool resumed() const { return m_resumed; }
+    std::vector<int> seasonsToDo() const { return m_toDo; }
+    int alreadyStored() const { return m_work.count() - static_cast<int>(m_toDo.size()); }
+    // Those kept and those added, in their years and fields.
+    const SupplySeasons &seasons() const { return m_seasons; }
+
+    // Keeps a season; stores the kept ones once there are a batch of them
+    // or the oldest has waited two seconds.
+    void add(const SeasonRecord &record);
+    // Stores what is kept (one transaction).
+    void flush();
+    // Removes the plan's kept seasons (its plan is stored).
+    void finish();
+
+private:
+    const BatchPlan &m_plan;
+    const SeasonWork &m_work;
+    db::Database *m_db = nullptr;
+    bool m_resumed = false;
+    std::vector<int> m_toDo;
+    SupplySeasons m_seasons;
+    QList<SeasonRecord> m_pending;
+    QElapsedTimer m_sinceFlush;
+};
+
 // Runs a supply plan (plan.supply; `work` its PrepareBatchWork) on `threads`
-// local threads: every field's season of every year, then each year
-// scheduled and costed, stored in one transaction as the window stores a
-// plan (and its CSV written when the plan names one). A run stopped by a
-// signal stores nothing. Returns the exit status.
-int RunSupplyBatchLocally(const BatchPlan &plan, const SeasonWork &work, int threads);
+// local threads: every field's season of every year (with `resume` those
+// the unfinished run of the same plan lacks), kept as they end, then each
+// year scheduled and costed and stored as the window stores a plan (and
+// its CSV written when the plan names one). A run stopped by a signal stores
+// no plan; --resume completes it. Returns the exit status.
+int RunSupplyBatchLocally(const BatchPlan &plan, SeasonWork work, bool resume, int threads);
+
+// Runs the search of a supply plan (plan.searching; `work` its
+// PrepareBatchWork) on `threads` local threads: every spacing's block of
+// fields through the engine, every area scheduled and costed on its
+// seasons, as the window's "Search" does. Writes the candidates, best
+// first, to `out` and to the plan's CSV when it names one; the database is
+// not written (the window stores no search either). A run stopped by a
+// signal writes nothing. Returns the exit status.
+int RunSupplySearchLocally(const BatchPlan &plan, const SeasonWork &work, int threads,
+                           std::FILE *out = stdout);
+
+// Schedules and costs every year of a supply plan's seasons (run by the
+// local pool or gathered from the ranks of an MPI run), stores the plan in
+// one transaction and writes its CSV when the plan names one.
+int StoreSupplyBatch(const BatchPlan &plan, const SeasonWork &work, const SupplySeasons &seasons);
 
 // Runs a calibration plan on `threads` local threads (0: the plan's workers,
 // else every core), with progress on standard error, stores it in table

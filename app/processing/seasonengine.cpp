@@ -2,6 +2,7 @@
 
 #include "base/textfiles.h"
 #include "base/usererror.h"
+#include "cropfiles/layouts.h"
 #include "sorghumsim/simulation.h"
 
 #include <QDateTime>
@@ -185,6 +186,70 @@ bool SeasonWork::inProcess() const {
     return IsBundledStandIn(modelProgram);
 }
 
+namespace {
+
+// Gives a season the soil of its place: the profile and initial conditions
+// of the soil, and its number in the management header.
+void PutSoil(const SeasonSetup &setup, const SeasonWork::Place &place, SeasonFiles &files) {
+    const auto put = [&files](const QString &name, const QByteArray &bytes) {
+        for (SeasonFile &f : files)
+            if (f.name == name) {
+                f.bytes = bytes;
+                return;
+            }
+        files.push_back({name, bytes});
+    };
+    put(setup.runFiles.soil(), place.soilProfile);
+    put(setup.runFiles.initial(), place.initialConditions);
+    namespace cm = cropfiles::cropman;
+    const int at = cropfiles::start(cm::kHeader, cm::HeaderSoil) - 1;
+    const int width = static_cast<int>(cm::kHeader[cm::HeaderSoil].width);
+    for (SeasonFile &f : files)
+        if (f.name == setup.runFiles.management()) {
+            QList<QByteArray> lines = f.bytes.split('\n');
+            QByteArray &header = lines[0];
+            if (header.size() < at + width)
+                header = header.leftJustified(at + width, ' ');
+            header.replace(at, width, place.soilNumber.rightJustified(width, u' ').toLatin1());
+            f.bytes = lines.join('\n');
+        }
+}
+
+} // namespace
+
+SeasonFiles SeasonFilesOf(const SeasonWork &work, int season, SeasonWorkspace &workspace) {
+    const int treatment = work.treatmentOf(season);
+    const int year = work.yearOf(season);
+    const SeasonWork::Place *place = work.places.isEmpty() ? nullptr : &work.places[treatment];
+    const int site = place ? place->site : -1;
+    if (workspace.weatherYear != year || workspace.weatherSite != site ||
+        workspace.weatherBytes.isEmpty()) {
+        workspace.weatherBytes.clear();
+        if (site < 0) {
+            workspace.weatherBytes = SeasonWeatherFile(work.setup, work.weather, year);
+        } else {
+            // The site's own weather lines under the experiment's years.
+            const SeasonWork::SiteWeather &w = work.sites[site];
+            SeasonSetup lines;
+            lines.experimentYear = work.setup.experimentYear;
+            lines.weatherCode = w.code;
+            lines.weatherHeader = w.header;
+            workspace.weatherBytes = SeasonWeatherFile(lines, w.weather, year);
+        }
+        workspace.weatherYear = year;
+        workspace.weatherSite = site;
+    }
+    if (!workspace.haveExperimentFiles) {
+        workspace.experimentFiles = ExperimentFiles(work.setup);
+        workspace.haveExperimentFiles = true;
+    }
+    SeasonFiles files = SeasonInputFiles(work.setup, work.treatments[treatment], work.weather, year,
+                                         &workspace.experimentFiles, &workspace.weatherBytes);
+    if (place && !place->soilNumber.isEmpty())
+        PutSoil(work.setup, *place, files);
+    return files;
+}
+
 SeasonRecord RunSeason(const SeasonWork &work, bool inProcess, int season,
                        SeasonWorkspace &workspace, const std::atomic<bool> *stop) {
     SeasonRecord r;
@@ -192,17 +257,7 @@ SeasonRecord RunSeason(const SeasonWork &work, bool inProcess, int season,
     r.year = work.yearOf(season);
     SeasonFiles files;
     try {
-        if (workspace.weatherYear != r.year || workspace.weatherBytes.isEmpty()) {
-            workspace.weatherBytes.clear();
-            workspace.weatherBytes = SeasonWeatherFile(work.setup, work.weather, r.year);
-            workspace.weatherYear = r.year;
-        }
-        if (!workspace.haveExperimentFiles) {
-            workspace.experimentFiles = ExperimentFiles(work.setup);
-            workspace.haveExperimentFiles = true;
-        }
-        files = SeasonInputFiles(work.setup, work.treatments[r.treatment], work.weather, r.year,
-                                 &workspace.experimentFiles, &workspace.weatherBytes);
+        files = SeasonFilesOf(work, season, workspace);
     } catch (const UserError &e) {
         // A season whose files cannot be made is not simulated; the others go on.
         r.outcome.message = e.text();

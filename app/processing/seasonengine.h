@@ -73,8 +73,25 @@ struct SeasonWork {
     QList<Treatment> treatments;
     SeasonWeather weather;
     QList<SeasonChain> chains; // one per treatment
-    int timeLimitMs = 60000;   // outside programs only
-    QString scratchRoot;       // outside programs only: where their directories go
+    // Where each treatment grows, when the treatments are of several sites
+    // or soils (the fields of a supply plan); empty: every treatment on
+    // `weather` and the experiment's soil. The weathers of `sites` have the
+    // years of `weather`.
+    struct SiteWeather {
+        QString code;   // institute + site, as the weather lines carry it
+        QString header; // line 1 of the weather file
+        SeasonWeather weather;
+    };
+    struct Place {
+        int site = 0;           // into `sites`
+        QString soilNumber;     // empty: the experiment's soil files as they are
+        QByteArray soilProfile; // the soil profile file of the soil
+        QByteArray initialConditions;
+    };
+    QList<SiteWeather> sites;
+    QList<Place> places;     // none or one per treatment
+    int timeLimitMs = 60000; // outside programs only
+    QString scratchRoot;     // outside programs only: where their directories go
 
     // Seasons are numbered year by year, the treatments of a year one after
     // another: a worker taking neighbouring seasons reuses the year's weather.
@@ -96,8 +113,14 @@ struct SeasonWorkspace {
     bool haveExperimentFiles = false;
     SeasonFiles experimentFiles;
     int weatherYear = 0;
+    int weatherSite = -1; // of SeasonWork::sites; -1: the work's own weather
     QByteArray weatherBytes;
 };
+
+// The input files of season `season` of `work`: the experiment's files with
+// the season's weather (of its treatment's site), management, variety and
+// soil written in (what RunSeason hands the model).
+SeasonFiles SeasonFilesOf(const SeasonWork &work, int season, SeasonWorkspace &workspace);
 
 // Runs season `season` of `work` whole. A season whose files cannot be made
 // or whose model fails is "not simulated" with the reason; nothing throws.

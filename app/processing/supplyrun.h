@@ -7,6 +7,7 @@
 #include "processing/supplyplan.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 
 namespace zarn::processing {
@@ -15,14 +16,36 @@ namespace zarn::processing {
 // variety (the experiment's site, soil and the rest of its management).
 QList<Treatment> SupplyTreatments(const QList<SupplyField> &fields);
 
-// `base` (the experiment, weather and model of a seasonal analysis) with the
-// plan's fields as its treatments and the chain of each field's variety
-// (LoadSeasonChain; a variety missing from table Variety is a UserError).
-// Every field runs on the weather of `site` (the site of base's weather) and
-// the experiment's soil: a field of another site is a UserError naming it.
-SeasonWork SupplyWork(SeasonWork base, const QList<SupplyField> &fields, const QString &site,
-                      const QString &databasePath, const SharedState &state,
-                      const CalculationFigures &figures);
+// How the weather of the fields' sites is made, as the seasonal analysis
+// makes it: the site's stored years, or `years` years generated with `seed`
+// from them (the same seed at every site, so a year is the same year
+// everywhere).
+struct SupplyWeather {
+    QString institute; // short code the weather is stored under ("HC")
+    QString site;      // the site whose weather `base.weather` is ("HF")
+    bool storedYears = false;
+    int years = 30;
+    std::uint64_t seed = 1;
+};
+
+// `base` (the experiment, the weather of `weather.site` and the model of a
+// seasonal analysis) with the plan's fields as its treatments, the chain of
+// each field's variety (LoadSeasonChain) and the place of each field: the
+// weather of its own site (its latitude and longitude in the weather file's
+// first line) and its own soil (the profile and initial conditions of the
+// soil from Soils.mdb of the program directory). A field of the weather's
+// site and the experiment's soil runs on the experiment's files as they are.
+// A site with no weather of the plan's years, a soil not in Soils.mdb or a
+// variety missing from table Variety is a UserError naming the field.
+SeasonWork SupplyWork(SeasonWork base, const QList<SupplyField> &fields,
+                      const SupplyWeather &weather, const QString &databasePath,
+                      const SharedState &state, const CalculationFigures &figures);
+
+// The short codes of table Sites and the soil numbers of Soils.mdb of
+// `programDir` (none when there is no Soils.mdb): what a field may name
+// besides the experiment's soil (CheckSupplyFields).
+QStringList SupplySites(const QString &databasePath);
+QStringList SupplySoils(const QString &programDir);
 
 // The seasons of one plan: per year (the engine's years, in order) the
 // season of each field.
@@ -31,6 +54,12 @@ struct SupplySeasons {
     QList<QList<FieldSeason>> seasons; // [year][field]
     double modelSeconds = 0;           // wall time of the model runs
 };
+
+// Seasons of `work` with room for every year and field, none run yet.
+SupplySeasons EmptySupplySeasons(const SeasonWork &work);
+// Keeps the season of a record of `work` (its treatment is the field) in
+// its year and field.
+void KeepSupplySeason(SupplySeasons &seasons, const SeasonRecord &record);
 
 // Runs every season of `work`, whose treatments are SupplyTreatments of the
 // plan's fields and whose chains are those of the fields' varieties, on
@@ -76,9 +105,15 @@ struct SupplyCandidate {
 // best first. A search without areas or spacings, an area not above 0 or a
 // spacing below 0 is a UserError; so is a block sown past day 366.
 QList<SupplyCandidate> SearchSupplyPlans(const SupplyMill &mill, const SupplySearch &search,
-                                         const SeasonWork &base, const QString &site,
+                                         const SeasonWork &base, const SupplyWeather &weather,
                                          const QString &databasePath, const SharedState &state,
                                          const CalculationFigures &figures, int threads,
                                          const std::atomic<bool> *stop = nullptr);
+
+// The rows of a search's candidates, best first as SearchSupplyPlans gives
+// them (what the window's table of candidates shows, with the spread of the
+// margin and the tonnes crushed).
+QStringList SupplySearchCsvHeader(int idleLimit);
+QList<QStringList> SupplySearchCsvRows(const QList<SupplyCandidate> &candidates);
 
 } // namespace zarn::processing

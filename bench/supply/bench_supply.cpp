@@ -38,10 +38,11 @@ int main(int argc, char **argv) {
         state.gCalculationsStored = 1;
         state.gCurrencyType = "$";
         QList<SupplyField> plan =
-            SupplyFieldBlock({"Block", "HF", "Loam", 20, 15, "Amberstalk", 60}, fields, 1);
+            SupplyFieldBlock({"Block", "HF", "1", 20, 15, "Amberstalk", 60}, fields, 1);
         for (int i = 0; i < plan.size(); ++i)
             plan[i].distanceKm = 5 + i % 36;
-        const SeasonWork work = SupplyWork(base, plan, "HF", db, state, CalculationFigures{});
+        const SeasonWork work =
+            SupplyWork(base, plan, {"HC", "HF", false, years, 3}, db, state, CalculationFigures{});
         SupplyMill mill;
         mill.firstDay = 150;
         mill.lastDay = 400;

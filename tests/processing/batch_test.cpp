@@ -2,6 +2,7 @@
 // same stored seasons whichever way they run (the window's engine, the local
 // pool, one process per season, zarn-batch under mpirun), a run killed at any
 // point resumed to the result of an uninterrupted one, a rank killed mid-run.
+#include "base/csvfile.h"
 #include "base/usererror.h"
 #include "cropmodel/weather.h"
 #include "data/database.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -58,7 +60,7 @@ struct BatchBundle {
     QList<SavedAnalysis> analyses() const { return ListSeasonalAnalyses(db); }
     // Seasons stored so far, read without waiting on the run's lock (a
     // reader that waited could see the run finish before it looked).
-    int seasonRows() const {
+    int seasonRows(const char *table = "SeasonalRun") const {
         int rows = 0;
         {
             QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", "rows-poll");
@@ -66,7 +68,7 @@ struct BatchBundle {
             d.setConnectOptions("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=0");
             if (d.open()) {
                 QSqlQuery q(d);
-                if (q.exec("SELECT COUNT(*) FROM \"SeasonalRun\"") && q.next())
+                if (q.exec(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)) && q.next())
                     rows = q.value(0).toInt();
             }
         }
@@ -170,11 +172,11 @@ bool haveMpi() {
 }
 
 // Waits until the run has stored at least `rows` seasons (or ended).
-void waitForRows(const BatchBundle &b, QProcess &p, int rows) {
+void waitForRows(const BatchBundle &b, QProcess &p, int rows, const char *table = "SeasonalRun") {
     QElapsedTimer clock;
     clock.start();
     while (p.state() == QProcess::Running && clock.elapsed() < 120000) {
-        if (b.seasonRows() >= rows)
+        if (b.seasonRows(table) >= rows)
             return;
         p.waitForFinished(2); // also notices a run that has ended
     }
@@ -300,8 +302,13 @@ TEST(BatchRun, AResumedRunEqualsAnUninterruptedOne) {
         const int before = b.seasonRows();
         QProcess p;
         startBatch(p, {"run", plan});
+        const auto pid = static_cast<pid_t>(p.processId());
+        ASSERT_GT(pid, 0);
         waitForRows(b, p, before + rows);
-        ::kill(static_cast<pid_t>(p.processId()), signal);
+        // A run that has ended is not signalled: its pid is no longer its own
+        // (and a pid of 0 would signal this test's whole process group).
+        if (p.state() == QProcess::Running)
+            ::kill(pid, signal);
         const Finished stopped = finish(p);
         if (signal == SIGINT && stopped.status != BatchDone) {
             EXPECT_EQ(stopped.status, BatchInterrupted) << stopped.errors.toStdString();
@@ -373,10 +380,30 @@ TEST(BatchRun, AKilledRankFailsCleanly) {
 
 namespace {
 
+// Every stored value of every year of two supply plans.
+void expectSameYears(const QList<SupplyYear> &a, const QList<SupplyYear> &b, const char *what) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(a.size(), b.size());
+    for (int y = 0; y < a.size(); ++y) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(a[y].year, b[y].year);
+        EXPECT_EQ(a[y].schedule.idleDays, b[y].schedule.idleDays);
+        EXPECT_EQ(a[y].schedule.crushed, b[y].schedule.crushed);
+        EXPECT_EQ(a[y].schedule.sugarLostWaiting, b[y].schedule.sugarLostWaiting);
+        EXPECT_EQ(a[y].schedule.sugarLostStanding, b[y].schedule.sugarLostStanding);
+        EXPECT_EQ(a[y].ethanolLitres, b[y].ethanolLitres);
+        EXPECT_EQ(a[y].margin, b[y].margin);
+        EXPECT_EQ(a[y].refused, b[y].refused);
+        ASSERT_EQ(a[y].schedule.days.size(), b[y].schedule.days.size());
+        for (int d = 0; d < a[y].schedule.days.size(); ++d)
+            EXPECT_EQ(a[y].schedule.days[d].queue, b[y].schedule.days[d].queue);
+    }
+}
+
 // A supply plan run by zarn-batch stores what the window's way of running it
 // stores (the fields' seasons on the engine, each year scheduled and costed),
-// value for value; a bad field is refused with the plan's key before
-// anything runs, and MPI sends it back to one machine.
+// value for value, on local threads and under mpirun; a bad field is
+// refused with the plan's key before anything runs.
 TEST(BatchRun, ASupplyPlanStoresWhatTheWindowStores) {
     BatchBundle b;
     const QString supply = QStringLiteral(
@@ -406,35 +433,25 @@ TEST(BatchRun, ASupplyPlanStoresWhatTheWindowStores) {
     const QList<SupplyYear> window =
         ScheduleSupplyPlan(plan.mill, plan.fields, work.chains, RunSupplySeasons(work, 2));
 
-    const Finished run = runBatch({"run", path});
+    // zarn-batch on local threads, then under mpirun: both store the window's years.
+    const auto expectWindowYears = [&](const SupplyPlan &stored, const char *way) {
+        EXPECT_EQ(stored.mill, plan.mill);
+        EXPECT_EQ(stored.fields, plan.fields);
+        expectSameYears(window, stored.years, way);
+    };
+    const Finished run = runBatch({"run", path, "--workers", "2"});
     ASSERT_EQ(run.status, BatchDone) << run.errors.toStdString();
-    const auto saved = ListSupplyPlans(b.db);
+    auto saved = ListSupplyPlans(b.db);
     ASSERT_EQ(saved.size(), 1);
-    const SupplyPlan stored = LoadSupplyPlan(b.db, saved[0].id);
-    EXPECT_EQ(stored.mill, plan.mill);
-    EXPECT_EQ(stored.fields, plan.fields);
-    ASSERT_EQ(stored.years.size(), window.size());
-    for (int y = 0; y < window.size(); ++y) {
-        SCOPED_TRACE(y);
-        const SupplyYear &a = window[y], &c = stored.years[y];
-        EXPECT_EQ(a.year, c.year);
-        EXPECT_EQ(a.schedule.idleDays, c.schedule.idleDays);
-        EXPECT_EQ(a.schedule.crushed, c.schedule.crushed);
-        EXPECT_EQ(a.schedule.sugarLostWaiting, c.schedule.sugarLostWaiting);
-        EXPECT_EQ(a.schedule.sugarLostStanding, c.schedule.sugarLostStanding);
-        EXPECT_EQ(a.ethanolLitres, c.ethanolLitres);
-        EXPECT_EQ(a.margin, c.margin);
-        EXPECT_EQ(a.refused, c.refused);
-        ASSERT_EQ(a.schedule.days.size(), c.schedule.days.size());
-        for (int d = 0; d < a.schedule.days.size(); ++d)
-            EXPECT_EQ(a.schedule.days[d].queue, c.schedule.days[d].queue);
-    }
+    expectWindowYears(LoadSupplyPlan(b.db, saved[0].id), "local threads");
     EXPECT_TRUE(test::bytesOf(b.bundle.file("supply.csv")).startsWith("year,working days"));
 
     if (haveMpi()) {
         const Finished mpi = runBatch({"run", path}, 2);
-        EXPECT_EQ(mpi.status, BatchPlanRefused) << mpi.errors.toStdString();
-        EXPECT_TRUE(mpi.errors.contains("one machine")) << mpi.errors.toStdString();
+        ASSERT_EQ(mpi.status, BatchDone) << mpi.errors.toStdString();
+        saved = ListSupplyPlans(b.db);
+        ASSERT_EQ(saved.size(), 2);
+        expectWindowYears(LoadSupplyPlan(b.db, saved[0].id), "mpirun -np 2");
     }
 
     text.replace("\"area\": 25", "\"area\": 0");
@@ -446,6 +463,126 @@ TEST(BatchRun, ASupplyPlanStoresWhatTheWindowStores) {
         EXPECT_TRUE(e.text().contains("key \"fields\"")) << e.text().toStdString();
         EXPECT_TRUE(e.text().contains("Field \"Late\"")) << e.text().toStdString();
     }
+}
+
+// The search of a supply plan run by zarn-batch gives, in its CSV, the
+// candidates the window's search finds on the same block, best first; a bad
+// area or a plan with both fields and a search is refused with its key.
+TEST(BatchRun, ASupplySearchFindsWhatTheWindowFinds) {
+    BatchBundle b;
+    const QString supply = QStringLiteral(
+        "  \"kind\": \"supply\",\n  \"idle_limit\": 40,\n  \"csv\": \"search.csv\",\n"
+        "  \"mill\": {\"first_day\": 150, \"last_day\": 330, \"crush_rate\": 20, "
+        "\"hours_per_day\": 16, \"days_per_week\": 6, \"harvest_capacity\": 400, "
+        "\"idle_day_cost\": 500},\n"
+        "  \"search\": {\"block\": \"North\", \"count\": 3, \"from_day\": 100, \"distance_km\": "
+        "12, \"areas\": [20, 40], \"spacings\": [0, 12], \"max_idle_probability\": 0.5},\n");
+    QString path = b.plan(2, supply);
+    QString text = QString::fromUtf8(test::bytesOf(path));
+    text.replace(QRegularExpression(",\\n  \"factors\": \\[.*\\]\\n\\}"), "\n}");
+    test::putBytes(path, text.toUtf8());
+
+    const BatchPlan plan = ReadBatchPlan(path, b.bundle.path());
+    ASSERT_TRUE(plan.searching);
+    EXPECT_EQ(plan.search.areas, (QList<double>{20, 40}));
+    EXPECT_EQ(plan.search.first.variety, "Amberstalk");
+    const SeasonWork work = PrepareBatchWork(plan);
+    const QList<SupplyCandidate> window =
+        SearchSupplyPlans(plan.mill, plan.search, work, BatchSupplyWeather(plan), plan.database,
+                          BatchSharedState(plan), BatchFigures(plan), 2);
+    ASSERT_EQ(window.size(), 4);
+
+    const Finished run = runBatch({"run", path, "--workers", "2"});
+    ASSERT_EQ(run.status, BatchDone) << run.errors.toStdString();
+    EXPECT_EQ(test::bytesOf(b.bundle.file("search.csv")),
+              csvText(SupplySearchCsvHeader(40), SupplySearchCsvRows(window)));
+    EXPECT_TRUE(run.errors.contains("40 | 12") || run.errors.contains("40 | 0"))
+        << run.errors.toStdString();
+    EXPECT_TRUE(ListSupplyPlans(b.db).isEmpty());
+
+    // The worked example of the plan's documentation is a search zarn-batch takes.
+    ASSERT_TRUE(QFile::copy(ZARN_TEST_DATA_DIR "/../../docs/supply-search-example.json",
+                            b.bundle.file("example.json")));
+    const BatchPlan example = ReadBatchPlan(b.bundle.file("example.json"), b.bundle.path());
+    EXPECT_TRUE(example.searching);
+    EXPECT_EQ(example.search.count, 12);
+    EXPECT_EQ(example.search.spacings, (QList<int>{0, 7, 14}));
+    EXPECT_EQ(PrepareBatchWork(example).weather.years.size(), 30);
+
+    const struct {
+        const char *from, *to, *key;
+    } bad[] = {
+        {"\"areas\": [20, 40]", "\"areas\": [20, 0]", "search/areas/1"},
+        {"\"spacings\": [0, 12]", "\"spacings\": [0, 200]", "search/spacings/1"},
+        {"\"max_idle_probability\": 0.5", "\"max_idle_probability\": 50",
+         "search/max_idle_probability"},
+        {"\"search\":", "\"fields\": [], \"search\":", "search"},
+    };
+    for (const auto &c : bad) {
+        SCOPED_TRACE(c.key);
+        QString wrong = text;
+        wrong.replace(c.from, c.to);
+        test::putBytes(b.bundle.file("bad.json"), wrong.toUtf8());
+        try {
+            ReadBatchPlan(b.bundle.file("bad.json"), b.bundle.path());
+            ADD_FAILURE() << "accepted";
+        } catch (const UserError &e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral("key \"%1\"").arg(c.key)))
+                << e.text().toStdString();
+        }
+    }
+}
+
+// Killed or stopped part-way, a supply plan stores no plan; --resume runs
+// only the seasons the run lacks and stores what an uninterrupted run
+// stores; a plan stored leaves no kept seasons behind.
+TEST(BatchRun, AResumedSupplyPlanEqualsAnUninterruptedOne) {
+    BatchBundle b;
+    const QString supply = QStringLiteral(
+        "  \"kind\": \"supply\",\n  \"batch_size\": 10,\n  \"workers\": 2,\n"
+        "  \"mill\": {\"first_day\": 150, \"last_day\": 330, \"crush_rate\": 20, "
+        "\"hours_per_day\": 16, \"harvest_capacity\": 400},\n"
+        "  \"fields\": [{\"block\": \"Early\", \"count\": 4, \"every_days\": 10, \"from_day\": "
+        "100, \"area\": 30, \"distance_km\": 12}],\n");
+    QString path = b.plan(60, supply);
+    QString text = QString::fromUtf8(test::bytesOf(path));
+    text.replace(QRegularExpression(",\\n  \"factors\": \\[.*\\]\\n\\}"), "\n}");
+    test::putBytes(path, text.toUtf8());
+
+    const Finished first = runBatch({"run", path});
+    ASSERT_EQ(first.status, BatchDone) << first.errors.toStdString();
+    ASSERT_EQ(ListSupplyPlans(b.db).size(), 1);
+    const QList<SupplyYear> whole = LoadSupplyPlan(b.db, ListSupplyPlans(b.db)[0].id).years;
+    ASSERT_EQ(whole.size(), 60);
+    EXPECT_EQ(b.seasonRows("SupplyRunSeason"), 0);
+
+    int resumes = 0;
+    for (int signal : {SIGKILL, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const qsizetype plans = ListSupplyPlans(b.db).size();
+        QProcess p;
+        startBatch(p, {"run", path});
+        waitForRows(b, p, 40, "SupplyRunSeason");
+        ::kill(static_cast<pid_t>(p.processId()), signal);
+        const Finished stopped = finish(p);
+        if (stopped.status == BatchDone)
+            continue; // it ended before the signal came: nothing to resume
+        if (signal == SIGINT) {
+            EXPECT_EQ(stopped.status, BatchInterrupted) << stopped.errors.toStdString();
+        }
+        EXPECT_EQ(ListSupplyPlans(b.db).size(), plans);
+        const int kept = b.seasonRows("SupplyRunSeason");
+        EXPECT_GT(kept, 0);
+        const Finished resumed = runBatch({"run", path, "--resume"});
+        ASSERT_EQ(resumed.status, BatchDone) << resumed.errors.toStdString();
+        EXPECT_TRUE(resumed.errors.contains(QStringLiteral("%1 to run").arg(240 - kept)))
+            << resumed.errors.toStdString();
+        ASSERT_EQ(ListSupplyPlans(b.db).size(), plans + 1);
+        expectSameYears(whole, LoadSupplyPlan(b.db, ListSupplyPlans(b.db)[0].id).years, "resumed");
+        EXPECT_EQ(b.seasonRows("SupplyRunSeason"), 0);
+        ++resumes;
+    }
+    EXPECT_GT(resumes, 0);
 }
 
 } // namespace

@@ -9,8 +9,8 @@
 
 #include <QFile>
 #include <QProcess>
-#include <QSqlQuery>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -112,8 +112,10 @@ CalibrationOptions options(std::initializer_list<int> estimated, int count = 300
 } // namespace
 
 // The recovery table: the coefficients the observations decide within 5 %
-// of the truth, the truth inside the posterior mean +- 2 SD, and the
-// refinement never worse than the Monte Carlo's best set.
+// of the truth (7 % where the dates carry +-1 day of noise: a day of thermal
+// time is about 6 % of P1 at Delta North), the truth inside the posterior
+// mean +- 2 SD, and the refinement never worse than the Monte Carlo's best
+// set.
 TEST(Calibration, RecoversAVarietyFromTheModelsOwnObservations) {
     struct Case {
         const char *name;
@@ -185,7 +187,7 @@ TEST(Calibration, RecoversAVarietyFromTheModelsOwnObservations) {
         for (int k : c.estimated) {
             SCOPED_TRACE(CoefficientCode(k).toStdString());
             const std::size_t i = static_cast<std::size_t>(k);
-            EXPECT_NEAR(r.final[i], c.truth[i], 0.05 * c.truth[i]);
+            EXPECT_NEAR(r.final[i], c.truth[i], (c.dateNoise > 0 ? 0.07 : 0.05) * c.truth[i]);
             EXPECT_LE(std::abs(r.phenology.mean[i] - c.truth[i]), 2 * r.phenology.sd[i] + 1e-9);
         }
         EXPECT_EQ(r.final[P2O], c.truth[P2O]); // not estimated: kept

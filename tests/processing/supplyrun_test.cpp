@@ -2,6 +2,9 @@
 // year run by the stand-in model in parallel, the same on one thread as on
 // two and as the engine's own seasons; a plan stored and read back whole.
 #include "base/usererror.h"
+#include "cropfiles/layouts.h"
+#include "cropmodel/catalogues.h"
+#include "cropmodel/filelayout.h"
 #include "cropmodel/weather.h"
 #include "processing/supplyrun.h"
 #include "support/fixtures.h"
@@ -30,10 +33,13 @@ struct SupplyBundle {
     }
 };
 
+// The weather of the bundle's base: 4 years generated from site HF with seed 3.
+const SupplyWeather kWeather{"HC", "HF", false, 4, 3};
+
 QList<SupplyField> plannedFields() {
     QList<SupplyField> fields =
-        SupplyFieldBlock({"Early", "HF", "Loam", 30, 12, "Amberstalk", 100}, 3, 10);
-    fields << SupplyField{"Late", "HF", "Loam", 25, 30, "Meadow Gold", 140};
+        SupplyFieldBlock({"Early", "HF", "1", 30, 12, "Amberstalk", 100}, 3, 10);
+    fields << SupplyField{"Late", "HF", "1", 25, 30, "Meadow Gold", 140};
     return fields;
 }
 
@@ -52,7 +58,8 @@ SupplyMill plannedMill() {
 TEST(SupplyRun, EveryFieldYearRunsOnTheEngineAndIsStoredWhole) {
     SupplyBundle b;
     const QList<SupplyField> fields = plannedFields();
-    const SeasonWork work = SupplyWork(b.base, fields, "HF", b.db, b.state, CalculationFigures{});
+    const SeasonWork work =
+        SupplyWork(b.base, fields, kWeather, b.db, b.state, CalculationFigures{});
     ASSERT_TRUE(work.inProcess());
     ASSERT_EQ(work.count(), 16);
     ASSERT_EQ(work.chains.size(), 4);
@@ -141,18 +148,97 @@ TEST(SupplyRun, EveryFieldYearRunsOnTheEngineAndIsStoredWhole) {
     EXPECT_EQ(rows.size(), 4 + 2 + SupplyMeasureCount + 1);
 }
 
-TEST(SupplyRun, AFieldOfAnUnknownVarietyOrAnotherSiteIsRefused) {
+QByteArray fileOf(const SeasonFiles &files, const QString &name) {
+    for (const SeasonFile &f : files)
+        if (f.name == name)
+            return f.bytes;
+    return {};
+}
+
+QString firstLine(const QByteArray &bytes) {
+    return QString::fromLatin1(bytes.left(bytes.indexOf('\n'))).trimmed();
+}
+
+// A field of another site and soil gets that site's weather (its code and
+// latitude) and that soil's profile, initial conditions and number; a field
+// of the weather's site and the experiment's soil runs on the experiment's
+// files as they are; a site, soil or variety that cannot be had is refused
+// with the field's name.
+TEST(SupplyRun, EachFieldGrowsOnItsOwnSiteAndSoil) {
     SupplyBundle b;
+    cropmodel::ImportStationFile(b.bundle.file("HCHFWS96.W01"), b.db, "HC", "RB", 96, false);
     QList<SupplyField> fields = plannedFields();
-    fields[2].variety = "Nowhere Red";
-    EXPECT_THROW(SupplyWork(b.base, fields, "HF", b.db, b.state, CalculationFigures{}), UserError);
-    fields = plannedFields();
-    fields[1].site = "XX";
-    try {
-        SupplyWork(b.base, fields, "HF", b.db, b.state, CalculationFigures{});
-        ADD_FAILURE() << "accepted";
-    } catch (const UserError &e) {
-        EXPECT_TRUE(e.text().startsWith("Field \"Early 2\"")) << e.text().toStdString();
+    fields[1].site = "RB";
+    fields[1].soil = "2";
+    fields[2].soil = "3";
+    const SeasonWork work =
+        SupplyWork(b.base, fields, kWeather, b.db, b.state, CalculationFigures{});
+    ASSERT_EQ(work.places.size(), 4);
+    ASSERT_EQ(work.sites.size(), 1);
+
+    const SeasonSetup &setup = b.base.setup;
+    SeasonWorkspace workspace;
+    const SeasonFiles own = SeasonFilesOf(work, work.seasonOf(0, 0), workspace);
+    const SeasonFiles moved = SeasonFilesOf(work, work.seasonOf(1, 0), workspace);
+    const SeasonFiles soilOnly = SeasonFilesOf(work, work.seasonOf(2, 0), workspace);
+    const SeasonFiles experiment =
+        SeasonInputFiles(setup, work.treatments[0], b.base.weather, work.weather.years[0]);
+    ASSERT_EQ(own.size(), experiment.size());
+    for (const SeasonFile &f : experiment)
+        EXPECT_EQ(fileOf(own, f.name), f.bytes) << f.name.toStdString();
+
+    const QByteArray weather = fileOf(moved, setup.runFiles.weather());
+    EXPECT_EQ(firstLine(weather), cropmodel::WeatherSiteLine("HCRB", -25.55, 31.75).trimmed());
+    EXPECT_TRUE(weather.split('\n').value(1).startsWith("HCRB")) << weather.left(200).toStdString();
+    EXPECT_EQ(fileOf(soilOnly, setup.runFiles.weather()), fileOf(own, setup.runFiles.weather()));
+    namespace cm = cropfiles::cropman;
+    for (const auto &[files, soil] : {std::pair{&own, 1}, {&moved, 2}, {&soilOnly, 3}}) {
+        SCOPED_TRACE(soil);
+        EXPECT_EQ(cropmodel::SoilNumberOfHeader(firstLine(fileOf(*files, setup.runFiles.soil()))),
+                  soil);
+        const QString header = firstLine(fileOf(*files, setup.runFiles.management()));
+        EXPECT_EQ(cropmodel::fieldText(header, cm::kHeader, cm::HeaderSoil).trimmed().toInt(),
+                  soil);
+    }
+    EXPECT_NE(fileOf(moved, setup.runFiles.initial()), fileOf(own, setup.runFiles.initial()));
+
+    // The model sees the difference: the moved field's seasons are not those
+    // of the same field at home.
+    const SupplySeasons seasons = RunSupplySeasons(work, 2);
+    const SupplySeasons home = RunSupplySeasons(
+        SupplyWork(b.base, plannedFields(), kWeather, b.db, b.state, CalculationFigures{}), 2);
+    bool differs = false;
+    for (int y = 0; y < seasons.years.size(); ++y) {
+        ASSERT_TRUE(seasons.seasons[y][1].simulated) << seasons.seasons[y][1].message.toStdString();
+        differs = differs || seasons.seasons[y][1].maturityDay != home.seasons[y][1].maturityDay ||
+                  seasons.seasons[y][1].dryYield != home.seasons[y][1].dryYield;
+        EXPECT_EQ(seasons.seasons[y][0].dryYield, home.seasons[y][0].dryYield);
+    }
+    EXPECT_TRUE(differs);
+
+    const struct {
+        int field;
+        QString site, soil, variety;
+    } refused[] = {
+        {2, "HF", "1", "Nowhere Red"},
+        {1, "XX", "1", "Amberstalk"}, // no weather stored
+        {1, "HF", "77", "Amberstalk"},
+        {1, "HF", "Loam", "Amberstalk"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE((c.site + "/" + c.soil + "/" + c.variety).toStdString());
+        fields = plannedFields();
+        fields[c.field].site = c.site;
+        fields[c.field].soil = c.soil;
+        fields[c.field].variety = c.variety;
+        try {
+            SupplyWork(b.base, fields, kWeather, b.db, b.state, CalculationFigures{});
+            ADD_FAILURE() << "accepted";
+        } catch (const UserError &e) {
+            EXPECT_TRUE(
+                e.text().startsWith(QStringLiteral("Field \"%1\"").arg(fields[c.field].name)))
+                << e.text().toStdString();
+        }
     }
 }
 
@@ -168,13 +254,13 @@ TEST(SupplySearch, EveryAreaAndSpacingIsCostedAndTheBestWithinTheLimitLeads) {
     b.base.weather =
         MakeSeasonWeather(cropmodel::ReadSiteWeather(b.db, "HC", "HF"), "HF", false, 2, 3);
     SupplySearch search;
-    search.first = {"Block", "HF", "Loam", 10, 12, "Amberstalk", 100};
+    search.first = {"Block", "HF", "1", 10, 12, "Amberstalk", 100};
     search.count = 3;
     search.areas = {10, 40};
     search.spacings = {0, 14};
     search.idleLimit = 120;
     search.maxIdleProbability = 0.5;
-    const QList<SupplyCandidate> found = SearchSupplyPlans(plannedMill(), search, b.base, "HF",
+    const QList<SupplyCandidate> found = SearchSupplyPlans(plannedMill(), search, b.base, kWeather,
                                                            b.db, b.state, CalculationFigures{}, 2);
     ASSERT_EQ(found.size(), 4);
     for (int i = 1; i < found.size(); ++i) {
@@ -192,7 +278,8 @@ TEST(SupplySearch, EveryAreaAndSpacingIsCostedAndTheBestWithinTheLimitLeads) {
     QList<SupplyField> fields = SupplyFieldBlock(search.first, 3, 14);
     for (SupplyField &f : fields)
         f.area = 40;
-    const SeasonWork work = SupplyWork(b.base, fields, "HF", b.db, b.state, CalculationFigures{});
+    const SeasonWork work =
+        SupplyWork(b.base, fields, kWeather, b.db, b.state, CalculationFigures{});
     const SupplySummary alone = SummariseSupply(
         ScheduleSupplyPlan(plannedMill(), fields, work.chains, RunSupplySeasons(work, 1)), 120);
     const auto it = std::find_if(found.begin(), found.end(), [](const SupplyCandidate &c) {
@@ -203,12 +290,12 @@ TEST(SupplySearch, EveryAreaAndSpacingIsCostedAndTheBestWithinTheLimitLeads) {
     EXPECT_EQ(it->summary.spread[SupplyIdleDays].mean, alone.spread[SupplyIdleDays].mean);
 
     search.areas = {0};
-    EXPECT_THROW(SearchSupplyPlans(plannedMill(), search, b.base, "HF", b.db, b.state,
+    EXPECT_THROW(SearchSupplyPlans(plannedMill(), search, b.base, kWeather, b.db, b.state,
                                    CalculationFigures{}, 1),
                  UserError);
     search.areas = {10};
     search.spacings = {200}; // the third field would be sown on day 500
-    EXPECT_THROW(SearchSupplyPlans(plannedMill(), search, b.base, "HF", b.db, b.state,
+    EXPECT_THROW(SearchSupplyPlans(plannedMill(), search, b.base, kWeather, b.db, b.state,
                                    CalculationFigures{}, 1),
                  UserError);
 }

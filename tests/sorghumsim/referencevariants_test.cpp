@@ -5,8 +5,9 @@
 // sample data do not move it. Four variants: irrigated automatically and
 // rainfed, planted on day 75 and on day 120 of 1996. Each must give an
 // above-ground biomass within the reference's range of four cultivars widened
-// by 30 % on each side, and a maturity within 7 days of the reference's; the
-// rainfed share of the irrigated yield falls when planting moves later.
+// by 30 % on each side, and a maturity within 3 days of the reference's
+// (except where the reference ended the season early, below); the rainfed
+// share of the irrigated yield falls when planting moves later.
 #include "modeldir.h"
 
 #include "base/sharedstate.h"
@@ -28,18 +29,19 @@ struct Variant {
     int irrigation;         // CROPMAN.sg8 option: 3 automatic, 1 none
     double lowest, highest; // t/ha
     QDate referenceMaturity;
-    int maturityDays = 7; // largest difference from the reference's maturity
+    int maturityDays = 3; // largest difference from the reference's maturity
 };
 
 const Variant kVariants[] = {
     {"irrigated, day 75", 75, 3, 11.1, 27.2, QDate(1996, 6, 29)},
     {"rainfed, day 75", 75, 1, 6.9, 13.8, QDate(1996, 6, 29)},
     {"irrigated, day 120", 120, 3, 12.3, 29.3, QDate(1996, 8, 18)},
-    // The reference ended this season early through extreme stress; this
-    // model's crop, its leaves dying back by age and by drought (the larger
-    // of the two, not their sum), still assimilates a little and fills grain
-    // to the end of P5, 8 days later.
-    {"rainfed, day 120", 120, 1, 3.1, 6.1, QDate(1996, 8, 7), 8},
+    // The reference ended this season early through extreme stress on
+    // 7 August; this model's crop, its rooted layers nearing their lower limit
+    // only gradually, still draws a trickle of water, assimilates a little and
+    // fills grain to the end of P5 on 17 August, the irrigated crop's date:
+    // the phenology agrees, the early end does not.
+    {"rainfed, day 120", 120, 1, 3.1, 6.1, QDate(1996, 8, 7), 10},
 };
 
 void prepare(const ModelDir &dir, const Variant &v) {

@@ -223,8 +223,9 @@ void zarnMillSupplyPlan::on_zarnSupplyRunButton_clicked() {
         QStringList varieties;
         for (const cropmodel::VarietyRow &row : cropmodel::ReadVarietyRows(s.gSystemPath))
             varieties << row.name.trimmed();
-        // Every field runs on the experiment's soil and the site's weather.
-        CheckSupplyFields(fields, {s.gShortSite}, {QString::number(s.gSoil)}, varieties);
+        // Every field runs on its own site's weather and its own soil.
+        CheckSupplyFields(fields, SupplySites(db),
+                          SupplySoils(s.gSystemPath) << QString::number(s.gSoil), varieties);
         SeasonWork base;
         const std::uint64_t seed = static_cast<std::uint64_t>(ui.zarnSupplySeed->value());
         base.weather = MakeSeasonWeather(
@@ -236,7 +237,10 @@ void zarnMillSupplyPlan::on_zarnSupplyRunButton_clicked() {
                             QStringLiteral("The crop model %1 does not exist.")
                                 .arg(s.gCeresPath + QStringLiteral("sorghum.exe")));
         base.modelProgram = findFile(s.gCeresPath, QStringLiteral("sorghum.exe"));
-        m_work = SupplyWork(base, fields, s.gShortSite, db, s, calculationValues().figures());
+        m_work = SupplyWork(base, fields,
+                            {s.gInst, s.gShortSite, ui.zarnSupplyStoredYears->isChecked(),
+                             ui.zarnSupplyWeatherYears->value(), seed},
+                            db, s, calculationValues().figures());
 
         m_pending = SupplyPlan{};
         m_pending.created = QDateTime::currentDateTime().toString(Qt::ISODate);
@@ -307,7 +311,8 @@ void zarnMillSupplyPlan::on_zarnSupplySearchButton_clicked() {
         for (int k : search.spacings) {
             QList<SupplyField> block = SupplyFieldBlock(search.first, search.count, k);
             QStringList varieties{s.gSorghumVariety};
-            CheckSupplyFields(block, {s.gShortSite}, {QString::number(s.gSoil)}, varieties);
+            CheckSupplyFields(block, SupplySites(db),
+                              SupplySoils(s.gSystemPath) << QString::number(s.gSoil), varieties);
         }
         SeasonWork base;
         base.weather = MakeSeasonWeather(
@@ -328,9 +333,12 @@ void zarnMillSupplyPlan::on_zarnSupplySearchButton_clicked() {
                                          .arg(total));
         m_searching = true;
         const CalculationFigures figures = calculationValues().figures();
-        startWork([this, mill, search, base, s, db, figures] {
+        const SupplyWeather weather{s.gInst, s.gShortSite, ui.zarnSupplyStoredYears->isChecked(),
+                                    ui.zarnSupplyWeatherYears->value(),
+                                    static_cast<std::uint64_t>(ui.zarnSupplySeed->value())};
+        startWork([this, mill, search, base, s, db, figures, weather] {
             m_candidates =
-                SearchSupplyPlans(mill, search, base, s.gShortSite, db, s, figures, 0, &m_stop);
+                SearchSupplyPlans(mill, search, base, weather, db, s, figures, 0, &m_stop);
         });
     });
 }
@@ -628,7 +636,8 @@ void zarnMillSupplyPlan::on_zarnSupplySavePlanButton_clicked() {
         QStringList varieties;
         for (const cropmodel::VarietyRow &row : cropmodel::ReadVarietyRows(s.gSystemPath))
             varieties << row.name.trimmed();
-        CheckSupplyFields(plan.fields, {s.gShortSite}, {QString::number(s.gSoil)}, varieties);
+        CheckSupplyFields(plan.fields, SupplySites(referenceDatabase()),
+                          SupplySoils(s.gSystemPath) << QString::number(s.gSoil), varieties);
         if (!fileExists(s.gCeresPath, QStringLiteral("sorghum.exe")))
             throw UserError(kSupplyPlanTitle,
                             QStringLiteral("The crop model %1 does not exist.")

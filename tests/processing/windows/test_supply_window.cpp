@@ -228,7 +228,7 @@ TEST_F(SupplyWindowTest, ASavedPlanRunsHeadlessWithTheWindowsYears) {
     ASSERT_TRUE(plan.supply);
     EXPECT_EQ(plan.mill, inWindow.mill);
     EXPECT_EQ(plan.fields, inWindow.fields);
-    ASSERT_EQ(processing::RunSupplyBatchLocally(plan, processing::PrepareBatchWork(plan), 2),
+    ASSERT_EQ(processing::RunSupplyBatchLocally(plan, processing::PrepareBatchWork(plan), false, 2),
               processing::BatchDone);
     const auto saved = processing::ListSupplyPlans(db);
     ASSERT_EQ(saved.size(), 2);
