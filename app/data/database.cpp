@@ -1363,6 +1363,27 @@ QString Cursor::textOf(qint64 rowid, int column) const {
     return q.next() ? valueText(fromStored(col, q.value(0))) : QString();
 }
 
+QStringList Cursor::textsOf(const std::vector<qint64> &rowids, int column) const {
+    m_s->requireUsable();
+    m_s->requireColumn(column);
+    const Column &col = m_s->cols[size_t(column)];
+    QSqlQuery q(m_s->conn->db());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                  .arg(quoted(col.name), quoted(m_s->table)));
+    QStringList texts;
+    texts.reserve(qsizetype(rowids.size()));
+    for (const qint64 rowid : rowids) {
+        q.bindValue(0, rowid);
+        if (!q.exec())
+            fail(QStringLiteral("The table %1 of %2 cannot be read: %3")
+                     .arg(m_s->table, path(), sqlErrorText(q.lastError())));
+        texts << (q.next() ? valueText(fromStored(col, q.value(0))) : QString());
+        q.finish();
+    }
+    return texts;
+}
+
 int Cursor::firstTextMatch(int column, const QString &text) const {
     m_s->requireUsable();
     m_s->requireColumn(column);

@@ -213,6 +213,8 @@ public:
     // reads it, without finding its position; "" when the table has no such
     // record.
     QString textOf(qint64 rowid, int column) const;
+    // textOf for each of `rowids`, in their order, through one prepared query.
+    QStringList textsOf(const std::vector<qint64> &rowids, int column) const;
     QString text(const QString &field) const;   // Null reads as ""; numbers as text
     double number(const QString &field) const;  // Null or a text that is no number read as 0
     qint64 integer(const QString &field) const; // number() rounded to the nearest whole number

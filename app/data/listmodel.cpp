@@ -101,10 +101,9 @@ QStringList FieldListModel::widestCandidates(int count) const {
         while (q.next())
             ids.push_back(q.value(0).toLongLong());
         q.finish();
-        // Read by rowid: finding each one's position would count the records
-        // before it.
-        for (const qint64 id : ids)
-            texts << m_cursor->textOf(id, m_column);
+        // Read by rowid (finding each one's position would count the records
+        // before it), through one query prepared once.
+        texts = m_cursor->textsOf(ids, m_column);
     } catch (const UserError &) {
     }
     return texts;
