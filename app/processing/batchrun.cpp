@@ -401,23 +401,33 @@ QList<SeasonRecord> SeasonRecordsOfBytes(const QByteArray &bytes) {
     return records;
 }
 
+namespace {
+
+void say(const QString &text) {
+    std::fprintf(stderr, "zarn-batch: %s\n", text.toUtf8().constData());
+}
+
+// An outside model's seasons run in a locked scratch root (those of batches
+// killed before are removed first); false, said, when none can be made.
+bool makeBatchScratch(SeasonWork &work, std::unique_ptr<ScratchFolder> &scratch) {
+    RemoveScratchLeftovers(QDir::tempPath(), kBatchScratch);
+    scratch = std::make_unique<ScratchFolder>(QDir::tempPath(), kBatchScratch);
+    if (!scratch->isValid()) {
+        say(QStringLiteral("no scratch directory can be made in %1: %2")
+                .arg(QDir::tempPath(), scratch->errorString()));
+        return false;
+    }
+    work.scratchRoot = scratch->path();
+    return true;
+}
+
+} // namespace
+
 int RunBatchLocally(const BatchPlan &plan, SeasonWork work, bool resume, int threads) {
-    const auto say = [](const QString &text) {
-        std::fprintf(stderr, "zarn-batch: %s\n", text.toUtf8().constData());
-    };
     const bool inProcess = work.inProcess();
     std::unique_ptr<ScratchFolder> scratch;
-    if (!inProcess) {
-        // A locked scratch root; those of batches killed before are removed.
-        RemoveScratchLeftovers(QDir::tempPath(), kBatchScratch);
-        scratch = std::make_unique<ScratchFolder>(QDir::tempPath(), kBatchScratch);
-        if (!scratch->isValid()) {
-            say(QStringLiteral("no scratch directory can be made in %1: %2")
-                    .arg(QDir::tempPath(), scratch->errorString()));
-            return BatchFailed;
-        }
-        work.scratchRoot = scratch->path();
-    }
+    if (!inProcess && !makeBatchScratch(work, scratch))
+        return BatchFailed;
     BatchStore store(plan, work, resume);
     const std::vector<int> toDo = store.seasonsToDo();
     const int workers =
@@ -507,21 +517,10 @@ int RunBatchLocally(const BatchPlan &plan, SeasonWork work, bool resume, int thr
 }
 
 int RunSupplyBatchLocally(const BatchPlan &plan, SeasonWork work, bool resume, int threads) {
-    const auto say = [](const QString &text) {
-        std::fprintf(stderr, "zarn-batch: %s\n", text.toUtf8().constData());
-    };
     const bool inProcess = work.inProcess();
     std::unique_ptr<ScratchFolder> scratch;
-    if (!inProcess) {
-        RemoveScratchLeftovers(QDir::tempPath(), kBatchScratch);
-        scratch = std::make_unique<ScratchFolder>(QDir::tempPath(), kBatchScratch);
-        if (!scratch->isValid()) {
-            say(QStringLiteral("no scratch directory can be made in %1: %2")
-                    .arg(QDir::tempPath(), scratch->errorString()));
-            return BatchFailed;
-        }
-        work.scratchRoot = scratch->path();
-    }
+    if (!inProcess && !makeBatchScratch(work, scratch))
+        return BatchFailed;
     SupplySeasonStore store(plan, work, resume);
     const std::vector<int> toDo = store.seasonsToDo();
     const int workers =
