@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <mpi.h>
 #include <thread>
 #include <unistd.h>
@@ -106,6 +107,77 @@ int worker(const SeasonWork &work, bool inProcess, int threads) {
     }
 }
 
+// Runs the seasons `toDo` over the other ranks (a chunk to each rank that
+// asks) and rank 0's own threads, handing every record that comes back to
+// `keep` on this thread and telling `progress`. Returns the seasons done
+// (`done` and those kept here); ends early when interrupted. A UserError of
+// `keep` stops the threads and goes on to the caller.
+int spreadSeasons(const SeasonWork &work, bool inProcess, const std::vector<int> &toDo, int threads,
+                  int ranks, BatchProgress &progress, int done,
+                  const std::function<void(SeasonRecord &&)> &keep) {
+    SeasonDispenser dispenser(toDo, ranks * threads);
+    std::atomic<bool> &interrupted = BatchInterruptFlag();
+    std::mutex mutex;
+    std::deque<SeasonRecord> local;
+    std::atomic<int> localRunning{threads};
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([&] {
+            WorkSeasons(work, inProcess, dispenser, [&](SeasonRecord &&r) {
+                const std::lock_guard lock(mutex);
+                local.push_back(std::move(r));
+            });
+            --localRunning;
+        });
+    const auto take = [&](SeasonRecord &&r) {
+        keep(std::move(r));
+        ++done;
+    };
+    int workersLeft = ranks - 1;
+    try {
+        while ((workersLeft > 0 || localRunning > 0 || !local.empty()) && !interrupted) {
+            int flag = 0;
+            MPI_Status status;
+            MPI_Iprobe(MPI_ANY_SOURCE, kResultTag, MPI_COMM_WORLD, &flag, &status);
+            if (flag) {
+                int count = 0;
+                MPI_Get_count(&status, MPI_BYTE, &count);
+                QByteArray bytes(count, Qt::Uninitialized);
+                MPI_Recv(bytes.data(), count, MPI_BYTE, status.MPI_SOURCE, kResultTag,
+                         MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+                for (SeasonRecord &r : SeasonRecordsOfBytes(bytes))
+                    take(std::move(r));
+                const std::vector<int> chunk = dispenser.next();
+                sendSeasons(chunk, status.MPI_SOURCE);
+                if (chunk.empty())
+                    --workersLeft;
+            }
+            std::deque<SeasonRecord> taken;
+            {
+                const std::lock_guard lock(mutex);
+                taken.swap(local);
+            }
+            for (SeasonRecord &r : taken)
+                take(std::move(r));
+            progress.update(done);
+            if (!flag && taken.empty())
+                ::usleep(500);
+        }
+        for (std::thread &t : pool)
+            t.join();
+        pool.clear();
+        for (SeasonRecord &r : local)
+            take(std::move(r));
+        local.clear();
+    } catch (const UserError &) {
+        interrupted = true;
+        for (std::thread &t : pool)
+            t.join();
+        throw;
+    }
+    return done;
+}
+
 int coordinator(const BatchPlan &plan, const SeasonWork &work, bool inProcess, bool resume,
                 int threads, int ranks) {
     BatchStore store(plan, work, resume);
@@ -119,75 +191,15 @@ int coordinator(const BatchPlan &plan, const SeasonWork &work, bool inProcess, b
             .arg(threads)
             .arg(threads == 1 ? QString() : QStringLiteral("s"))
             .arg(inProcess ? QStringLiteral("in-process") : plan.modelProgram));
-    SeasonDispenser dispenser(toDo, ranks * threads);
     std::atomic<bool> &interrupted = BatchInterruptFlag();
-
-    // Rank 0's own threads.
-    std::mutex mutex;
-    std::deque<SeasonRecord> local;
-    std::atomic<int> localRunning{threads};
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t)
-        pool.emplace_back([&] {
-            WorkSeasons(work, inProcess, dispenser, [&](SeasonRecord &&r) {
-                const std::lock_guard lock(mutex);
-                local.push_back(std::move(r));
-            });
-            --localRunning;
-        });
-
     BatchProgress progress(work.count(), store.alreadyStored());
     int done = store.alreadyStored();
-    int workersLeft = ranks - 1;
     try {
-        while ((workersLeft > 0 || localRunning > 0 || !local.empty()) && !interrupted) {
-            bool busy = false;
-            int flag = 0;
-            MPI_Status status;
-            MPI_Iprobe(MPI_ANY_SOURCE, kResultTag, MPI_COMM_WORLD, &flag, &status);
-            if (flag) {
-                busy = true;
-                int count = 0;
-                MPI_Get_count(&status, MPI_BYTE, &count);
-                QByteArray bytes(count, Qt::Uninitialized);
-                MPI_Recv(bytes.data(), count, MPI_BYTE, status.MPI_SOURCE, kResultTag,
-                         MPI_COMM_WORLD, MPI_STATUS_IGNORE);
-                for (SeasonRecord &r : SeasonRecordsOfBytes(bytes)) {
-                    store.add(std::move(r));
-                    ++done;
-                }
-                const std::vector<int> chunk = dispenser.next();
-                sendSeasons(chunk, status.MPI_SOURCE);
-                if (chunk.empty())
-                    --workersLeft;
-            }
-            std::deque<SeasonRecord> taken;
-            {
-                const std::lock_guard lock(mutex);
-                taken.swap(local);
-            }
-            busy = busy || !taken.empty();
-            for (SeasonRecord &r : taken) {
-                store.add(std::move(r));
-                ++done;
-            }
-            progress.update(done);
-            if (!busy)
-                ::usleep(500);
-        }
-        for (std::thread &t : pool)
-            t.join();
-        pool.clear();
-        for (SeasonRecord &r : local) {
-            store.add(std::move(r));
-            ++done;
-        }
+        done = spreadSeasons(work, inProcess, toDo, threads, ranks, progress, done,
+                             [&](SeasonRecord &&r) { store.add(std::move(r)); });
         store.flush();
         progress.update(done, true);
     } catch (const UserError &e) {
-        interrupted = true;
-        for (std::thread &t : pool)
-            t.join();
         say(e.text());
         MPI_Abort(MPI_COMM_WORLD, BatchFailed);
         return BatchFailed;
@@ -234,62 +246,12 @@ int supplyCoordinator(const BatchPlan &plan, const SeasonWork &work, bool inProc
             .arg(ranks)
             .arg(threads)
             .arg(threads == 1 ? QString() : QStringLiteral("s")));
-    SeasonDispenser dispenser(toDo, ranks * threads);
     std::atomic<bool> &interrupted = BatchInterruptFlag();
-
-    std::mutex mutex;
-    std::deque<SeasonRecord> local;
-    std::atomic<int> localRunning{threads};
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t)
-        pool.emplace_back([&] {
-            WorkSeasons(work, inProcess, dispenser, [&](SeasonRecord &&r) {
-                const std::lock_guard lock(mutex);
-                local.push_back(std::move(r));
-            });
-            --localRunning;
-        });
     BatchProgress progress(work.count(), store.alreadyStored());
     int done = store.alreadyStored();
-    int workersLeft = ranks - 1;
-    const auto keep = [&](const SeasonRecord &r) {
-        store.add(r);
-        ++done;
-    };
     try {
-        while ((workersLeft > 0 || localRunning > 0 || !local.empty()) && !interrupted) {
-            int flag = 0;
-            MPI_Status status;
-            MPI_Iprobe(MPI_ANY_SOURCE, kResultTag, MPI_COMM_WORLD, &flag, &status);
-            if (flag) {
-                int count = 0;
-                MPI_Get_count(&status, MPI_BYTE, &count);
-                QByteArray bytes(count, Qt::Uninitialized);
-                MPI_Recv(bytes.data(), count, MPI_BYTE, status.MPI_SOURCE, kResultTag,
-                         MPI_COMM_WORLD, MPI_STATUS_IGNORE);
-                for (const SeasonRecord &r : SeasonRecordsOfBytes(bytes))
-                    keep(r);
-                const std::vector<int> chunk = dispenser.next();
-                sendSeasons(chunk, status.MPI_SOURCE);
-                if (chunk.empty())
-                    --workersLeft;
-            }
-            std::deque<SeasonRecord> taken;
-            {
-                const std::lock_guard lock(mutex);
-                taken.swap(local);
-            }
-            for (const SeasonRecord &r : taken)
-                keep(r);
-            progress.update(done);
-            if (!flag && taken.empty())
-                ::usleep(500);
-        }
-        for (std::thread &t : pool)
-            t.join();
-        pool.clear();
-        for (const SeasonRecord &r : local)
-            keep(r);
+        done = spreadSeasons(work, inProcess, toDo, threads, ranks, progress, done,
+                             [&](SeasonRecord &&r) { store.add(r); });
         store.flush();
         progress.update(done, true);
         if (!interrupted && done != work.count())
@@ -299,8 +261,6 @@ int supplyCoordinator(const BatchPlan &plan, const SeasonWork &work, bool inProc
                                 .arg(work.count()));
     } catch (const UserError &e) {
         interrupted = true;
-        for (std::thread &t : pool)
-            t.join();
         say(e.text());
         MPI_Abort(MPI_COMM_WORLD, BatchFailed);
         return BatchFailed;
@@ -325,38 +285,46 @@ int MpiThreadsPerRank(int asked) {
     return threadsPerRank(asked);
 }
 
-bool LaunchedByMpi() {
-    return std::getenv("OMPI_COMM_WORLD_SIZE") || std::getenv("PMIX_RANK") ||
-           std::getenv("PMI_RANK");
-}
-
-int RunBatchMpi(const QString &planPath, const QString &programDir, bool resume, int threads) {
+bool MpiReadPlanOnEveryRank(const std::function<void()> &read, int &rank, int &ranks) {
     int provided = 0;
     MPI_Init_thread(nullptr, nullptr, MPI_THREAD_FUNNELED, &provided);
-    int rank = 0, ranks = 1;
     MPI_Comm_rank(MPI_COMM_WORLD, &rank);
     MPI_Comm_size(MPI_COMM_WORLD, &ranks);
-
-    // Every rank checks the plan and makes the seasons; all refuse together.
-    BatchPlan plan;
-    SeasonWork work;
     int ok = 1;
     QString refusal;
     try {
-        plan = ReadBatchPlan(planPath, programDir);
-        work = PrepareBatchWork(plan);
+        read();
     } catch (const UserError &e) {
         ok = 0;
         refusal = e.text();
     }
     int allOk = 0;
     MPI_Allreduce(&ok, &allOk, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
-    if (!allOk) {
-        if (rank == 0)
-            say(ok ? QStringLiteral("another rank refused the plan") : refusal);
-        MPI_Finalize();
+    if (allOk)
+        return true;
+    if (rank == 0)
+        say(ok ? QStringLiteral("another rank refused the plan") : refusal);
+    MPI_Finalize();
+    return false;
+}
+
+bool LaunchedByMpi() {
+    return std::getenv("OMPI_COMM_WORLD_SIZE") || std::getenv("PMIX_RANK") ||
+           std::getenv("PMI_RANK");
+}
+
+int RunBatchMpi(const QString &planPath, const QString &programDir, bool resume, int threads) {
+    // Every rank checks the plan and makes the seasons; all refuse together.
+    int rank = 0, ranks = 1;
+    BatchPlan plan;
+    SeasonWork work;
+    if (!MpiReadPlanOnEveryRank(
+            [&] {
+                plan = ReadBatchPlan(planPath, programDir);
+                work = PrepareBatchWork(plan);
+            },
+            rank, ranks))
         return BatchPlanRefused;
-    }
     const int perRank = threadsPerRank(threads > 0 ? threads : plan.workers);
     if (plan.searching) {
         // A search runs block by block on the first rank's cores; the other

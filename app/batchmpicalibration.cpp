@@ -221,31 +221,16 @@ void weighSets(const StageLikelihood &phenology, const StageLikelihood &growth, 
 } // namespace
 
 int RunCalibrationMpi(const QString &planPath, const QString &programDir, int threads) {
-    int provided = 0;
-    MPI_Init_thread(nullptr, nullptr, MPI_THREAD_FUNNELED, &provided);
-    int rank = 0, ranks = 1;
-    MPI_Comm_rank(MPI_COMM_WORLD, &rank);
-    MPI_Comm_size(MPI_COMM_WORLD, &ranks);
-
     // Every rank reads and checks the plan; all refuse together.
+    int rank = 0, ranks = 1;
     CalibrationPlan plan;
-    int ok = 1;
-    QString refusal;
-    try {
-        plan = ReadCalibrationPlan(planPath, programDir);
-        CheckCalibration(plan.trials, plan.options);
-    } catch (const UserError &e) {
-        ok = 0;
-        refusal = e.text();
-    }
-    int allOk = 0;
-    MPI_Allreduce(&ok, &allOk, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
-    if (!allOk) {
-        if (rank == 0)
-            say(ok ? QStringLiteral("another rank refused the plan") : refusal);
-        MPI_Finalize();
+    if (!MpiReadPlanOnEveryRank(
+            [&] {
+                plan = ReadCalibrationPlan(planPath, programDir);
+                CheckCalibration(plan.trials, plan.options);
+            },
+            rank, ranks))
         return BatchPlanRefused;
-    }
     const int perRank = MpiThreadsPerRank(threads > 0 ? threads : plan.workers);
     InstallBatchSignalHandlers();
     if (rank != 0) {

@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <deque>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -401,23 +402,87 @@ QList<SeasonRecord> SeasonRecordsOfBytes(const QByteArray &bytes) {
     return records;
 }
 
+namespace {
+
+void say(const QString &text) {
+    std::fprintf(stderr, "zarn-batch: %s\n", text.toUtf8().constData());
+}
+
+// An outside model's seasons run in a locked scratch root (those of batches
+// killed before are removed first); false, said, when none can be made.
+bool makeBatchScratch(SeasonWork &work, std::unique_ptr<ScratchFolder> &scratch) {
+    RemoveScratchLeftovers(QDir::tempPath(), kBatchScratch);
+    scratch = std::make_unique<ScratchFolder>(QDir::tempPath(), kBatchScratch);
+    if (!scratch->isValid()) {
+        say(QStringLiteral("no scratch directory can be made in %1: %2")
+                .arg(QDir::tempPath(), scratch->errorString()));
+        return false;
+    }
+    work.scratchRoot = scratch->path();
+    return true;
+}
+
+// Runs the seasons `toDo` on `workers` threads of this process, handing
+// every record to `keep` on this thread and telling `progress`. Returns the
+// seasons done (`done` and those kept here); ends early when interrupted. A
+// UserError of `keep` stops the threads and goes on to the caller.
+int runSeasonsHere(const SeasonWork &work, bool inProcess, const std::vector<int> &toDo,
+                   int workers, BatchProgress &progress, int done,
+                   const std::function<void(SeasonRecord &&)> &keep) {
+    SeasonDispenser dispenser(toDo, workers);
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<SeasonRecord> results;
+    std::atomic<int> running{workers};
+    std::vector<std::thread> pool;
+    for (int i = 0; i < workers; ++i)
+        pool.emplace_back([&] {
+            WorkSeasons(work, inProcess, dispenser, [&](SeasonRecord &&r) {
+                const std::lock_guard lock(mutex);
+                results.push_back(std::move(r));
+                ready.notify_one();
+            });
+            --running;
+            ready.notify_one();
+        });
+    try {
+        for (;;) {
+            std::deque<SeasonRecord> taken;
+            {
+                std::unique_lock lock(mutex);
+                ready.wait_for(lock, std::chrono::milliseconds(200),
+                               [&] { return !results.empty() || running == 0; });
+                taken.swap(results);
+            }
+            for (SeasonRecord &r : taken) {
+                keep(std::move(r));
+                ++done;
+            }
+            progress.update(done);
+            if (running == 0) {
+                const std::lock_guard lock(mutex);
+                if (results.empty())
+                    break;
+            }
+        }
+    } catch (const UserError &) {
+        BatchInterruptFlag() = true;
+        for (std::thread &t : pool)
+            t.join();
+        throw;
+    }
+    for (std::thread &t : pool)
+        t.join();
+    return done;
+}
+
+} // namespace
+
 int RunBatchLocally(const BatchPlan &plan, SeasonWork work, bool resume, int threads) {
-    const auto say = [](const QString &text) {
-        std::fprintf(stderr, "zarn-batch: %s\n", text.toUtf8().constData());
-    };
     const bool inProcess = work.inProcess();
     std::unique_ptr<ScratchFolder> scratch;
-    if (!inProcess) {
-        // A locked scratch root; those of batches killed before are removed.
-        RemoveScratchLeftovers(QDir::tempPath(), kBatchScratch);
-        scratch = std::make_unique<ScratchFolder>(QDir::tempPath(), kBatchScratch);
-        if (!scratch->isValid()) {
-            say(QStringLiteral("no scratch directory can be made in %1: %2")
-                    .arg(QDir::tempPath(), scratch->errorString()));
-            return BatchFailed;
-        }
-        work.scratchRoot = scratch->path();
-    }
+    if (!inProcess && !makeBatchScratch(work, scratch))
+        return BatchFailed;
     BatchStore store(plan, work, resume);
     const std::vector<int> toDo = store.seasonsToDo();
     const int workers =
@@ -435,47 +500,13 @@ int RunBatchLocally(const BatchPlan &plan, SeasonWork work, bool resume, int thr
             .arg(workers == 1 ? QString() : QStringLiteral("s"))
             .arg(inProcess ? QStringLiteral("in-process") : plan.modelProgram));
 
-    SeasonDispenser dispenser(toDo, workers);
-    std::mutex mutex;
-    std::condition_variable ready;
-    std::deque<SeasonRecord> results;
-    std::atomic<int> running{workers};
     std::atomic<bool> &interrupted = BatchInterruptFlag();
-    std::vector<std::thread> pool;
-    for (int i = 0; i < workers; ++i)
-        pool.emplace_back([&] {
-            WorkSeasons(work, inProcess, dispenser, [&](SeasonRecord &&r) {
-                const std::lock_guard lock(mutex);
-                results.push_back(std::move(r));
-                ready.notify_one();
-            });
-            --running;
-            ready.notify_one();
-        });
-
     BatchProgress progress(work.count(), store.alreadyStored());
     int done = store.alreadyStored();
     int status = BatchDone;
     try {
-        for (;;) {
-            std::deque<SeasonRecord> taken;
-            {
-                std::unique_lock lock(mutex);
-                ready.wait_for(lock, std::chrono::milliseconds(200),
-                               [&] { return !results.empty() || running == 0; });
-                taken.swap(results);
-            }
-            for (SeasonRecord &r : taken) {
-                store.add(std::move(r));
-                ++done;
-            }
-            progress.update(done);
-            if (running == 0) {
-                const std::lock_guard lock(mutex);
-                if (results.empty())
-                    break;
-            }
-        }
+        done = runSeasonsHere(work, inProcess, toDo, workers, progress, done,
+                              [&](SeasonRecord &&r) { store.add(std::move(r)); });
         store.flush();
         progress.update(done, true);
         if (interrupted) {
@@ -494,34 +525,17 @@ int RunBatchLocally(const BatchPlan &plan, SeasonWork work, bool resume, int thr
                     .arg(plan.database));
         }
     } catch (const UserError &e) {
-        interrupted = true;
-        for (std::thread &t : pool)
-            t.join();
-        pool.clear();
         say(e.text());
         return BatchFailed;
     }
-    for (std::thread &t : pool)
-        t.join();
     return status;
 }
 
 int RunSupplyBatchLocally(const BatchPlan &plan, SeasonWork work, bool resume, int threads) {
-    const auto say = [](const QString &text) {
-        std::fprintf(stderr, "zarn-batch: %s\n", text.toUtf8().constData());
-    };
     const bool inProcess = work.inProcess();
     std::unique_ptr<ScratchFolder> scratch;
-    if (!inProcess) {
-        RemoveScratchLeftovers(QDir::tempPath(), kBatchScratch);
-        scratch = std::make_unique<ScratchFolder>(QDir::tempPath(), kBatchScratch);
-        if (!scratch->isValid()) {
-            say(QStringLiteral("no scratch directory can be made in %1: %2")
-                    .arg(QDir::tempPath(), scratch->errorString()));
-            return BatchFailed;
-        }
-        work.scratchRoot = scratch->path();
-    }
+    if (!inProcess && !makeBatchScratch(work, scratch))
+        return BatchFailed;
     SupplySeasonStore store(plan, work, resume);
     const std::vector<int> toDo = store.seasonsToDo();
     const int workers =
@@ -536,54 +550,11 @@ int RunSupplyBatchLocally(const BatchPlan &plan, SeasonWork work, bool resume, i
             .arg(workers)
             .arg(workers == 1 ? QString() : QStringLiteral("s")));
 
-    SeasonDispenser dispenser(toDo, workers);
-    std::mutex mutex;
-    std::condition_variable ready;
-    std::deque<SeasonRecord> results;
-    std::atomic<int> running{workers};
     std::atomic<bool> &interrupted = BatchInterruptFlag();
-    std::vector<std::thread> pool;
-    for (int i = 0; i < workers; ++i)
-        pool.emplace_back([&] {
-            WorkSeasons(work, inProcess, dispenser, [&](SeasonRecord &&r) {
-                const std::lock_guard lock(mutex);
-                results.push_back(std::move(r));
-                ready.notify_one();
-            });
-            --running;
-            ready.notify_one();
-        });
     BatchProgress progress(work.count(), store.alreadyStored());
-    int done = store.alreadyStored();
-    try {
-        for (;;) {
-            std::deque<SeasonRecord> taken;
-            {
-                std::unique_lock lock(mutex);
-                ready.wait_for(lock, std::chrono::milliseconds(200),
-                               [&] { return !results.empty() || running == 0; });
-                taken.swap(results);
-            }
-            for (const SeasonRecord &r : taken) {
-                store.add(r);
-                ++done;
-            }
-            progress.update(done);
-            if (running == 0) {
-                const std::lock_guard lock(mutex);
-                if (results.empty())
-                    break;
-            }
-        }
-        store.flush();
-    } catch (const UserError &) {
-        interrupted = true;
-        for (std::thread &t : pool)
-            t.join();
-        throw;
-    }
-    for (std::thread &t : pool)
-        t.join();
+    int done = runSeasonsHere(work, inProcess, toDo, workers, progress, store.alreadyStored(),
+                              [&](SeasonRecord &&r) { store.add(r); });
+    store.flush();
     progress.update(done, true);
     if (interrupted) {
         say(QStringLiteral("stopped: %1 of %2 seasons kept, no plan stored; `zarn-batch run %3 "
