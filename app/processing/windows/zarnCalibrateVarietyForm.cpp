@@ -87,9 +87,11 @@ zarnCalibrateVarietyForm::zarnCalibrateVarietyForm() {
     ui.zarnCalibrateCoefficients->setRowCount(CoefficientCount);
     for (int c = 0; c < CoefficientCount; ++c)
         ui.zarnCalibrateCoefficients->setItem(c, 0, cell(CoefficientName(c)));
-    for (QTableWidget *t :
-         {ui.zarnCalibrateTrials, ui.zarnCalibrateStatistics, ui.zarnCalibrateCoefficients})
+    for (QTableWidget *t : {ui.zarnCalibrateTrials, ui.zarnCalibrateStatistics})
         t->horizontalHeader()->setStretchLastSection(true);
+    // The coefficients' names take the room the numbers leave, so that they
+    // read whole.
+    ui.zarnCalibrateCoefficients->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     ui.zarnCalibrateChart->setChart(new QChart);
     ui.zarnCalibrateSensitivityChart->setChart(new QChart);
     setRunning(false);
