@@ -565,6 +565,19 @@ cropmodel::VarietyRow VarietyRowOf(const Coefficients &c, const QString &name, d
     return r;
 }
 
+cropmodel::VarietyValues VarietyValuesOf(const Coefficients &c, const QString &name, int number) {
+    cropmodel::VarietyValues v;
+    v.number = number;
+    v.name = name;
+    v.degDaysJuvenile = c[P1];
+    v.photoperiod = c[P2O];
+    v.speedOfDevelopment = c[P2R];
+    v.degDaysMaturity = c[P5];
+    v.correction1 = c[Correction1];
+    v.correction2 = c[Correction2];
+    return v;
+}
+
 CalibrationTrial TrialOfExperiment(const SeasonSetup &setup, const QString &label,
                                    std::optional<int> sowingDay) {
     CalibrationTrial t;
@@ -606,16 +619,8 @@ CalibrationTrial TrialOfExperiment(const SeasonSetup &setup, const QString &labe
 std::optional<TrialSimulation> SimulateTrial(const CalibrationTrial &trial, const Coefficients &c,
                                              bool withDaily, const QStringList *only) {
     SeasonFiles files = trial.files;
-    cropmodel::VarietyValues v;
-    v.number = 1;
-    v.name = QStringLiteral("Calibrated");
-    v.degDaysJuvenile = c[P1];
-    v.photoperiod = c[P2O];
-    v.speedOfDevelopment = c[P2R];
-    v.degDaysMaturity = c[P5];
-    v.correction1 = c[Correction1];
-    v.correction2 = c[Correction2];
-    QByteArray genetics = joinLines({cropmodel::VarietyLine(v)});
+    QByteArray genetics =
+        joinLines({cropmodel::VarietyLine(VarietyValuesOf(c, QStringLiteral("Calibrated"), 1))});
     bool put = false;
     for (SeasonFile &f : files)
         if (f.name == trial.geneticsName) {

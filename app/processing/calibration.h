@@ -21,6 +21,7 @@
 // Nelder-Mead) within the priors, reported beside the Monte Carlo result.
 
 #include "cropmodel/editors.h"
+#include "cropmodel/inputfiles.h"
 #include "cropmodel/season.h"
 #include "processing/seasonal.h"
 
@@ -64,6 +65,8 @@ Priors DefaultPriors();
 
 Coefficients CoefficientsOf(const cropmodel::VarietyRow &row);
 cropmodel::VarietyRow VarietyRowOf(const Coefficients &c, const QString &name, double number);
+// The variety file's values of a set of coefficients.
+cropmodel::VarietyValues VarietyValuesOf(const Coefficients &c, const QString &name, int number);
 
 // One trial: an experiment's run (one sowing) and what was observed of it.
 struct CalibrationTrial {

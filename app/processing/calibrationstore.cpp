@@ -300,16 +300,7 @@ int SaveCalibratedVariety(const QString &programDir, const QString &ceresDir,
             {trimmed, number, c[P1], c[P2O], c[P2R], c[P5], c[Correction1], c[Correction2]}, what);
         // The file last: when it cannot be written the row goes with the
         // transaction, and the file is as it was (whole-file rewrite).
-        cropmodel::VarietyValues v;
-        v.number = number;
-        v.name = trimmed;
-        v.degDaysJuvenile = c[P1];
-        v.photoperiod = c[P2O];
-        v.speedOfDevelopment = c[P2R];
-        v.degDaysMaturity = c[P5];
-        v.correction1 = c[Correction1];
-        v.correction2 = c[Correction2];
-        cropmodel::WriteVariety(ceresDir, v);
+        cropmodel::WriteVariety(ceresDir, VarietyValuesOf(c, trimmed, number));
         transaction.commit();
     }
     database.close();
