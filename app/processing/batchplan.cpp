@@ -442,15 +442,12 @@ void readDirectories(const PlanReader &r, const json &doc, const QString &path,
         r.fail(doc.contains("crop_model_directory") ? "/crop_model_directory" : "",
                QStringLiteral("the crop-model directory %1 does not exist").arg(ceresDir));
 }
-} // namespace
 
-BatchPlan ReadBatchPlan(const QString &path, const QString &defaultProgramDir) {
-    const std::string text = readPlanText(path);
-    json doc;
+// The plan's JSON; a syntax error is a UserError with the line it is on.
+json parsePlan(const QString &path, const std::string &text) {
     try {
-        doc = json::parse(text);
+        return json::parse(text);
     } catch (const json::parse_error &e) {
-        // "syntax error while parsing object key - invalid literal; last read: ..."
         QString what = QString::fromStdString(e.what());
         what = what.section(QStringLiteral(": "), 1).trimmed();
         const std::size_t at = e.byte > 0 ? e.byte - 1 : 0;
@@ -459,6 +456,13 @@ BatchPlan ReadBatchPlan(const QString &path, const QString &defaultProgramDir) {
                                          .arg(lineAt(text, at))
                                          .arg(printable(what)));
     }
+}
+
+} // namespace
+
+BatchPlan ReadBatchPlan(const QString &path, const QString &defaultProgramDir) {
+    const std::string text = readPlanText(path);
+    const json doc = parsePlan(path, text);
     const PlanReader r(path, text);
     r.onlyKeys(doc, "", kTopKeys);
     BatchPlan p;
@@ -843,20 +847,6 @@ QByteArray BatchPlanJson(const BatchPlan &plan) {
 }
 
 namespace {
-
-json parsePlan(const QString &path, const std::string &text) {
-    try {
-        return json::parse(text);
-    } catch (const json::parse_error &e) {
-        QString what = QString::fromStdString(e.what());
-        what = what.section(QStringLiteral(": "), 1).trimmed();
-        const std::size_t at = e.byte > 0 ? e.byte - 1 : 0;
-        throw UserError(kBatchTitle, QStringLiteral("%1, line %2: not valid JSON: %3")
-                                         .arg(path)
-                                         .arg(lineAt(text, at))
-                                         .arg(printable(what)));
-    }
-}
 
 const std::set<std::string> kCalibrationKeys = {"plan",
                                                 "kind",
