@@ -1349,18 +1349,7 @@ QStringList Cursor::textsAt(int first, int count, int column) const {
 }
 
 QString Cursor::textOf(qint64 rowid, int column) const {
-    m_s->requireUsable();
-    m_s->requireColumn(column);
-    const Column &col = m_s->cols[size_t(column)];
-    QSqlQuery q(m_s->conn->db());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                  .arg(quoted(col.name), quoted(m_s->table)));
-    q.addBindValue(rowid);
-    if (!q.exec())
-        fail(QStringLiteral("The table %1 of %2 cannot be read: %3")
-                 .arg(m_s->table, path(), sqlErrorText(q.lastError())));
-    return q.next() ? valueText(fromStored(col, q.value(0))) : QString();
+    return textsOf({rowid}, column).value(0);
 }
 
 QStringList Cursor::textsOf(const std::vector<qint64> &rowids, int column) const {
