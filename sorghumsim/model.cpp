@@ -573,8 +573,8 @@ SeasonResult simulate(const ModelInputs &in) {
     int stage = -1;             // not planted yet
     double stageDegreeDays = 0; // degree-days since the last stage
     double toFlowering = 0;     // progress from floral initiation to flowering, 0-1
-    double thermalTime = 0, leafTime = 0, ageProgress = 0;
-    double lai = 0, laiAtFlowering = 0, biomass = 0, roots = 0, cropN = 0;
+    double thermalTime = 0, leafTime = 0;
+    double lai = 0, biomass = 0, roots = 0, cropN = 0;
     double rootDepth = 0, nitrogenFactor = 1;
     double waterFactor = 1; // yesterday's, for the root front
     int dap = -1;
@@ -707,31 +707,23 @@ SeasonResult simulate(const ModelInputs &in) {
                                                 std::min(1.0, toFlowering);
                 lai += std::min(expansion, kSpecificLeafArea * share * aboveGround);
                 leafTime = next;
-            } else {
-                // ageing: by maturity kLeafSenescence of the flowering leaf
-                // area has died, in step with the degree-days since flowering
-                ageProgress += r.degreeDays / (kFloweringToGrainFill + gen.fillDegreeDays);
             }
-            // in a dense canopy the lowest leaves, shaded, die
-            if (lai > kShadedLai)
-                lai -= lai * kShadeSenescence * (lai - kShadedLai);
-            // a drought makes the oldest leaves die sooner, and so does cold
-            lai -= lai * kDroughtSenescence * (1 - r.waterStress);
+            // Leaves die back: the lowest leaves of a dense canopy for want
+            // of light, the oldest ones sooner in a drought, all of them in
+            // the cold. These kill the same (oldest) leaves, so the day's
+            // loss is that of the strongest cause, not their sum.
+            double dying = lai > kShadedLai ? kShadeSenescence * (lai - kShadedLai) : 0.0;
+            dying = std::max(dying, kDroughtSenescence * (1 - r.waterStress));
             if (tmean < kColdTemperature) {
                 const double below = kColdTemperature - tmean;
-                lai -= lai * std::min(1.0, kColdSenescence * below * below);
+                dying = std::max(dying, kColdSenescence * below * below);
                 coldDeath = true;
             }
+            lai -= lai * std::min(1.0, dying);
             if (w.tmin <= kFrostTemperature) {
                 lai = 0; // frost kills the leaves
                 frost = true;
             }
-            // Age and stress kill the same (oldest) leaves: the leaf area
-            // lost since flowering is the larger of what age and what the
-            // stresses took, not their sum.
-            if (stage >= Flowering)
-                lai = std::min(lai,
-                               laiAtFlowering * (1 - kLeafSenescence * std::min(1.0, ageProgress)));
             lai = std::max(0.0, lai);
             // ... or when drought has left it no green leaf at all
             noAssimilation = noAssimilation || (lai <= 0 && !frost && !coldDeath);
@@ -836,8 +828,6 @@ SeasonResult simulate(const ModelInputs &in) {
                     cropN = criticalNitrogen(biomass);
                     soil.seedlingRoots(kInitialRootLengthPerPlant * density, rootDepth);
                 }
-                if (stage == Flowering)
-                    laiAtFlowering = lai;
                 out.stages.push_back({stage, d, dap, thermalTime, biomass, lai});
             }
         }

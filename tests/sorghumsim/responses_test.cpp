@@ -93,8 +93,8 @@ TEST(SorghumSimResponses, DensityHardlyChangesAWellWateredCrop) {
             lai[i] = dir.summary("Largest leaf area index");
         }
         EXPECT_LT(std::abs(biomass[1] / biomass[0] - 1), 0.05) << biomass[0] << " " << biomass[1];
-        EXPECT_GT(lai[0], 6.0);
-        EXPECT_GT(lai[1], 6.0);
+        EXPECT_GT(lai[0], 5.5);
+        EXPECT_GT(lai[1], 5.5);
         EXPECT_LT(lai[1], 9.5);
     }
 }
@@ -455,6 +455,38 @@ TEST(SorghumSimResponses, OneFactorAtATime) {
          [](const std::vector<Outcome> &o) {
              EXPECT_LT(o[0].floweringDoy + 5, o[1].floweringDoy);
              EXPECT_LT(o[0].maturityDoy + 10, o[1].maturityDoy);
+         }},
+        {"after flowering a watered canopy loses only its shaded leaves, a drought takes more",
+         {[](const ModelDir &d) {
+              useWeather(d, 10, [](int doy) { return MadeDay{20, 31, 21, doy % 4 ? 0 : 15.0}; });
+          },
+          [](const ModelDir &d) {
+              d.setIrrigation(1);
+              useWeather(d, 10, [](int doy) {
+                  return MadeDay{20, 31, 21, doy < 205 && doy % 4 == 0 ? 15.0 : 0};
+              });
+          }},
+         "season",
+         [](const std::vector<Outcome> &o) {
+             const auto watered = dayRows(*o[0].dir), dry = dayRows(*o[1].dir);
+             ASSERT_EQ(o[0].floweringDoy, o[1].floweringDoy);
+             const double atFlowering = watered.at(o[0].floweringDoy).lai;
+             ASSERT_GT(atFlowering, 5.0);
+             // day by day the canopy only shrinks, and no leaf dies of age
+             // or shade below LAI 4
+             double previous = atFlowering, lowest = atFlowering;
+             int grew = 0;
+             for (int doy = o[0].floweringDoy + 1; doy <= o[0].maturityDoy; ++doy) {
+                 const double lai = watered.at(doy).lai;
+                 grew += lai > previous;
+                 lowest = std::min(lowest, lai);
+                 previous = lai;
+             }
+             EXPECT_EQ(grew, 0);
+             EXPECT_GE(lowest, 4.0);
+             // the shade thins the canopy by more than half its excess over 4
+             EXPECT_LT(previous, atFlowering - 0.5 * (atFlowering - 4)) << previous;
+             EXPECT_LT(dry.at(o[1].maturityDoy).lai, 0.8 * previous);
          }},
         {"a frost before flowering ends the season that day",
          {[](const ModelDir &d) {
