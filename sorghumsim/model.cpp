@@ -14,8 +14,8 @@
 //      near each layer's lower limit allow;
 //   4. leaves expand within what the plants can expand and the carbon the
 //      leaves receive (slowed by water stress before growth is) and die back
-//      (with age after flowering, sooner in a drought or in the cold, at once
-//      in a frost); biomass grows from the intercepted radiation, reduced by
+//      (the shaded lowest leaves of a dense canopy, more in a drought or in
+//      the cold, all at once in a frost); biomass grows from the intercepted radiation, reduced by
 //      temperature, water and (with the nitrogen option) nitrogen, and a share
 //      goes to the roots, whose length spreads down the profile by each
 //      layer's root weighting;
