@@ -50,8 +50,8 @@ constexpr CoefficientInfo kInfo[CoefficientCount] = {
     {"P2O", "optimal photoperiod, hours", true, 8, 24, 11.0, 15.0},
     {"P2R", "degree-days of delay per hour above P2O", true, 0, 999.99, 0, 400},
     {"P5", "degree-days beginning of grain filling to maturity", true, 1, 999.99, 350, 900},
-    {"C1", "correction factor stalk and leaves (leaf size)", false, 0.1, 99.9, 1, 20},
-    {"C2", "correction factor stalk and ears (panicle share)", false, 0.01, 9.99, 2, 8},
+    {"C1", "correction factor stalk and leaves: leaf size", false, 0.1, 99.9, 1, 20},
+    {"C2", "correction factor stalk and ears: panicle share", false, 0.01, 9.99, 2, 8},
 };
 
 QString floweringCaption() {
