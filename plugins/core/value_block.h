@@ -7,7 +7,8 @@
 // is read as one block, its length found, its line breaks made spaces, the
 // characters past it made what the format pads with, and the block stored
 // where the value goes, with no step per character and no library call. Any
-// other value takes the plug-in's general way, which gives the same bytes.
+// other value takes the plug-in's general way, which gives the same bytes
+// (UX_NO_BLOCKS=1 in the environment makes every value take it).
 //
 // A block is read from the piece's start only when the two 16-character
 // blocks its start lies in (at multiples of 16) are in one memory page, as
@@ -19,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "core/text_scan.h"
 #include "core/uxf_abi.h"
@@ -35,10 +37,15 @@
 
 namespace ux {
 
-// Whether the line loops run their block form (the processor has SSE2 and
-// the build has that form).
+// Whether the line loops run their block form: the processor has SSE2, the
+// build has that form and the environment variable UX_NO_BLOCKS is not set
+// (to a non-empty value), which keeps every value on the general way. Asked
+// at every job start.
 inline bool blocksAvailable() {
-    return UX_BLOCKS && hasSse2();
+    if (!UX_BLOCKS || !hasSse2())
+        return false;
+    const char *off = std::getenv("UX_NO_BLOCKS");
+    return !off || !*off;
 }
 
 #if UX_BLOCKS
