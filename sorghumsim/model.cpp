@@ -567,6 +567,13 @@ SeasonResult simulate(const ModelInputs &in) {
     }
 
     const double density = man.density;
+    // The variety's leaf size scales the leaves' share of growth (never more
+    // than all of it) and their expansion; its panicle scaler how soon after
+    // floral initiation the panicle takes the leaves' share.
+    const double leafSize = std::max(0.0, gen.correction1) / kLeafSizeScalerOfConstants;
+    const double leafShareEarly = std::min(1.0, kLeafShareEarly * leafSize);
+    const double leafShareAtFlowering = std::min(leafShareEarly, kLeafShareAtFlowering * leafSize);
+    const double panicleScaler = std::max(0.0, gen.correction2) / kPanicleScalerOfConstants;
     const double k = extinction(man.rowSpacing, density);
     SurfaceDrying surface(in.soil.stage1Limit);
     std::vector<double> uptake;
@@ -698,13 +705,15 @@ SeasonResult simulate(const ModelInputs &in) {
                 // sent to the leaves can build: at any density the canopy
                 // follows the carbon once it is past the seedling stage
                 const double next = leafTime + r.degreeDays;
-                const double expansion =
-                    lai * r.degreeDays / kLeafSpread * std::min(r.leafStress, nitrogenFactor);
+                const double expansion = leafSize * lai * r.degreeDays / kLeafSpread *
+                                         std::min(r.leafStress, nitrogenFactor);
+                // after floral initiation the growing panicle takes the
+                // leaves' share, the sooner the more the variety gives it
                 const double share =
                     stage < FloralInitiation
-                        ? kLeafShareEarly
-                        : kLeafShareEarly + (kLeafShareAtFlowering - kLeafShareEarly) *
-                                                std::min(1.0, toFlowering);
+                        ? leafShareEarly
+                        : leafShareEarly + (leafShareAtFlowering - leafShareEarly) *
+                                               std::min(1.0, panicleScaler * toFlowering);
                 lai += std::min(expansion, kSpecificLeafArea * share * aboveGround);
                 leafTime = next;
             } else {

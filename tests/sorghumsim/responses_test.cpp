@@ -456,6 +456,44 @@ TEST(SorghumSimResponses, OneFactorAtATime) {
              EXPECT_LT(o[0].floweringDoy + 5, o[1].floweringDoy);
              EXPECT_LT(o[0].maturityDoy + 10, o[1].maturityDoy);
          }},
+        {"larger leaves grow a larger canopy and more biomass; a greedier panicle a smaller "
+         "canopy; neither moves a date; a factor of 0 is the constants' value",
+         {[](const ModelDir &d) {
+              d.write("genetics.sg9", {"  1 Amberstalk410.013.20 120.00 560.00 05.0 5.20"});
+          },
+          [](const ModelDir &d) {
+              d.write("genetics.sg9", {"  1 Amberstalk410.013.20 120.00 560.00 06.5 5.20"});
+          },
+          [](const ModelDir &d) {
+              d.write("genetics.sg9", {"  1 Amberstalk410.013.20 120.00 560.00 08.0 5.20"});
+          },
+          [](const ModelDir &d) {
+              d.write("genetics.sg9", {"  1 Amberstalk410.013.20 120.00 560.00 06.5 7.50"});
+          },
+          [](const ModelDir &d) {
+              d.write("genetics.sg9", {"  1 Amberstalk410.013.20 120.00 560.00 00.0 0.00"});
+          }},
+         "reference-irrigated",
+         [](const std::vector<Outcome> &o) {
+             const auto largestLai = [](const Outcome &run) {
+                 double most = 0;
+                 for (const auto &[doy, d] : dayRows(*run.dir))
+                     most = std::max(most, d.lai);
+                 return most;
+             };
+             EXPECT_LT(largestLai(o[0]), largestLai(o[1]));
+             EXPECT_LT(largestLai(o[1]), largestLai(o[2]));
+             EXPECT_LT(o[0].yield, o[1].yield);
+             EXPECT_LT(o[1].yield, o[2].yield);
+             EXPECT_LT(largestLai(o[3]), largestLai(o[1]));
+             for (const Outcome &run : o) {
+                 EXPECT_EQ(run.floweringDoy, o[1].floweringDoy);
+                 EXPECT_EQ(run.maturityDoy, o[1].maturityDoy);
+             }
+             EXPECT_EQ(o[4].yield, o[1].yield);
+             EXPECT_EQ(
+                 o[4].dir->lines("OUT5.SG").filter("(correction factor 0): 6.5 is used").size(), 1);
+         }},
         {"a frost before flowering ends the season that day",
          {[](const ModelDir &d) {
              useWeather(d, 43.5, [](int doy) {
