@@ -167,8 +167,10 @@ bool measure(FormatPlugin &plugin, const std::vector<Record> &data, const void *
         Engine engine(layout, data);
         // The output's memory touched once before the clock starts, as the C
         // writers' buffer is by their earlier runs: the job is timed, not the
-        // kernel handing out fresh pages.
-        engine.output().bytes.assign(data.size() * 100, '\0');
+        // kernel handing out fresh pages. As much as the last run wrote (DIF
+        // writes more than 100 bytes a record), so that no later run's
+        // output grows and moves while it is timed.
+        engine.output().bytes.assign(std::max(data.size() * 100, t.output.size()), '\0');
         engine.output().bytes.clear();
         UXFInstance *instance = nullptr;
         const FileDialogHintTable *hints = nullptr;

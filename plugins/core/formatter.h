@@ -316,10 +316,16 @@ protected:
         ValueText *value = nullptr;
         if (std::uint32_t rc = fetchShownValue(item, &value, suppressed))
             return rc;
-        if (suppressed)
-            return UX_OK;
+        if (!suppressed)
+            viewValue(value, item->descriptor->kind, scratch, text);
+        return UX_OK;
+    }
+    // The text of a fetched value as fetchValueView gives it.
+    UX_HOT_INLINE static void viewValue(const ValueText *value, std::uint16_t kind,
+                                        OutputBuffer &scratch, std::string_view &text) {
+        text = {};
         ValuePieces pieces;
-        valuePieces(value, item->descriptor->kind, pieces);
+        valuePieces(value, kind, pieces);
         if (pieces.count == 1) {
             text = std::string_view(pieces.piece[0], pieces.length[0]);
         } else if (pieces.count > 1) {
@@ -334,7 +340,6 @@ protected:
             scratch.commit(at);
             text = std::string_view(scratch.data(), scratch.size());
         }
-        return UX_OK;
     }
 
     // Whether this plug-in offers number and date options (formatting choice).

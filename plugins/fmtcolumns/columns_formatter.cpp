@@ -24,6 +24,7 @@ std::uint32_t ColumnsFormatter::startJob(JobContext *context) {
     line_.clear();
     lineAt_ = 0;
     column_ = 0;
+    blocks_ = ux::blocksAvailable();
     return flatStart(context);
 }
 
@@ -170,15 +171,8 @@ UX_HOT_INLINE std::uint32_t ColumnsFormatter::writeInColumn(FieldItem *item,
     return UX_OK;
 }
 
-UX_HOT_INLINE std::uint32_t ColumnsFormatter::exportFieldItem(FieldItem *item) {
-    if (std::uint32_t rc = validateField(item))
-        return rc;
-    if (item->hidden || item->descriptor->field_class == 3)
-        return UX_OK;
-    ValueText *value = nullptr;
-    std::uint32_t repeated = 0;
-    if (std::uint32_t rc = fetchValue(item, &value, &repeated))
-        return rc;
+UX_HOT_INLINE std::uint32_t ColumnsFormatter::placeValue(FieldItem *item, const ValueText *value,
+                                                         std::uint32_t repeated) {
     ux::ValuePieces text;
     valuePieces(value, item->descriptor->kind, text);
     if (std::uint32_t rc = writeInColumn(item, text))
@@ -193,12 +187,103 @@ UX_HOT_INLINE std::uint32_t ColumnsFormatter::exportFieldItem(FieldItem *item) {
     return UX_OK;
 }
 
+std::uint32_t ColumnsFormatter::placeValueApart(FieldItem *item, const ValueText *value,
+                                                std::uint32_t repeated) {
+    return placeValue(item, value, repeated);
+}
+
+UX_HOT_INLINE std::uint32_t ColumnsFormatter::exportFieldItem(FieldItem *item) {
+    if (std::uint32_t rc = validateField(item))
+        return rc;
+    if (item->hidden || item->descriptor->field_class == 3)
+        return UX_OK;
+    ValueText *value = nullptr;
+    std::uint32_t repeated = 0;
+    if (std::uint32_t rc = fetchValue(item, &value, &repeated))
+        return rc;
+    return placeValue(item, value, repeated);
+}
+
 std::uint32_t ColumnsFormatter::exportLine(LayoutArea *, LayoutLine *line) {
+#if UX_BLOCKS
+    if (blocks_)
+        return exportLineBlocks(line);
+#endif
     for (std::uint16_t f = 0; f < line->field_count; ++f)
         if (std::uint32_t rc = exportFieldItem(line->fields[f]))
             return rc;
     return UX_OK;
 }
+
+#if UX_BLOCKS
+UX_BLOCKS_TARGET std::uint32_t ColumnsFormatter::exportLineBlocks(LayoutLine *line) {
+    namespace block = ux::block;
+    for (std::uint16_t f = 0; f < line->field_count; ++f) {
+        FieldItem *item = line->fields[f];
+        if (std::uint32_t rc = validateField(item))
+            return rc;
+        if (item->hidden || item->descriptor->field_class == 3)
+            continue;
+        ValueText *value = nullptr;
+        std::uint32_t repeated = 0;
+        if (std::uint32_t rc = fetchValue(item, &value, &repeated))
+            return rc;
+        // A value of fewer than 16 characters, in a font already measured,
+        // aligned as the format knows and not a number wider than its
+        // column: placed as a block. Everything else the general way.
+        const std::uint16_t kind = item->descriptor->kind;
+        const bool number = ux::isNumberKind(kind);
+        const unsigned average = item->font->avg_char_width;
+        __m128i v;
+        unsigned n = 0;
+        if (average == 0 || !block::valueText(value, ux::isTextKind(kind), v, n)) {
+            if (std::uint32_t rc = placeValueApart(item, value, repeated))
+                return rc;
+            continue;
+        }
+        if (item->width != lastWidth_ || static_cast<int>(average) != lastAverage_) {
+            lastWidth_ = item->width;
+            lastAverage_ = static_cast<int>(average);
+            lastColumns_ = item->width / average;
+        }
+        const std::size_t c = lastColumns_;
+        std::uint16_t alignment = item->style->alignment;
+        if (alignment == UX_ALIGN_DEFAULT)
+            alignment = number ? UX_ALIGN_RIGHT : UX_ALIGN_LEFT;
+        if (c == 0 || (number && n > c) ||
+            (alignment != UX_ALIGN_LEFT && alignment != UX_ALIGN_CENTRE &&
+             alignment != UX_ALIGN_RIGHT)) {
+            if (std::uint32_t rc = placeValueApart(item, value, repeated))
+                return rc;
+            continue;
+        }
+        const std::size_t m = n < c ? n : c;
+        const std::size_t padding = c - m;
+        const std::size_t before = alignment == UX_ALIGN_LEFT     ? 0
+                                   : alignment == UX_ALIGN_CENTRE ? padding / 2
+                                                                  : padding;
+        // The column: spaces where the value does not go (a block at a time,
+        // up to 15 characters past it in room reserved but not counted),
+        // then the value's block at its place, its line breaks and what lies
+        // past it made spaces.
+        char *const start = line_.reserve(c + 16);
+        if (before != 0 || c > 16) {
+            const __m128i spaces = _mm_set1_epi8(' ');
+            for (std::size_t i = 0; i < c; i += 16)
+                block::store(start + i, spaces);
+        }
+        block::store(start + before, block::keepFirst(block::breaksAsSpaces(v), m, ' '));
+        line_.commit(c);
+        column_ += static_cast<std::uint32_t>(c);
+        bool zero = false;
+        if (std::uint32_t rc = zeroTest(item, zero))
+            return rc;
+        if (lineBlank_ && !zero && !suppressedRepeat(item, repeated) && block::holdsNonBlank(v, n))
+            lineBlank_ = false;
+    }
+    return UX_OK;
+}
+#endif
 
 std::uint32_t ColumnsFormatter::exportGridRow(LayoutArea *, GridRow *row, std::uint16_t columns) {
     column_ = 0;

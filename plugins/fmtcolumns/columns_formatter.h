@@ -32,6 +32,7 @@
 
 #include "core/number_date.h"
 #include "core/output_buffer.h"
+#include "core/value_block.h"
 
 namespace fmtcolumns {
 
@@ -81,6 +82,15 @@ protected:
 private:
     // The value's text in the item's column; `kept` when it counts as content.
     std::uint32_t writeInColumn(FieldItem *item, const ux::ValuePieces &text);
+    // A fetched value in its column, the zero test, and whether it keeps the
+    // line (the general way); placeValueApart is the same, not inlined.
+    std::uint32_t placeValue(FieldItem *item, const ValueText *value, std::uint32_t repeated);
+    [[gnu::noinline]] std::uint32_t placeValueApart(FieldItem *item, const ValueText *value,
+                                                    std::uint32_t repeated);
+#if UX_BLOCKS
+    // exportLine's loop with the values of one short piece placed as blocks.
+    UX_BLOCKS_TARGET std::uint32_t exportLineBlocks(LayoutLine *line);
+#endif
     std::uint32_t characterWidth(FontMetrics *font, int &width);
     // Writes the kept lines (up to lineAt_) and forgets them with the line
     // being built; a failed write shows the "writeBlanks" box.
@@ -95,6 +105,7 @@ private:
     bool lineBlank_ = true;
     std::uint32_t column_ = 0;
     bool widthError_ = false;
+    bool blocks_ = false; // the job's lines run exportLineBlocks
     // The last column width worked out: item width, average character width
     // and the characters they give.
     std::uint16_t lastWidth_ = 0;

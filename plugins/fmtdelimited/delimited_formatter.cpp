@@ -305,7 +305,68 @@ UX_HOT_INLINE std::uint32_t FormatState::writeField(FieldItem *item) {
     return UX_OK;
 }
 
+void FormatState::appendValueApart(std::uint16_t kind, const ValueText *value) {
+    appendValue(kind, value);
+}
+
+#if UX_BLOCKS
+UX_BLOCKS_TARGET std::uint32_t FormatState::exportLineBlocks(LayoutLine *line) {
+    namespace block = ux::block;
+    for (std::uint16_t f = 0; f < line->field_count; ++f) {
+        FieldItem *item = line->fields[f];
+        if (std::uint32_t rc = validateField(item))
+            return rc;
+        if (item->hidden)
+            continue;
+        ValueText *value = nullptr;
+        std::uint32_t repeated = 0;
+        if (std::uint32_t rc = fetchValue(item, &value, &repeated))
+            return rc;
+        lineHasData_ = true;
+        // A value of fewer than 16 characters without the quote in it: the
+        // pending prefix, then its block, in quotes when it is a text or
+        // holds CR, LF or the separator. Everything else the general way.
+        const std::uint16_t kind = item->descriptor->kind;
+        const bool text = ux::isTextKind(kind);
+        __m128i v;
+        unsigned n = 0;
+        if (!blockValues_ || !block::valueText(value, text, v, n) ||
+            (block::lanesOf(v, quoteChar_) & ((1u << n) - 1)) != 0) {
+            appendValueApart(kind, value);
+            continue;
+        }
+        const unsigned stops =
+            block::lanesOf(v, '\r') | block::lanesOf(v, '\n') | block::lanesOf(v, separatorChar_);
+        const bool quoted = text || (stops & ((1u << n) - 1)) != 0;
+        const std::size_t prefixLength = atLineStart_ ? lineStartLength_ : separatorLength_;
+        char *const start = line_.reserve(prefixLength + n + 2 + 16);
+        if (atLineStart_) {
+            if (prefixLength != 0)
+                std::memcpy(start, lineStart_, prefixLength);
+            atLineStart_ = false;
+        } else if (prefixLength != 0) {
+            *start = separatorChar_;
+        }
+        char *const o = start + prefixLength;
+        if (quoted) {
+            *o = quoteChar_;
+            block::store(o + 1, v);
+            o[n + 1] = quoteChar_;
+            line_.commit(prefixLength + n + 2);
+        } else {
+            block::store(o, v);
+            line_.commit(prefixLength + n);
+        }
+    }
+    return UX_OK;
+}
+#endif
+
 std::uint32_t FormatState::exportLine(LayoutArea *, LayoutLine *line) {
+#if UX_BLOCKS
+    if (blocks_)
+        return exportLineBlocks(line);
+#endif
     for (std::uint16_t f = 0; f < line->field_count; ++f)
         if (std::uint32_t rc = writeField(line->fields[f]))
             return rc;
@@ -358,6 +419,8 @@ void FormatState::prepareValueWriting() {
     quoteChar_ = quote_.empty() ? 0 : quote_[0];
     separatorChar_ = separator_.empty() ? 0 : separator_[0];
     separatorLength_ = separator_.size();
+    blocks_ = ux::blocksAvailable();
+    blockValues_ = singleCharacters_ && !quote_.empty();
     // (A separator or quote "" adds nothing to look for.)
     scanner_.prepare(quote_.empty() ? 0 : quote_[0], '\r', '\n',
                      separator_.empty() ? 0 : separator_[0]);

@@ -38,6 +38,7 @@
 #include "core/number_date.h"
 #include "core/output_buffer.h"
 #include "core/text_scan.h"
+#include "core/value_block.h"
 
 namespace fmtdelimited {
 
@@ -104,6 +105,12 @@ private:
     // The pending prefix, then the value (quoted as the header says); the
     // prefix becomes the separator.
     void appendValue(std::uint16_t kind, const ValueText *value);
+    [[gnu::noinline]] void appendValueApart(std::uint16_t kind, const ValueText *value);
+#if UX_BLOCKS
+    // exportLine's loop with the values of fewer than 16 characters written
+    // from blocks (separator and quote of one character each, a quote).
+    UX_BLOCKS_TARGET std::uint32_t exportLineBlocks(LayoutLine *line);
+#endif
     // A value's pieces with a separator and quote of one character each, in
     // quotes when `quoted` or when they hold a stop character (the quote
     // doubled inside).
@@ -151,7 +158,9 @@ private:
     char quoteChar_ = 0;
     char separatorChar_ = 0;
     std::size_t separatorLength_ = 0;
-    std::string joined_; // a value joined for the scan (appendJoinedValue)
+    bool blocks_ = false;      // the job's lines run exportLineBlocks
+    bool blockValues_ = false; // which writes values from blocks
+    std::string joined_;       // a value joined for the scan (appendJoinedValue)
     bool atLineStart_ = true;
     bool lineHasData_ = false;
 };

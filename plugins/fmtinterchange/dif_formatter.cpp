@@ -46,6 +46,7 @@ std::uint32_t DifFormatter::startJob(JobContext *context) {
     gridRows_ = gridColumns_ = 0;
     // Cells of a job given up after a failure are not this job's.
     cells_.clear();
+    blocks_ = ux::blocksAvailable();
     lineAt_ = 0;
     if (std::uint32_t rc = classifyAreas())
         return rc;
@@ -262,7 +263,19 @@ UX_HOT_INLINE std::uint32_t DifFormatter::exportFieldItem(FieldItem *item) {
     if (kind == UX_KIND_BOOLEAN) {
         booleanCell(raw);
         tupleBlank_ = false;
-    } else if (kind == UX_KIND_DATE || ux::isTextKind(kind)) {
+    } else {
+        valueCell(kind, value);
+    }
+    ++column_;
+    return UX_OK;
+}
+
+std::uint32_t DifFormatter::exportFieldItemApart(FieldItem *item) {
+    return exportFieldItem(item);
+}
+
+UX_HOT_INLINE void DifFormatter::valueCell(std::uint16_t kind, const ValueText *value) {
+    if (kind == UX_KIND_DATE || ux::isTextKind(kind)) {
         const char *text = value && value->text ? value->text : "";
         const std::size_t n = ux::textLength(text);
         stringCell(text, n);
@@ -276,9 +289,100 @@ UX_HOT_INLINE std::uint32_t DifFormatter::exportFieldItem(FieldItem *item) {
         valuePieces(value, kind, pieces);
         numberCell(pieces, kind);
     }
-    ++column_;
+}
+
+void DifFormatter::valueCellApart(std::uint16_t kind, const ValueText *value) {
+    valueCell(kind, value);
+}
+
+#if UX_BLOCKS
+UX_BLOCKS_INLINE void DifFormatter::stringCell(const __m128i &v, unsigned n) {
+    // The cell's lines and the value's block behind them (its line breaks
+    // made spaces); the closing quote goes over what lies past the value.
+    char *const start = cells_.reserve(n + 9 + 16);
+    std::memcpy(start, "1,0\r\n\"", 6);
+    ux::block::store(start + 6, ux::block::breaksAsSpaces(v));
+    std::memcpy(start + 6 + n, "\"\r\n", 3);
+    cells_.commit(n + 9);
+    if (tupleBlank_ && ux::block::holdsNonBlank(v, n))
+        tupleBlank_ = false;
+}
+
+UX_BLOCKS_TARGET std::uint32_t DifFormatter::exportFieldsBlocks(LayoutLine *line) {
+    namespace block = ux::block;
+    for (std::uint16_t f = 0; f < line->field_count; ++f) {
+        FieldItem *item = line->fields[f];
+        if (item && item->hidden)
+            continue;
+        if (std::uint32_t rc = validateField(item))
+            return rc;
+        const std::uint16_t kind = item->descriptor->kind;
+        if (kind == UX_KIND_BOOLEAN) {
+            if (std::uint32_t rc = exportFieldItemApart(item))
+                return rc;
+            continue;
+        }
+        bool zero = false;
+        if (std::uint32_t rc = zeroTest(item, zero))
+            return rc;
+        ValueText *value = nullptr;
+        std::uint32_t repeated = 0;
+        if (!zero) {
+            if (std::uint32_t rc = fetchValue(item, &value, &repeated))
+                return rc;
+        }
+        if (zero || suppressedRepeat(item, repeated)) {
+            emptyCell();
+            ++column_;
+            continue;
+        }
+        moveToColumn(item->position);
+        // A value of fewer than 16 characters: its cell from one block (a
+        // number's characters classified at once); else the general way.
+        const bool textual = kind == UX_KIND_DATE || ux::isTextKind(kind);
+        __m128i v;
+        unsigned n = 0;
+        if (!block::valueText(value, textual, v, n)) {
+            valueCellApart(kind, value);
+        } else if (textual || kind > UX_KIND_TEXT_B) {
+            stringCell(v, n);
+        } else if (n == 0) {
+            emptyCell(); // keeps the column of every later cell
+        } else {
+            const NumberReader &reader = formatsRawValue(kind) ? localeNumbers_ : reportNumbers_;
+            const unsigned all = (1u << n) - 1;
+            const __m128i t = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+            const auto digits = static_cast<unsigned>(_mm_movemask_epi8(
+                                    _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(9)), t))) &
+                                all;
+            const unsigned points = block::lanesOf(v, '.') & all;
+            const unsigned minus = block::lanesOf(v, '-') & all;
+            const unsigned read = digits | points | minus | block::lanesOf(v, '(') |
+                                  block::lanesOf(v, ')') | block::lanesOf(v, ' ') |
+                                  block::lanesOf(v, reader.thousands()) |
+                                  block::lanesOf(v, reader.decimal());
+            if ((read & all) != all) {
+                // A character no plain number holds: the text as it is.
+                stringCell(v, n);
+            } else if (reader.digitsReadAsWritten() && digits != 0 &&
+                       (digits | points | (minus & 1u)) == all && (points & (points - 1)) == 0) {
+                // Digits with at most one point, after an optional minus:
+                // the number is the text.
+                tupleBlank_ = false;
+                char *const start = cells_.reserve(n + 7 + 16);
+                std::memcpy(start, "0,", 2);
+                block::store(start + 2, v);
+                std::memcpy(start + 2 + n, "\r\nV\r\n", 5);
+                cells_.commit(n + 7);
+            } else {
+                valueCellApart(kind, value);
+            }
+        }
+        ++column_;
+    }
     return UX_OK;
 }
+#endif
 
 std::uint32_t DifFormatter::exportLine(LayoutArea *area, LayoutLine *line) {
     cells_.truncate(lineAt_);
@@ -287,8 +391,13 @@ std::uint32_t DifFormatter::exportLine(LayoutArea *area, LayoutLine *line) {
     std::uint32_t rc = UX_OK;
     if (line->text_count == 0) {
         // Field items only: in their order, without the merge by position.
-        for (std::uint16_t f = 0; f < line->field_count && rc == UX_OK; ++f)
-            rc = exportFieldItem(line->fields[f]);
+#if UX_BLOCKS
+        if (blocks_)
+            rc = exportFieldsBlocks(line);
+        else
+#endif
+            for (std::uint16_t f = 0; f < line->field_count && rc == UX_OK; ++f)
+                rc = exportFieldItem(line->fields[f]);
     } else {
         rc = exportLineItems(line);
     }
@@ -355,7 +464,7 @@ std::uint32_t DifFormatter::exportTextItem(TextItem *item) {
     return UX_OK;
 }
 
-void DifFormatter::moveToColumn(std::int16_t position) {
+UX_HOT_INLINE void DifFormatter::moveToColumn(std::int16_t position) {
     const int target = position / kUnitsPerColumn;
     while (column_ < target) {
         emptyCell();

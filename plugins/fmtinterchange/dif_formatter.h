@@ -38,6 +38,7 @@
 
 #include "core/number_date.h"
 #include "core/output_buffer.h"
+#include "core/value_block.h"
 #include "fmtinterchange/plain_number.h"
 
 namespace fmtinterchange {
@@ -90,6 +91,20 @@ private:
     std::uint32_t fieldCount() const;
     static std::uint32_t fieldCount(const LayoutArea *area);
 
+    // The same, not inlined.
+    [[gnu::noinline]] std::uint32_t exportFieldItemApart(FieldItem *item);
+    // The cell of a fetched value that is neither a boolean nor a zero or
+    // repeat left empty; valueCellApart is the same, not inlined.
+    void valueCell(std::uint16_t kind, const ValueText *value);
+    [[gnu::noinline]] void valueCellApart(std::uint16_t kind, const ValueText *value);
+#if UX_BLOCKS
+    // exportLine's loop over a line of field items only, with the values of
+    // fewer than 16 characters written from blocks.
+    UX_BLOCKS_TARGET std::uint32_t exportFieldsBlocks(LayoutLine *line);
+    // A string cell of the n characters of v.
+    UX_BLOCKS_TARGET void stringCell(const __m128i &v, unsigned n);
+#endif
+
     void moveToColumn(std::int16_t position);
     void emptyCell();
     void stringCell(const char *text);
@@ -117,6 +132,7 @@ private:
     bool sawGrid_ = false;
     int column_ = 0;
     bool tupleBlank_ = true;
+    bool blocks_ = false; // the job's lines run exportFieldsBlocks
 };
 
 } // namespace fmtinterchange

@@ -22,6 +22,13 @@ public:
     explicit NumberReader(char thousands = 0, char decimal = '.') { prepare(thousands, decimal); }
 
     void prepare(char thousands, char decimal) {
+        thousands_ = thousands;
+        decimal_ = decimal;
+        // Digits, the point and the minus stand for themselves unless a
+        // separator is one of them.
+        const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+        asWritten_ = !digit(thousands) && !digit(decimal) && thousands != '.' && thousands != '-' &&
+                     decimal != '-';
         for (int c = 0; c < 256; ++c)
             set(c, kOther, static_cast<char>(c));
         for (int c = '0'; c <= '9'; ++c)
@@ -98,6 +105,14 @@ public:
         return true;
     }
 
+    // The separators the reader was prepared with (0: none).
+    char thousands() const { return thousands_; }
+    char decimal() const { return decimal_; }
+    // Whether a text of digits with at most one point, after an optional
+    // minus, reads as itself (no separator is a digit, the point or the
+    // minus in another role).
+    bool digitsReadAsWritten() const { return asWritten_; }
+
 private:
     // A character counts as a digit, a point, a sign's character or one no
     // plain number holds, each in a field of 8 bits of one sum (0: it is
@@ -116,6 +131,9 @@ private:
         written_[c] = written;
     }
 
+    char thousands_ = 0;
+    char decimal_ = '.';
+    bool asWritten_ = true;
     std::uint32_t counts_[256];
     std::uint8_t kept_[256]; // 1: written to the number
     char written_[256];      // what a kept character is written as

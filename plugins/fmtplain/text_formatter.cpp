@@ -90,6 +90,7 @@ std::uint32_t TextFormatter::failed(std::uint32_t rc) {
 std::uint32_t TextFormatter::startJob(JobContext *context) {
     // Lines of a job given up after a failure are not this job's.
     finished_.clear();
+    blocks_ = ux::blocksAvailable();
     const std::uint32_t rc = structuredStart(context);
     return rc != UX_OK ? failed(rc) : UX_OK;
 }
@@ -364,6 +365,105 @@ std::uint32_t TextStyleFormatter::exportFieldItem(FieldItem *item) {
     return TextStyleFormatter::writeValue(item, text, item->position, item->width);
 }
 
+std::uint32_t TextStyleFormatter::writeShown(FieldItem *item, const ValueText *value) {
+    std::string_view text;
+    viewValue(value, item->descriptor->kind, text_, text);
+    return TextStyleFormatter::writeValue(item, text, item->position, item->width);
+}
+
+#if UX_BLOCKS
+UX_BLOCKS_TARGET std::uint32_t TextStyleFormatter::exportItemsBlocks(LayoutLine *line) {
+    // The merge by position of exportLineItems.
+    std::uint16_t t = 0;
+    std::uint16_t f = 0;
+    while (t < line->text_count || f < line->field_count) {
+        TextItem *text = t < line->text_count ? line->texts[t] : nullptr;
+        FieldItem *field = f < line->field_count ? line->fields[f] : nullptr;
+        if ((t < line->text_count && !text) || (f < line->field_count && !field))
+            return UX_EINVALID;
+        const bool takeField = !text || (field && field->position < text->position);
+        std::uint32_t rc;
+        if (takeField) {
+            rc = fieldBlocks(field);
+            ++f;
+        } else {
+            rc = exportTextItem(text);
+            ++t;
+        }
+        if (rc)
+            return rc;
+    }
+    return UX_OK;
+}
+
+UX_BLOCKS_INLINE std::uint32_t TextStyleFormatter::fieldBlocks(FieldItem *item) {
+    namespace block = ux::block;
+    if (isGrowing(item))
+        return growingField(item, true);
+    bool settled = false;
+    if (std::uint32_t rc = settleValuelessField(item, settled); rc || settled)
+        return rc;
+    ValueText *value = nullptr;
+    bool suppressed = false;
+    if (std::uint32_t rc = fetchShownValue(item, &value, suppressed))
+        return rc;
+    if (suppressed)
+        return writeEmptyValue();
+    const std::uint16_t kind = item->descriptor->kind;
+    __m128i v;
+    unsigned n = 0;
+    if (!block::valueText(value, ux::isTextKind(kind), v, n))
+        return writeShown(item, value);
+    // writeValue's placing, for a value of fewer than 16 characters that
+    // fits the line: the spaces before it a block at a time (up to 15 past
+    // them, over which the value goes), then the value's block.
+    const int target = item->position / kUnitsPerColumn;
+    const std::size_t advance = target > column_ ? static_cast<std::size_t>(target - column_) : 0;
+    const int avg = characterWidth(item->font);
+    if (item->width != lastWidth_ || avg != lastAverage_) {
+        lastWidth_ = item->width;
+        lastAverage_ = avg;
+        lastFits_ = static_cast<std::size_t>(item->width / avg);
+    }
+    const std::size_t fieldColumns = item->width / kUnitsPerColumn;
+    const std::size_t m = std::min({lastFits_, static_cast<std::size_t>(n), fieldColumns});
+    std::uint16_t alignment = item->style->alignment;
+    if (alignment == UX_ALIGN_DEFAULT)
+        alignment =
+            (kind >= UX_KIND_BOOLEAN && kind <= UX_KIND_TEXT_B) ? UX_ALIGN_LEFT : UX_ALIGN_RIGHT;
+    std::size_t pad;
+    int advanced;
+    switch (alignment) {
+    case UX_ALIGN_LEFT:
+        pad = 0;
+        advanced = static_cast<int>(m);
+        break;
+    case UX_ALIGN_CENTRE:
+        pad = (fieldColumns - m) / 2;
+        advanced = static_cast<int>(pad + m);
+        break;
+    case UX_ALIGN_RIGHT:
+        pad = fieldColumns - m;
+        advanced = static_cast<int>(fieldColumns);
+        break;
+    default:
+        return writeShown(item, value);
+    }
+    const std::size_t spaces = advance + pad;
+    if (length_ + spaces + 16 > kLineCapacity)
+        return writeShown(item, value);
+    char *const out = line_ + length_;
+    for (std::size_t i = 0; i < spaces; i += 16)
+        block::store(out + i, _mm_set1_epi8(' '));
+    block::store(out + spaces, v);
+    length_ += spaces + m;
+    line_[length_] = 0;
+    column_ += static_cast<int>(advance) + advanced;
+    lineWritten_ = true;
+    return UX_OK;
+}
+#endif
+
 std::uint32_t TextStyleFormatter::exportGridRow(LayoutArea *area, GridRow *row,
                                                 std::uint16_t columns) {
     column_ = 0;
@@ -375,7 +475,13 @@ std::uint32_t TextStyleFormatter::exportLine(LayoutArea *area, LayoutLine *line)
     column_ = 0;
     lineWritten_ = false;
     lineDone_ = true;
-    if (std::uint32_t rc = exportLineItems(line))
+#if UX_BLOCKS
+    if (blocks_) {
+        if (std::uint32_t rc = exportItemsBlocks(line))
+            return rc;
+    } else
+#endif
+        if (std::uint32_t rc = exportLineItems(line))
         return rc;
     if (lineWritten_ || line->field_count == 0) {
         if (std::uint32_t rc = endLine(area))

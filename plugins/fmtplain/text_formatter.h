@@ -25,6 +25,7 @@
 #include <string_view>
 
 #include "core/formatter.h"
+#include "core/value_block.h"
 
 namespace fmtplain {
 
@@ -131,6 +132,9 @@ private:
     ux::OutputBuffer finished_; // finished lines not yet written
     // Pieces up to this length are copied in place (see appendText).
     static constexpr std::size_t kShortPiece = 16;
+
+protected:
+    bool blocks_ = false; // the job's lines run their block form
     // The line, then its NUL or CR LF, then room for the last word of a
     // run of characters (appendChars).
     char line_[kLineCapacity + 2 + 4] = {};
@@ -173,6 +177,14 @@ protected:
     std::uint32_t writeEmptyValue() override { return UX_OK; }
 
 private:
+    // A fetched value written as writeValue writes it (not inlined).
+    [[gnu::noinline]] std::uint32_t writeShown(FieldItem *item, const ValueText *value);
+#if UX_BLOCKS
+    // exportLineItems with the values of fewer than 16 characters placed as
+    // blocks, and one field item of it.
+    UX_BLOCKS_TARGET std::uint32_t exportItemsBlocks(LayoutLine *line);
+    UX_BLOCKS_TARGET std::uint32_t fieldBlocks(FieldItem *item);
+#endif
     static bool isGrowing(const FieldItem *item);
     // One line of a growing field; `firstLine` starts its progress afresh.
     std::uint32_t growingField(FieldItem *item, bool firstLine);

@@ -1150,8 +1150,12 @@ bool SeparatedReader::fill(std::size_t n) {
     while (static_cast<std::size_t>(end_ - next_) < n && !eof_) {
         // Keep what is left at the front, then read behind it.
         const std::size_t left = static_cast<std::size_t>(end_ - next_);
-        if (buffer_.size() < left + kReadBlock)
+        if (buffer_.size() < left + kReadBlock) {
+            // The buffer may move: what is left is found again by its place.
+            const std::size_t at = static_cast<std::size_t>(next_ - buffer_.data());
             buffer_.resize(left + kReadBlock);
+            next_ = buffer_.data() + at;
+        }
         std::memmove(buffer_.data(), next_, left);
         const std::size_t got = std::fread(buffer_.data() + left, 1, buffer_.size() - left, file_);
         if (got == 0) {

@@ -6,12 +6,17 @@
 // of the record's shown field items. Misbehaving output and broken layouts
 // must end in their result codes, never in a crash, a hang or a write outside
 // a buffer (the sanitizer build runs this too). Record-style lines all have
-// one width; DIF ends with its one EOD and blank-padded header counts.
+// one width; DIF ends with its one EOD and blank-padded header counts. Where
+// the plug-ins place values as blocks, they write what their general way
+// writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -557,6 +562,138 @@ TEST_F(RandomDif, OneEodAndPaddedCounts) {
             at = second + 2;
         }
     }
+}
+
+// --- The block form --------------------------------------------------------------
+
+// Keeps every value on the plug-ins' general way (UX_NO_BLOCKS) for its
+// lifetime.
+class GeneralWayOnly {
+public:
+    GeneralWayOnly() { set("1"); }
+    ~GeneralWayOnly() { set(""); }
+    GeneralWayOnly(const GeneralWayOnly &) = delete;
+    GeneralWayOnly &operator=(const GeneralWayOnly &) = delete;
+
+private:
+    static void set(const std::string &value) {
+#ifdef _WIN32
+        _putenv(("UX_NO_BLOCKS=" + value).c_str());
+#else
+        if (value.empty())
+            unsetenv("UX_NO_BLOCKS");
+        else
+            setenv("UX_NO_BLOCKS", value.c_str(), 1);
+#endif
+    }
+};
+
+// A value's piece as a report may show it: of every length around a block's
+// 16 characters, with line breaks, quotes, separators, signs, points and
+// blanks anywhere in it, or digits only.
+std::string edgePiece(Random &random, int longest) {
+    static const char *const kAlphabets[] = {
+        "0123456789",   "0123456789.-",         " 0123456789(),.-",   "abc XYZ\"',;|\t",
+        "\r\nab\",. ;", "09\x7f\x80\xc3\x01 $", " \t\r\n\x01\x1f\x7f"};
+    const std::string alphabet = kAlphabets[random.range(0, 6)];
+    std::string s;
+    for (int n = random.chance(15) ? random.range(14, 40) : random.range(0, longest); n > 0; --n)
+        s += alphabet[static_cast<std::size_t>(random.range(0, int(alphabet.size()) - 1))];
+    return s;
+}
+
+// Where the processor has SSE2 the plug-ins place most values as 16-character
+// blocks; every format must write the bytes of its general way, whatever the
+// values: random layouts with values handed over as ready pieces (a number's
+// pieces in any combination), in the default locale and one whose separators
+// are a point and a comma.
+TEST(RandomBlocks, BlockFormWritesTheBytesOfTheGeneralWay) {
+    struct Format {
+        const char *plugin;
+        std::uint32_t index;
+    };
+    const Format formats[] = {{"fmtdelimited", 0},   {"fmtdelimited", 1}, {"fmtdelimited", 2},
+                              {"fmtinterchange", 0}, {"fmtcolumns", 0},   {"fmtplain", 0},
+                              {"fmtplain", 1}};
+    std::vector<std::unique_ptr<FormatPlugin>> plugins;
+    ScriptedHost host;
+    host.setDefaultFontWidth(37);
+    for (const Format &f : formats) {
+        plugins.push_back(std::make_unique<FormatPlugin>(f.plugin));
+        ASSERT_EQ(plugins.back()->initialize(0), 0u);
+        host.installInto(plugins.back()->handle());
+    }
+    std::size_t bytes = 0;
+    for (const char *intl : {"", "[intl]\nsThousand=.\nsDecimal=,\n"}) {
+        uxtest::ProfileScope profile{std::string(intl)};
+        for (unsigned seed = 1; seed <= 150; ++seed) {
+            Random random(seed);
+            const LayoutSpec spec = random.layout();
+            std::vector<Record> records;
+            for (int i = random.range(1, 12); i > 0; --i) {
+                Record r = random.record();
+                for (int kind = 0; kind <= 12; ++kind) {
+                    if (!random.chance(70))
+                        continue;
+                    Pieces pieces;
+                    if (kind == UX_KIND_TEXT_A || kind == UX_KIND_TEXT_B)
+                        pieces[2] = edgePiece(random, 20);
+                    else
+                        for (std::size_t k = 0; k < pieces.size(); ++k)
+                            if (random.chance(k == 2 ? 90 : 20))
+                                pieces[k] = edgePiece(random, k == 2 ? 18 : 3);
+                    r[static_cast<std::size_t>(kind)].pieces =
+                        std::make_shared<const Pieces>(pieces);
+                }
+                records.push_back(r);
+            }
+            // The stored character-separated options: size word, the two
+            // flags, the quote, the separator.
+            const NumberDateOptions options{sizeof(NumberDateOptions),
+                                            static_cast<std::uint32_t>(random.range(0, 1)),
+                                            static_cast<std::uint32_t>(random.range(0, 1))};
+            const char *separators[] = {",", ";", "::", "", "\t"};
+            const std::string separator = separators[random.range(0, 4)];
+            std::string stored(11, '\0');
+            const auto size = static_cast<std::uint16_t>((12 + separator.size()) | UX_BLOB_STORED);
+            std::memcpy(&stored[0], &size, 2);
+            std::memcpy(&stored[2], &options.same_number_formats, 4);
+            std::memcpy(&stored[6], &options.same_date_formats, 4);
+            stored[10] = "\"',"[random.range(0, 3)];
+            stored += separator + '\0';
+            for (std::size_t f = 0; f < std::size(formats); ++f) {
+                const void *blob =
+                    formats[f].index == 2 ? static_cast<const void *>(stored.data()) : &options;
+                if (std::strcmp(formats[f].plugin, "fmtplain") == 0)
+                    blob = nullptr;
+                BuiltLayout layout(spec);
+                const FormatOutcome blocks =
+                    runFormat(*plugins[f], formats[f].index, layout, records, {}, blob);
+                FormatOutcome general;
+                {
+                    GeneralWayOnly off;
+                    BuiltLayout again(spec);
+                    general = runFormat(*plugins[f], formats[f].index, again, records, {}, blob);
+                }
+                const std::string &a = blocks.output, &b = general.output;
+                const auto at = static_cast<std::size_t>(
+                    std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+                const std::size_t from = at < 40 ? 0 : at - 40;
+                ASSERT_TRUE(blocks.result == general.result && a == b)
+                    << formats[f].plugin << " " << formats[f].index << " seed " << seed
+                    << ": results " << blocks.result << " and " << general.result
+                    << ", first difference at byte " << at << ":\n"
+                    << a.substr(from, 80) << "\n"
+                    << b.substr(from, 80);
+                bytes += blocks.output.size();
+            }
+        }
+    }
+    for (auto &plugin : plugins) {
+        ScriptedHost::uninstallFrom(plugin->handle());
+        plugin->terminate();
+    }
+    EXPECT_GT(bytes, 1000000u); // the layouts and records make output to compare
 }
 
 } // namespace
