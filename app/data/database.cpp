@@ -1348,28 +1348,23 @@ QStringList Cursor::textsAt(int first, int count, int column) const {
     return texts;
 }
 
-QString Cursor::textOf(qint64 rowid, int column) const {
-    return textsOf({rowid}, column).value(0);
-}
-
-QStringList Cursor::textsOf(const std::vector<qint64> &rowids, int column) const {
+QStringList Cursor::longestTexts(int column, int count) const {
     m_s->requireUsable();
     m_s->requireColumn(column);
     const Column &col = m_s->cols[size_t(column)];
     QSqlQuery q(m_s->conn->db());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+    // The index on length(field) holds (length, rowid): read backwards, it
+    // gives this order without sorting.
+    q.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY length(%1) DESC, rowid DESC LIMIT ?")
                   .arg(quoted(col.name), quoted(m_s->table)));
+    q.addBindValue(std::max(0, count));
+    if (!q.exec())
+        fail(QStringLiteral("The table %1 of %2 cannot be read: %3")
+                 .arg(m_s->table, path(), sqlErrorText(q.lastError())));
     QStringList texts;
-    texts.reserve(qsizetype(rowids.size()));
-    for (const qint64 rowid : rowids) {
-        q.bindValue(0, rowid);
-        if (!q.exec())
-            fail(QStringLiteral("The table %1 of %2 cannot be read: %3")
-                     .arg(m_s->table, path(), sqlErrorText(q.lastError())));
-        texts << (q.next() ? valueText(fromStored(col, q.value(0))) : QString());
-        q.finish();
-    }
+    while (q.next())
+        texts << valueText(fromStored(col, q.value(0)));
     return texts;
 }
 
