@@ -909,6 +909,21 @@ ModelInputs readInputs(const InputSource &source) {
     };
     in.management = readCropManagement(source.read(named(e.managementFile, cf::cropman::kFile)));
     in.genetics = readGenetics(source.read(named(e.geneticsFile, cf::genetics::kFile)));
+    // A variety file written before the correction factors acted may hold 0
+    // for them: a variety without leaves or panicle is none, so a factor of
+    // 0 is taken as not given and the value the leaf constants describe is
+    // used, as the outputs say.
+    const auto given = [&](double &factor, double usual, const char *what) {
+        if (factor > 0)
+            return;
+        factor = usual;
+        char value[16];
+        std::snprintf(value, sizeof value, "%.1f", usual);
+        in.notes.push_back(in.genetics.name + ": no " + what + " (correction factor 0): " + value +
+                           " is used");
+    };
+    given(in.genetics.correction1, kLeafSizeScalerOfConstants, "leaf-size scaler");
+    given(in.genetics.correction2, kPanicleScalerOfConstants, "panicle scaler");
 
     if (!e.soilFile.empty() || source.has(std::string(cf::soil::kFile))) {
         const std::string soilName = named(e.soilFile, cf::soil::kFile);

@@ -107,8 +107,8 @@ struct Genetics {
     double optimalPhotoperiod = 0; // hours
     double photoperiodDelay = 0;   // "speed of development": degree-days per hour above the optimum
     double fillDegreeDays = 0;     // flowering to physiological maturity
-    double correction1 = 0;        // read and echoed, not used
-    double correction2 = 0;        // read and echoed, not used
+    double correction1 = 0;        // stalk and leaves: the leaf-size scaler
+    double correction2 = 0;        // stalk and panicle: the panicle-partitioning scaler
 };
 
 Genetics readGenetics(const TextFile &file);

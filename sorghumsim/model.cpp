@@ -14,8 +14,8 @@
 //      near each layer's lower limit allow;
 //   4. leaves expand within what the plants can expand and the carbon the
 //      leaves receive (slowed by water stress before growth is) and die back
-//      (with age after flowering, sooner in a drought or in the cold, at once
-//      in a frost); biomass grows from the intercepted radiation, reduced by
+//      (the shaded lowest leaves of a dense canopy, more in a drought or in
+//      the cold, all at once in a frost); biomass grows from the intercepted radiation, reduced by
 //      temperature, water and (with the nitrogen option) nitrogen, and a share
 //      goes to the roots, whose length spreads down the profile by each
 //      layer's root weighting;
@@ -567,14 +567,21 @@ SeasonResult simulate(const ModelInputs &in) {
     }
 
     const double density = man.density;
+    // The variety's leaf size scales the leaves' share of growth (never more
+    // than all of it) and their expansion; its panicle scaler how soon after
+    // floral initiation the panicle takes the leaves' share.
+    const double leafSize = std::max(0.0, gen.correction1) / kLeafSizeScalerOfConstants;
+    const double leafShareEarly = std::min(1.0, kLeafShareEarly * leafSize);
+    const double leafShareAtFlowering = std::min(leafShareEarly, kLeafShareAtFlowering * leafSize);
+    const double panicleScaler = std::max(0.0, gen.correction2) / kPanicleScalerOfConstants;
     const double k = extinction(man.rowSpacing, density);
     SurfaceDrying surface(in.soil.stage1Limit);
     std::vector<double> uptake;
     int stage = -1;             // not planted yet
     double stageDegreeDays = 0; // degree-days since the last stage
     double toFlowering = 0;     // progress from floral initiation to flowering, 0-1
-    double thermalTime = 0, leafTime = 0, ageProgress = 0;
-    double lai = 0, laiAtFlowering = 0, biomass = 0, roots = 0, cropN = 0;
+    double thermalTime = 0, leafTime = 0;
+    double lai = 0, biomass = 0, roots = 0, cropN = 0;
     double rootDepth = 0, nitrogenFactor = 1;
     double waterFactor = 1; // yesterday's, for the root front
     int dap = -1;
@@ -698,40 +705,34 @@ SeasonResult simulate(const ModelInputs &in) {
                 // sent to the leaves can build: at any density the canopy
                 // follows the carbon once it is past the seedling stage
                 const double next = leafTime + r.degreeDays;
-                const double expansion =
-                    lai * r.degreeDays / kLeafSpread * std::min(r.leafStress, nitrogenFactor);
+                const double expansion = leafSize * lai * r.degreeDays / kLeafSpread *
+                                         std::min(r.leafStress, nitrogenFactor);
+                // after floral initiation the growing panicle takes the
+                // leaves' share, the sooner the more the variety gives it
                 const double share =
                     stage < FloralInitiation
-                        ? kLeafShareEarly
-                        : kLeafShareEarly + (kLeafShareAtFlowering - kLeafShareEarly) *
-                                                std::min(1.0, toFlowering);
+                        ? leafShareEarly
+                        : leafShareEarly + (leafShareAtFlowering - leafShareEarly) *
+                                               std::min(1.0, panicleScaler * toFlowering);
                 lai += std::min(expansion, kSpecificLeafArea * share * aboveGround);
                 leafTime = next;
-            } else {
-                // ageing: by maturity kLeafSenescence of the flowering leaf
-                // area has died, in step with the degree-days since flowering
-                ageProgress += r.degreeDays / (kFloweringToGrainFill + gen.fillDegreeDays);
             }
-            // in a dense canopy the lowest leaves, shaded, die
-            if (lai > kShadedLai)
-                lai -= lai * kShadeSenescence * (lai - kShadedLai);
-            // a drought makes the oldest leaves die sooner, and so does cold
-            lai -= lai * kDroughtSenescence * (1 - r.waterStress);
+            // Leaves die back: the lowest leaves of a dense canopy for want
+            // of light, the oldest ones sooner in a drought, all of them in
+            // the cold. These kill the same (oldest) leaves, so the day's
+            // loss is that of the strongest cause, not their sum.
+            double dying = lai > kShadedLai ? kShadeSenescence * (lai - kShadedLai) : 0.0;
+            dying = std::max(dying, kDroughtSenescence * (1 - r.waterStress));
             if (tmean < kColdTemperature) {
                 const double below = kColdTemperature - tmean;
-                lai -= lai * std::min(1.0, kColdSenescence * below * below);
+                dying = std::max(dying, kColdSenescence * below * below);
                 coldDeath = true;
             }
+            lai -= lai * std::min(1.0, dying);
             if (w.tmin <= kFrostTemperature) {
                 lai = 0; // frost kills the leaves
                 frost = true;
             }
-            // Age and stress kill the same (oldest) leaves: the leaf area
-            // lost since flowering is the larger of what age and what the
-            // stresses took, not their sum.
-            if (stage >= Flowering)
-                lai = std::min(lai,
-                               laiAtFlowering * (1 - kLeafSenescence * std::min(1.0, ageProgress)));
             lai = std::max(0.0, lai);
             // ... or when drought has left it no green leaf at all
             noAssimilation = noAssimilation || (lai <= 0 && !frost && !coldDeath);
@@ -836,8 +837,6 @@ SeasonResult simulate(const ModelInputs &in) {
                     cropN = criticalNitrogen(biomass);
                     soil.seedlingRoots(kInitialRootLengthPerPlant * density, rootDepth);
                 }
-                if (stage == Flowering)
-                    laiAtFlowering = lai;
                 out.stages.push_back({stage, d, dap, thermalTime, biomass, lai});
             }
         }

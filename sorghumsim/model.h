@@ -41,9 +41,14 @@ inline constexpr double kLeafSpread = 105.0;        // degree-days: sink-limited
 inline constexpr double kSpecificLeafArea = 0.030;  // m2 of new leaf per g (300 cm2/g)
 inline constexpr double kLeafShareEarly = 0.50;     // part of above-ground growth to leaves
 inline constexpr double kLeafShareAtFlowering = 0.10; // ... falling to this at flowering
-inline constexpr double kLeafSenescence = 0.6;        // part of the flowering leaf area lost by age
-inline constexpr double kShadedLai = 5.0;             // LAI above which lower leaves die of shade
-inline constexpr double kShadeSenescence = 0.008;     // part lost a day per unit of LAI above it
+// The variety's two correction factors scale the leaf constants above, which
+// describe a variety with these factors: the first (stalk and leaves) the
+// leaves' share of growth and their expansion, the second (stalk and panicle)
+// how fast the panicle takes the leaves' share after floral initiation.
+inline constexpr double kLeafSizeScalerOfConstants = 6.5;
+inline constexpr double kPanicleScalerOfConstants = 5.2;
+inline constexpr double kShadedLai = 4.0;          // LAI above which lower leaves die of shade
+inline constexpr double kShadeSenescence = 0.008;  // part lost a day per unit of LAI above it
 inline constexpr double kDroughtSenescence = 0.05; // part of the leaf area lost a day without water
 inline constexpr double kDeadCanopyLai = 0.1;      // green LAI below which cold ends grain filling
 inline constexpr double kColdTemperature = 6.0;    // degC mean: leaves age faster below

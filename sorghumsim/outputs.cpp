@@ -260,8 +260,8 @@ std::vector<std::vector<std::string>> buildOutputs(const ModelInputs &in, const 
     o5.push_back("");
     o5.push_back(" Experiment " + in.experiment.code + "  " + in.experiment.title);
     o5.push_back(" Variety " + fmt("%d ", in.genetics.number) + in.genetics.name);
-    o5.push_back(fmt(" Correction factors (read, not used): %.2f %.2f", in.genetics.correction1,
-                     in.genetics.correction2));
+    o5.push_back(fmt(" Correction factors (leaf size, panicle share): %.2f %.2f",
+                     in.genetics.correction1, in.genetics.correction2));
     o5.push_back("");
     o5.push_back(" Stage                     Date        Days after planting");
     for (const auto &s : r.stages) {

@@ -43,14 +43,15 @@ struct CoefficientInfo {
 
 // Published ranges: the CERES-Sorghum genotype coefficients (Alagarswamy and
 // Ritchie 1991; Ritchie et al. 1998), widened to the photoperiod-sensitive
-// sweet and forage types; the file's limits are its column patterns.
+// sweet and forage types; the file's limits are its column patterns (the
+// correction factors above 0: the model takes 0 as not given).
 constexpr CoefficientInfo kInfo[CoefficientCount] = {
     {"P1", "degree-days emergence to end of juvenile phase", true, 1, 999.9, 150, 600},
     {"P2O", "optimal photoperiod, hours", true, 8, 24, 11.0, 15.0},
     {"P2R", "degree-days of delay per hour above P2O", true, 0, 999.99, 0, 400},
     {"P5", "degree-days beginning of grain filling to maturity", true, 1, 999.99, 350, 900},
-    {"C1", "correction factor stalk and leaves", false, 0, 99.9, 0, 20},
-    {"C2", "correction factor stalk and ears", false, 0, 9.99, 2, 8},
+    {"C1", "correction factor stalk and leaves: leaf size", false, 0.1, 99.9, 1, 20},
+    {"C2", "correction factor stalk and ears: panicle share", false, 0.01, 9.99, 2, 8},
 };
 
 QString floweringCaption() {

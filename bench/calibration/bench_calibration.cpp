@@ -2,7 +2,7 @@
 //
 // A calibration of the bundle's last experiment as shipped: observations made
 // by the model from a known variety, then both stages (P1 and P5 against the
-// dates, correction factor 1 against biomass and LAI) with SETS sets each
+// dates, the two correction factors against biomass and LAI) with SETS sets each
 // (default 3,000: 6,000 runs) on THREADS threads (default 2), no refinement.
 // Then PROCESS_RUNS runs (default 50) of sorghum.exe one process after
 // another in a scratch copy of the crop-model directory, extrapolated to the
@@ -34,7 +34,7 @@ int main(int argc, char **argv) {
 
     const SeasonSetup setup = ReadSeasonSetup(ceres, bundle);
     CalibrationTrial trial = TrialOfExperiment(setup, QStringLiteral("as shipped"));
-    const Coefficients truth = {380.0, 13.2, 120.0, 540.0, 6.5, 5.2};
+    const Coefficients truth = {380.0, 13.2, 120.0, 540.0, 7.4, 6.1};
     const auto sim = SimulateTrial(trial, truth, true);
     if (!sim) {
         std::fprintf(stderr, "the model cannot simulate the experiment\n");
@@ -59,7 +59,8 @@ int main(int argc, char **argv) {
     CalibrationOptions o;
     for (Prior &p : o.priors)
         p.estimate = false;
-    o.priors[P1].estimate = o.priors[P5].estimate = o.priors[Correction1].estimate = true;
+    for (int c : {P1, P5, Correction1, Correction2})
+        o.priors[static_cast<std::size_t>(c)].estimate = true;
     o.start = {410.0, 13.2, 120.0, 560.0, 6.5, 5.2};
     o.count = sets;
     o.refiner = Refiner::None;
@@ -69,9 +70,11 @@ int main(int argc, char **argv) {
     const CalibrationResult r = CalibrateVariety({trial}, o);
     const double seconds = clock.nsecsElapsed() / 1e9;
     std::printf("calibration: %d model runs (2 stages x %d sets, one experiment) on %d threads: "
-                "%.2f s wall, %.0f runs/s; P1 %.1f (truth %.0f), P5 %.1f (truth %.0f)\n",
+                "%.2f s wall, %.0f runs/s; P1 %.1f (truth %.0f), P5 %.1f (truth %.0f), "
+                "C1 %.2f (truth %.1f), C2 %.2f (truth %.1f)\n",
                 r.runs, sets, threads, seconds, r.runs / seconds, r.final[P1], truth[P1],
-                r.final[P5], truth[P5]);
+                r.final[P5], truth[P5], r.final[Correction1], truth[Correction1],
+                r.final[Correction2], truth[Correction2]);
 
     // The same variety in-process, one run after another: the model's own
     // cost of a run, to set beside the process's.

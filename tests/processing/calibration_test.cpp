@@ -55,6 +55,8 @@ struct CalibrationBundle {
 
 // The variety the observations come from.
 constexpr Coefficients kTruth = {360.0, 13.2, 120.0, 520.0, 6.5, 5.2};
+// A variety of larger leaves whose panicle takes the leaves' share sooner.
+constexpr Coefficients kGrowthTruth = {360.0, 13.2, 120.0, 520.0, 7.4, 6.1};
 // The bundled variety, the calibration's start.
 constexpr Coefficients kStart = {410.0, 13.2, 120.0, 560.0, 6.5, 5.2};
 
@@ -151,11 +153,20 @@ TEST(Calibration, RecoversAVarietyFromTheModelsOwnObservations) {
          "dadn9601",
          110,
          {P1, P5},
-         kTruth,
+         kGrowthTruth,
          1,
          true,
          0.05,
          Refiner::Bobyqa},
+        {"Delta North, exact dates, biomass and LAI exact, Nelder-Mead",
+         "dadn9601",
+         110,
+         {P1, P5},
+         kGrowthTruth,
+         0,
+         true,
+         0,
+         Refiner::NelderMead},
         {"Highfield, P2R, dates +-1 day",
          "hchf9601",
          120,
@@ -179,7 +190,10 @@ TEST(Calibration, RecoversAVarietyFromTheModelsOwnObservations) {
             o.start[static_cast<std::size_t>(k)] = kStart[static_cast<std::size_t>(k)];
         o.refiner = c.refiner;
         if (c.daily)
-            o.priors[Correction1].estimate = true;
+            for (int k : {Correction1, Correction2}) {
+                o.priors[static_cast<std::size_t>(k)].estimate = true;
+                o.start[static_cast<std::size_t>(k)] = kStart[static_cast<std::size_t>(k)];
+            }
         const CalibrationResult r = CalibrateVariety(trials, o);
         ASSERT_FALSE(r.cancelled);
         ASSERT_TRUE(r.phenology.ran);
@@ -197,15 +211,25 @@ TEST(Calibration, RecoversAVarietyFromTheModelsOwnObservations) {
                 EXPECT_LE(f.after.rmse, f.before.rmse + 1e-9) << f.variable.toStdString();
             }
         if (c.daily) {
-            // The correction factors do not act in this model: the growth
-            // stage runs, and its posterior stays as wide as the prior (a
-            // uniform 0-20 has an SD of 5.8), saying the data cannot decide.
+            // The growth stage recovers the leaf size and the panicle's
+            // share within 10 %, inside its posterior spread, and the daily
+            // biomass and LAI agree better after than before.
             ASSERT_TRUE(r.growth.ran);
-            EXPECT_GT(r.growth.sd[Correction1], 4.5);
-            bool biomass = false;
+            EXPECT_GE(r.growth.refinedLogLikelihood, r.growth.bestLogLikelihood);
+            for (int k : {Correction1, Correction2}) {
+                SCOPED_TRACE(CoefficientCode(k).toStdString());
+                const std::size_t i = static_cast<std::size_t>(k);
+                EXPECT_NEAR(r.final[i], c.truth[i], 0.10 * c.truth[i]);
+                EXPECT_LE(std::abs(r.growth.mean[i] - c.truth[i]), 2 * r.growth.sd[i] + 1e-9);
+            }
+            std::size_t daily = 0;
             for (const VariableFit &f : r.fits)
-                biomass = biomass || (f.variable == "BIOMASS" && f.after.n > 5);
-            EXPECT_TRUE(biomass);
+                if (f.variable == "BIOMASS" || f.variable == "LAI") {
+                    ++daily;
+                    EXPECT_GT(f.after.n, 5);
+                    EXPECT_LT(f.after.rmse, f.before.rmse) << f.variable.toStdString();
+                }
+            EXPECT_EQ(daily, 2 * trials.size()); // per trial
         }
     }
 }
@@ -404,8 +428,10 @@ TEST(Calibration, TheScreeningSeparatesCoefficientsByWhatTheyMove) {
     EXPECT_GT(mu(ScreenFlowering, 1), 5); // P2R under Highfield's long days
     EXPECT_EQ(mu(ScreenFlowering, 2), 0); // P5 acts after flowering
     EXPECT_GT(mu(ScreenMaturity, 2), 5);
-    for (int out = 0; out < ScreenedOutputCount; ++out)
-        EXPECT_EQ(mu(out, 3), 0) << ScreenedOutputName(out).toStdString();
+    // the leaf size moves the biomass, never a development date
+    EXPECT_EQ(mu(ScreenFlowering, 3), 0);
+    EXPECT_EQ(mu(ScreenMaturity, 3), 0);
+    EXPECT_GT(mu(ScreenBiomass, 3), 1);
     o.trajectories = 1;
     EXPECT_THROW(ScreenCoefficients(b.trials(), o), UserError);
 }

@@ -93,8 +93,8 @@ TEST(SorghumSimResponses, DensityHardlyChangesAWellWateredCrop) {
             lai[i] = dir.summary("Largest leaf area index");
         }
         EXPECT_LT(std::abs(biomass[1] / biomass[0] - 1), 0.05) << biomass[0] << " " << biomass[1];
-        EXPECT_GT(lai[0], 6.0);
-        EXPECT_GT(lai[1], 6.0);
+        EXPECT_GT(lai[0], 5.5);
+        EXPECT_GT(lai[1], 5.5);
         EXPECT_LT(lai[1], 9.5);
     }
 }
@@ -455,6 +455,76 @@ TEST(SorghumSimResponses, OneFactorAtATime) {
          [](const std::vector<Outcome> &o) {
              EXPECT_LT(o[0].floweringDoy + 5, o[1].floweringDoy);
              EXPECT_LT(o[0].maturityDoy + 10, o[1].maturityDoy);
+         }},
+        {"after flowering a watered canopy loses only its shaded leaves, a drought takes more",
+         {[](const ModelDir &d) {
+              useWeather(d, 10, [](int doy) { return MadeDay{20, 31, 21, doy % 4 ? 0 : 15.0}; });
+          },
+          [](const ModelDir &d) {
+              d.setIrrigation(1);
+              useWeather(d, 10, [](int doy) {
+                  return MadeDay{20, 31, 21, doy < 205 && doy % 4 == 0 ? 15.0 : 0};
+              });
+          }},
+         "season",
+         [](const std::vector<Outcome> &o) {
+             const auto watered = dayRows(*o[0].dir), dry = dayRows(*o[1].dir);
+             ASSERT_EQ(o[0].floweringDoy, o[1].floweringDoy);
+             const double atFlowering = watered.at(o[0].floweringDoy).lai;
+             ASSERT_GT(atFlowering, 5.0);
+             // day by day the canopy only shrinks, and no leaf dies of age
+             // or shade below LAI 4
+             double previous = atFlowering, lowest = atFlowering;
+             int grew = 0;
+             for (int doy = o[0].floweringDoy + 1; doy <= o[0].maturityDoy; ++doy) {
+                 const double lai = watered.at(doy).lai;
+                 grew += lai > previous;
+                 lowest = std::min(lowest, lai);
+                 previous = lai;
+             }
+             EXPECT_EQ(grew, 0);
+             EXPECT_GE(lowest, 4.0);
+             // the shade thins the canopy by more than half its excess over 4
+             EXPECT_LT(previous, atFlowering - 0.5 * (atFlowering - 4)) << previous;
+             EXPECT_LT(dry.at(o[1].maturityDoy).lai, 0.8 * previous);
+         }},
+        {"larger leaves grow a larger canopy and more biomass; a greedier panicle a smaller "
+         "canopy; neither moves a date; a factor of 0 is the constants' value",
+         {[](const ModelDir &d) {
+              d.write("genetics.sg9", {"  1 Amberstalk410.013.20 120.00 560.00 05.0 5.20"});
+          },
+          [](const ModelDir &d) {
+              d.write("genetics.sg9", {"  1 Amberstalk410.013.20 120.00 560.00 06.5 5.20"});
+          },
+          [](const ModelDir &d) {
+              d.write("genetics.sg9", {"  1 Amberstalk410.013.20 120.00 560.00 08.0 5.20"});
+          },
+          [](const ModelDir &d) {
+              d.write("genetics.sg9", {"  1 Amberstalk410.013.20 120.00 560.00 06.5 7.50"});
+          },
+          [](const ModelDir &d) {
+              d.write("genetics.sg9", {"  1 Amberstalk410.013.20 120.00 560.00 00.0 0.00"});
+          }},
+         "reference-irrigated",
+         [](const std::vector<Outcome> &o) {
+             const auto largestLai = [](const Outcome &run) {
+                 double most = 0;
+                 for (const auto &[doy, d] : dayRows(*run.dir))
+                     most = std::max(most, d.lai);
+                 return most;
+             };
+             EXPECT_LT(largestLai(o[0]), largestLai(o[1]));
+             EXPECT_LT(largestLai(o[1]), largestLai(o[2]));
+             EXPECT_LT(o[0].yield, o[1].yield);
+             EXPECT_LT(o[1].yield, o[2].yield);
+             EXPECT_LT(largestLai(o[3]), largestLai(o[1]));
+             for (const Outcome &run : o) {
+                 EXPECT_EQ(run.floweringDoy, o[1].floweringDoy);
+                 EXPECT_EQ(run.maturityDoy, o[1].maturityDoy);
+             }
+             EXPECT_EQ(o[4].yield, o[1].yield);
+             EXPECT_EQ(
+                 o[4].dir->lines("OUT5.SG").filter("(correction factor 0): 6.5 is used").size(), 1);
          }},
         {"a frost before flowering ends the season that day",
          {[](const ModelDir &d) {
