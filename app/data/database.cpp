@@ -24,6 +24,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -56,6 +57,15 @@ QSqlQuery runQuery(const Database &db, const QString &sql, const QVariantList &b
 }
 
 namespace {
+
+// SQLite's own handle of a connection, for reads that go straight to SQLite;
+// nullptr when the driver hands out none.
+sqlite3 *sqliteHandle(const QSqlDatabase &db) {
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 *const *>(handle.constData());
+    return nullptr;
+}
 
 class SqliteRow : public RowView {
 public:
@@ -104,13 +114,10 @@ private:
 
 void ForEachRow(const Database &db, const QString &sql,
                 const std::function<void(const RowView &)> &row, const QString &failed) {
-    const QVariant handle = db.connection().driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-        sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
+    if (sqlite3 *h = sqliteHandle(db.connection())) {
         sqlite3_stmt *st = nullptr;
         const QByteArray text = sql.toUtf8();
-        if (h &&
-            sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr) == SQLITE_OK) {
             const auto finalize = qScopeGuard([st] { sqlite3_finalize(st); });
             const SqliteRow view(st);
             int rc = SQLITE_ROW;
@@ -591,10 +598,38 @@ private:
             loadAll(); // names the cause
         return q;
     }
-    std::vector<qint64> rowids(QSqlQuery &q) {
+    // The rowids `sql` (the table put in for %1) gives with `values` bound,
+    // read straight from SQLite where the driver hands out its handle: a
+    // query row by row would spend more on each rowid than SQLite spends
+    // finding it. When the statement fails, the whole list is read instead
+    // (which names the cause) and nothing is returned.
+    std::vector<qint64> rowids(const QString &sql, std::initializer_list<qint64> values) {
         std::vector<qint64> read;
-        while (q.isActive() && q.next())
-            read.push_back(q.value(0).toLongLong());
+        sqlite3 *h = sqliteHandle(m_conn->db());
+        if (!h) {
+            QVariantList binds;
+            for (const qint64 v : values)
+                binds << v;
+            QSqlQuery q = run(sql, binds);
+            while (q.isActive() && q.next())
+                read.push_back(q.value(0).toLongLong());
+            return read;
+        }
+        const QByteArray text = sql.arg(quoted(m_table)).toUtf8();
+        sqlite3_stmt *st = nullptr;
+        int rc = sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr);
+        if (rc == SQLITE_OK) {
+            int column = 0;
+            for (const qint64 v : values)
+                sqlite3_bind_int64(st, ++column, v);
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                read.push_back(sqlite3_column_int64(st, 0));
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) {
+            read.clear();
+            loadAll();
+        }
         return read;
     }
     // The rowids between the head and the tail.
@@ -611,24 +646,24 @@ private:
     // The next block after the head (up to the tail).
     void extendHead() {
         const int asked = nextBlock(m_head.size());
-        QSqlQuery q = run(QStringLiteral("SELECT rowid FROM %1 WHERE rowid > ? AND rowid < ? "
-                                         "ORDER BY rowid LIMIT ?"),
-                          {low(), high(), asked});
+        const std::vector<qint64> read =
+            rowids(QStringLiteral("SELECT rowid FROM %1 WHERE rowid > ? AND rowid < ? "
+                                  "ORDER BY rowid LIMIT ?"),
+                   {low(), high(), asked});
         if (m_complete)
             return;
-        const std::vector<qint64> read = rowids(q);
         m_head.insert(m_head.end(), read.begin(), read.end());
         joinIfMet(int(read.size()), asked);
     }
     // The next block before the tail (down to the head).
     void extendTail() {
         const int asked = nextBlock(m_tail.size());
-        QSqlQuery q = run(QStringLiteral("SELECT rowid FROM %1 WHERE rowid < ? AND rowid > ? "
-                                         "ORDER BY rowid DESC LIMIT ?"),
-                          {high(), low(), asked});
+        const std::vector<qint64> read =
+            rowids(QStringLiteral("SELECT rowid FROM %1 WHERE rowid < ? AND rowid > ? "
+                                  "ORDER BY rowid DESC LIMIT ?"),
+                   {high(), low(), asked});
         if (m_complete)
             return;
-        const std::vector<qint64> read = rowids(q);
         m_tail.insert(m_tail.end(), read.begin(), read.end());
         joinIfMet(int(read.size()), asked);
     }
@@ -642,12 +677,13 @@ private:
     }
     // The middle block from index i on, found by skipping the rowids before it.
     void midFrom(qint64 i) {
-        QSqlQuery q = run(QStringLiteral("SELECT rowid FROM %1 WHERE rowid > ? AND rowid < ? "
-                                         "ORDER BY rowid LIMIT ? OFFSET ?"),
-                          {low(), high(), kBlock, i - qint64(m_head.size())});
+        std::vector<qint64> read =
+            rowids(QStringLiteral("SELECT rowid FROM %1 WHERE rowid > ? AND rowid < ? "
+                                  "ORDER BY rowid LIMIT ? OFFSET ?"),
+                   {low(), high(), kBlock, i - qint64(m_head.size())});
         if (m_complete)
             return;
-        m_mid = rowids(q);
+        m_mid = std::move(read);
         m_midStart = i;
     }
     // The middle block from rowid `id` (or the first above it) on, its index
@@ -660,28 +696,28 @@ private:
             return;
         }
         const qint64 before = count.value(0).toLongLong();
-        QSqlQuery q = run(QStringLiteral("SELECT rowid FROM %1 WHERE rowid >= ? AND rowid < ? "
-                                         "ORDER BY rowid LIMIT ?"),
-                          {id, high(), kBlock});
+        std::vector<qint64> read =
+            rowids(QStringLiteral("SELECT rowid FROM %1 WHERE rowid >= ? AND rowid < ? "
+                                  "ORDER BY rowid LIMIT ?"),
+                   {id, high(), kBlock});
         if (m_complete)
             return;
-        m_mid = rowids(q);
+        m_mid = std::move(read);
         m_midStart = qint64(m_head.size()) + before;
         if (m_mid.empty()) // nothing between id and the tail: stands right before it
             m_midStart = m_total - qint64(m_tail.size());
     }
     // One more block after (or before) the middle one; false when none.
     bool extendMid(bool after) {
-        QSqlQuery q = after
-                          ? run(QStringLiteral("SELECT rowid FROM %1 WHERE rowid > ? AND rowid < ? "
-                                               "ORDER BY rowid LIMIT ?"),
-                                {m_mid.back(), high(), kBlock})
-                          : run(QStringLiteral("SELECT rowid FROM %1 WHERE rowid < ? AND rowid > ? "
-                                               "ORDER BY rowid DESC LIMIT ?"),
-                                {m_mid.front(), low(), kBlock});
+        const std::vector<qint64> read =
+            after ? rowids(QStringLiteral("SELECT rowid FROM %1 WHERE rowid > ? AND rowid < ? "
+                                          "ORDER BY rowid LIMIT ?"),
+                           {m_mid.back(), high(), kBlock})
+                  : rowids(QStringLiteral("SELECT rowid FROM %1 WHERE rowid < ? AND rowid > ? "
+                                          "ORDER BY rowid DESC LIMIT ?"),
+                           {m_mid.front(), low(), kBlock});
         if (m_complete)
             return false;
-        std::vector<qint64> read = rowids(q);
         if (read.empty())
             return false;
         if (after) {
@@ -802,14 +838,12 @@ struct CursorState {
         // is several times faster than a row-by-row query. Unordered, SQLite
         // reads the rowids from the table's narrowest index instead of every
         // record; sorted here, they are the table order.
-        const QVariant handle = conn->db().driver()->handle();
-        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-            sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
+        if (sqlite3 *h = sqliteHandle(conn->db())) {
             sqlite3_stmt *st = nullptr;
             const QByteArray sql =
                 QStringLiteral("SELECT rowid FROM %1").arg(quoted(table)).toUtf8();
-            if (h && sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr) ==
-                         SQLITE_OK) {
+            if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr) ==
+                SQLITE_OK) {
                 std::vector<qint64> read;
                 int rc = SQLITE_ROW;
                 while ((rc = sqlite3_step(st)) == SQLITE_ROW)
@@ -1348,28 +1382,23 @@ QStringList Cursor::textsAt(int first, int count, int column) const {
     return texts;
 }
 
-QString Cursor::textOf(qint64 rowid, int column) const {
-    return textsOf({rowid}, column).value(0);
-}
-
-QStringList Cursor::textsOf(const std::vector<qint64> &rowids, int column) const {
+QStringList Cursor::longestTexts(int column, int count) const {
     m_s->requireUsable();
     m_s->requireColumn(column);
     const Column &col = m_s->cols[size_t(column)];
     QSqlQuery q(m_s->conn->db());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+    // The index on length(field) holds (length, rowid): read backwards, it
+    // gives this order without sorting.
+    q.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY length(%1) DESC, rowid DESC LIMIT ?")
                   .arg(quoted(col.name), quoted(m_s->table)));
+    q.addBindValue(std::max(0, count));
+    if (!q.exec())
+        fail(QStringLiteral("The table %1 of %2 cannot be read: %3")
+                 .arg(m_s->table, path(), sqlErrorText(q.lastError())));
     QStringList texts;
-    texts.reserve(qsizetype(rowids.size()));
-    for (const qint64 rowid : rowids) {
-        q.bindValue(0, rowid);
-        if (!q.exec())
-            fail(QStringLiteral("The table %1 of %2 cannot be read: %3")
-                     .arg(m_s->table, path(), sqlErrorText(q.lastError())));
-        texts << (q.next() ? valueText(fromStored(col, q.value(0))) : QString());
-        q.finish();
-    }
+    while (q.next())
+        texts << valueText(fromStored(col, q.value(0)));
     return texts;
 }
 

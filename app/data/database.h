@@ -209,12 +209,12 @@ public:
     // grow with the table.
     int firstTextMatch(int column, const QString &text) const;
     int positionOf(qint64 rowid) const; // index in table order; -1 when the cursor has none
-    // The text of field `column` of the record with `rowid`, read as text()
-    // reads it, without finding its position; "" when the table has no such
-    // record.
-    QString textOf(qint64 rowid, int column) const;
-    // textOf for each of `rowids`, in their order, through one prepared query.
-    QStringList textsOf(const std::vector<qint64> &rowids, int column) const;
+    // The texts of field `column` of the `count` records of the table whose
+    // stored values are longest (SQLite's length(); of equal lengths the
+    // later record first), read as text() reads them, in one query that
+    // finds them through an index on the field's length where the table has
+    // one.
+    QStringList longestTexts(int column, int count) const;
     QString text(const QString &field) const;   // Null reads as ""; numbers as text
     double number(const QString &field) const;  // Null or a text that is no number read as 0
     qint64 integer(const QString &field) const; // number() rounded to the nearest whole number

@@ -85,25 +85,7 @@ QStringList FieldListModel::widestCandidates(int count) const {
         return texts;
     }
     try {
-        const QString field = m_cursor->fieldNames().value(m_column);
-        QString quotedField = field;
-        quotedField.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        QString quotedTable = m_cursor->table();
-        quotedTable.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        QSqlQuery q =
-            runQuery(*m_db,
-                     QStringLiteral("SELECT rowid FROM \"%1\" ORDER BY length(\"%2\") DESC LIMIT ?")
-                         .arg(quotedTable, quotedField),
-                     {count},
-                     QStringLiteral("Reading the table %1 of %2 failed")
-                         .arg(m_cursor->table(), m_db->path()));
-        std::vector<qint64> ids;
-        while (q.next())
-            ids.push_back(q.value(0).toLongLong());
-        q.finish();
-        // Read by rowid (finding each one's position would count the records
-        // before it), through one query prepared once.
-        texts = m_cursor->textsOf(ids, m_column);
+        texts = m_cursor->longestTexts(m_column, count);
     } catch (const UserError &) {
     }
     return texts;

@@ -48,8 +48,10 @@ public:
                                                                 Qt::MatchWrap)) const override;
 
 private:
-    static constexpr int kBlock = 256;
-    static constexpr int kCachedBlocks = 64;
+    // Small, so the one text a closed drop-down shows reads few others with
+    // it; an open list reads one block or a few per screenful.
+    static constexpr int kBlock = 32;
+    static constexpr int kCachedBlocks = 512;
 
     std::optional<Database> m_db;
     std::optional<Cursor> m_cursor;

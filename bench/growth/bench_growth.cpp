@@ -3,14 +3,16 @@
 //
 //   bench_growth [repeats] [records...]      (default: 9 1000 10000 100000)
 //
-// Every measure runs on a copy of the built program directory: first the
-// shipped one (the anchor), then one copy per size with the Energy
+// Every measure runs on copies of the built program directory: the shipped
+// one (the anchor) and one copy per size with the Energy
 // Conversion, Variety and Sites tables grown to that many records (copies of
 // the first record under other names) and SGEXP.DIR grown to that many
 // experiments (the shipped ones last, so the last experiment stays the
 // same). Each figure is the median of `repeats` runs in milliseconds and its
-// ratio to the anchor taken in the same run, as wall time and as the
-// process's CPU time (which a busy shared machine disturbs far less):
+// ratio to the anchor, as wall time and as the process's CPU time (which a
+// busy shared machine disturbs far less). The anchor and the grown copy are
+// measured in turn, one run each (shipped, grown, grown, shipped, ...), so a
+// machine that grows busier or quieter during the run moves both alike:
 //   open <window>   creating, loading, showing and painting the window
 //   move last/next  one move of the record bar of the Variety window
 //   list 50 MB      the experiment list on a 50 MB SGEXP.DIR
@@ -35,7 +37,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
-#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -146,55 +148,62 @@ struct Times {
     double wall = -1, cpu = -1;
 };
 
-// Opening and painting a window, closed again after each run.
-Times openTime(const QString &name, int repeats) {
-    std::vector<double> times, cpu;
-    for (int i = 0; i < repeats; ++i) {
-        const auto t0 = Clock::now();
-        const double c0 = cpuMs();
-        QWidget *w = zarn::WindowRegistry::show(name);
-        if (!w)
-            return {};
-        w->repaint();
-        QApplication::processEvents();
-        times.push_back(msSince(t0));
-        cpu.push_back(cpuMs() - c0);
-        zarn::WindowRegistry::close(name);
-        settle();
-    }
-    return {median(times), median(cpu)};
+// Medians of the runs of one measure.
+Times medians(const std::vector<double> &wall, const std::vector<double> &cpu) {
+    return {median(wall), median(cpu)};
 }
 
-// One move of the Variety window's record bar (last, then next from the first).
-std::pair<Times, Times> moveTimes(int repeats) {
+// One run of a measure: wall and CPU time in ms.
+struct Run {
+    double wall = 0, cpu = 0;
+};
+
+// Opening and painting a window, closed again afterwards.
+std::optional<Run> openOnce(const QString &name) {
+    const auto t0 = Clock::now();
+    const double c0 = cpuMs();
+    QWidget *w = zarn::WindowRegistry::show(name);
+    if (!w)
+        return std::nullopt;
+    w->repaint();
+    QApplication::processEvents();
+    const Run run{msSince(t0), cpuMs() - c0};
+    zarn::WindowRegistry::close(name);
+    settle();
+    return run;
+}
+
+// One move of the Variety window's record bar to the last record and one to
+// the next from the first, on a window opened for them whose cursor has made
+// the same moves once already (as every run after the first one did when the
+// window stayed open).
+std::optional<std::pair<Run, Run>> movesOnce() {
     auto *form = zarn::WindowRegistry::show(QStringLiteral("resVarietyForm"))
                      ? zarn::WindowRegistry::find<zarn::BoundForm>(QStringLiteral("resVarietyForm"))
                      : nullptr;
     if (!form || !form->recordBar())
-        return {};
+        return std::nullopt;
     zarn::RecordBar *bar = form->recordBar();
-    std::vector<double> last, next, lastCpu, nextCpu;
-    for (int i = 0; i < repeats; ++i) {
+    std::pair<Run, Run> runs;
+    for (int pass = 0; pass < 2; ++pass) {
         emit bar->firstRequested();
         QApplication::processEvents();
         auto t0 = Clock::now();
         double c0 = cpuMs();
         emit bar->lastRequested();
         form->repaint();
-        last.push_back(msSince(t0));
-        lastCpu.push_back(cpuMs() - c0);
+        runs.first = {msSince(t0), cpuMs() - c0};
         emit bar->firstRequested();
         QApplication::processEvents();
         t0 = Clock::now();
         c0 = cpuMs();
         emit bar->nextRequested();
         form->repaint();
-        next.push_back(msSince(t0));
-        nextCpu.push_back(cpuMs() - c0);
+        runs.second = {msSince(t0), cpuMs() - c0};
     }
     zarn::WindowRegistry::close(QStringLiteral("resVarietyForm"));
     settle();
-    return {{median(last), median(lastCpu)}, {median(next), median(nextCpu)}};
+    return runs;
 }
 
 long residentKb() {
@@ -230,14 +239,48 @@ const char *const kRoundWindows[] = {"ResEnergyForm",
                                      "ZarnDefaultForm",
                                      "zarnDefm"};
 
-bool useCopy(QTemporaryDir &dir, int records) {
-    if (!dir.isValid() || !makeCopy(dir.path(), records))
-        return false;
+// Makes the program use the copy in `dir`, as a start there would.
+void use(const QTemporaryDir &dir) {
     const QString program = dir.path() + "/";
     zarn::setProgramDirectory(program);
     QDir::setCurrent(program);
     zarn::loadStartupDefaults(program, 2026);
+}
+
+bool useCopy(QTemporaryDir &dir, int records) {
+    if (!dir.isValid() || !makeCopy(dir.path(), records))
+        return false;
+    use(dir);
     return true;
+}
+
+// Runs `once` `repeats` times on each of two copies in turn (a, b, b, a, a,
+// b, ...); `once` gives the runs of one or more measures, or nothing on a
+// failure. The medians of each measure on a and on b; empty on a failure.
+template <typename Once>
+std::vector<std::pair<Times, Times>> alternate(const QTemporaryDir &a, const QTemporaryDir &b,
+                                               int repeats, int measures, Once once) {
+    std::vector<std::vector<double>> wall[2], cpu[2];
+    for (int side = 0; side < 2; ++side) {
+        wall[side].resize(size_t(measures));
+        cpu[side].resize(size_t(measures));
+    }
+    for (int i = 0; i < 2 * repeats; ++i) {
+        const int side = (i % 4 == 0 || i % 4 == 3) ? 0 : 1;
+        use(side == 0 ? a : b);
+        const std::optional<std::vector<Run>> runs = once();
+        if (!runs)
+            return {};
+        for (int m = 0; m < measures; ++m) {
+            wall[side][size_t(m)].push_back((*runs)[size_t(m)].wall);
+            cpu[side][size_t(m)].push_back((*runs)[size_t(m)].cpu);
+        }
+    }
+    std::vector<std::pair<Times, Times>> result;
+    for (int m = 0; m < measures; ++m)
+        result.push_back({medians(wall[0][size_t(m)], cpu[0][size_t(m)]),
+                          medians(wall[1][size_t(m)], cpu[1][size_t(m)])});
+    return result;
 }
 
 } // namespace
@@ -256,40 +299,62 @@ int main(int argc, char **argv) {
         sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty())
         sizes = {1000, 10000, 100000};
-    sizes.insert(sizes.begin(), 0); // the anchor: the shipped program directory
 
-    std::map<std::string, Times> anchor;
-    auto report = [&](const std::string &what, int records, Times t) {
-        if (records == 0)
-            anchor[what] = t;
-        const Times a = anchor[what];
-        const std::string size = records == 0  ? std::string("shipped")
-                                 : records < 0 ? std::string("50 MB")
-                                               : std::to_string(records);
+    auto report = [&](const std::string &what, const std::string &size,
+                      const std::pair<Times, Times> &t) {
+        const auto &[a, g] = t;
         std::printf("%-32s %8s %9.2f ms %6.2fx shipped   cpu %8.2f ms %6.2fx\n", what.c_str(),
-                    size.c_str(), t.wall, a.wall > 0 ? t.wall / a.wall : 0.0, t.cpu,
-                    a.cpu > 0 ? t.cpu / a.cpu : 0.0);
+                    "shipped", a.wall, 1.0, a.cpu, 1.0);
+        std::printf("%-32s %8s %9.2f ms %6.2fx shipped   cpu %8.2f ms %6.2fx\n", what.c_str(),
+                    size.c_str(), g.wall, a.wall > 0 ? g.wall / a.wall : 0.0, g.cpu,
+                    a.cpu > 0 ? g.cpu / a.cpu : 0.0);
         std::fflush(stdout);
     };
+    auto openings = [](const char *window) {
+        return [window]() -> std::optional<std::vector<Run>> {
+            const auto run = openOnce(QString::fromLatin1(window));
+            return run ? std::optional(std::vector<Run>{*run}) : std::nullopt;
+        };
+    };
 
+    QTemporaryDir shipped;
+    if (!useCopy(shipped, 0)) {
+        std::fprintf(stderr, "cannot make a copy as shipped\n");
+        return 1;
+    }
     for (int records : sizes) {
-        QTemporaryDir dir;
-        if (!useCopy(dir, records)) {
+        QTemporaryDir grown;
+        if (!grown.isValid() || !makeCopy(grown.path(), records)) {
             std::fprintf(stderr, "cannot make a copy with %d records\n", records);
             return 1;
         }
-        openTime(kWindows[0], 1); // warm-up: fonts, styles
-        for (const char *window : kWindows)
-            report(std::string("open ") + window, records, openTime(window, repeats));
-        const auto [last, next] = moveTimes(repeats);
-        report("move last (Variety)", records, last);
-        report("move next (Variety)", records, next);
+        const std::string size = std::to_string(records);
+        alternate(shipped, grown, 1, 1, openings(kWindows[0])); // warm-up: fonts, styles
+        for (const char *window : kWindows) {
+            const auto t = alternate(shipped, grown, repeats, 1, openings(window));
+            if (t.empty())
+                return 1;
+            report(std::string("open ") + window, size, t[0]);
+        }
+        const auto moves =
+            alternate(shipped, grown, repeats, 2, []() -> std::optional<std::vector<Run>> {
+                const auto runs = movesOnce();
+                return runs ? std::optional(std::vector<Run>{runs->first, runs->second})
+                            : std::nullopt;
+            });
+        if (moves.empty())
+            return 1;
+        report("move last (Variety)", size, moves[0]);
+        report("move next (Variety)", size, moves[1]);
     }
     {
-        QTemporaryDir dir;
-        if (!useCopy(dir, 0) || !growExperiments(dir.path() + "/WINCERES/", 0, 50LL << 20))
+        QTemporaryDir large;
+        if (!useCopy(large, 0) || !growExperiments(large.path() + "/WINCERES/", 0, 50LL << 20))
             return 1;
-        report("open CeresInSGEXPForm", -1, openTime("CeresInSGEXPForm", repeats));
+        const auto t = alternate(shipped, large, repeats, 1, openings("CeresInSGEXPForm"));
+        if (t.empty())
+            return 1;
+        report("open CeresInSGEXPForm", "50 MB", t[0]);
     }
     {
         QTemporaryDir dir;

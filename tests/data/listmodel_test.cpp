@@ -146,8 +146,8 @@ TEST_F(FieldListModelTest, WidestCandidatesThroughTheLengthIndex) {
 
     const db::Database d = db::Database::open(file());
     QSqlQuery q(d.connection());
-    ASSERT_TRUE(q.exec(QStringLiteral(
-        "EXPLAIN QUERY PLAN SELECT rowid FROM \"Sites\" ORDER BY length(\"Sites\") DESC LIMIT 4")));
+    ASSERT_TRUE(q.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT \"Sites\" FROM \"Sites\" ORDER BY "
+                                      "length(\"Sites\") DESC, rowid DESC LIMIT 4")));
     QStringList steps;
     while (q.next())
         steps << q.value(3).toString();

@@ -1,6 +1,7 @@
 #include "data/windows/droplists.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QListView>
 #include <algorithm>
 
@@ -25,8 +26,24 @@ void showFieldList(QComboBox *combo, db::FieldListModel *model) {
             twin.setIconSize(combo->iconSize());
             twin.setMinimumContentsLength(combo->minimumContentsLength());
             twin.setSizeAdjustPolicy(policy);
-            twin.addItems(model->widestCandidates(kWidthCandidates));
             twin.ensurePolished();
+            // Qt measures every item for the width and takes the widest, for
+            // the size hint and again for the minimum one: each candidate is
+            // measured here once, as Qt measures it, and only the widest is
+            // given to the twin.
+            const QStringList candidates = model->widestCandidates(kWidthCandidates);
+            const QFontMetrics metrics = twin.fontMetrics();
+            qsizetype widest = -1;
+            int widestWidth = 0;
+            for (qsizetype i = 0; i < candidates.size(); ++i) {
+                const int width = metrics.boundingRect(candidates[i]).width();
+                if (widest < 0 || width > widestWidth) {
+                    widest = i;
+                    widestWidth = width;
+                }
+            }
+            if (widest >= 0)
+                twin.addItem(candidates[widest]);
             const QSize hint = twin.sizeHint();
             const int width = std::max(hint.width(), twin.minimumSizeHint().width());
             // This policy measures no item; it would leave room for an icon
