@@ -553,23 +553,10 @@ Coefficients CoefficientsOf(const cropmodel::VarietyRow &row) {
             row.degDaysMaturity, row.correction1, row.correction2};
 }
 
-cropmodel::VarietyRow VarietyRowOf(const Coefficients &c, const QString &name, double number) {
-    cropmodel::VarietyRow r;
-    r.name = name;
-    r.number = number;
-    r.degDaysJuvenile = c[P1];
-    r.photoperiod = c[P2O];
-    r.speedOfDevelopment = c[P2R];
-    r.degDaysMaturity = c[P5];
-    r.correction1 = c[Correction1];
-    r.correction2 = c[Correction2];
-    return r;
-}
+namespace {
 
-cropmodel::VarietyValues VarietyValuesOf(const Coefficients &c, const QString &name, int number) {
-    cropmodel::VarietyValues v;
-    v.number = number;
-    v.name = name;
+// A variety's table row and its file values name the coefficients alike.
+template <class Variety> Variety withCoefficients(Variety v, const Coefficients &c) {
     v.degDaysJuvenile = c[P1];
     v.photoperiod = c[P2O];
     v.speedOfDevelopment = c[P2R];
@@ -577,6 +564,22 @@ cropmodel::VarietyValues VarietyValuesOf(const Coefficients &c, const QString &n
     v.correction1 = c[Correction1];
     v.correction2 = c[Correction2];
     return v;
+}
+
+} // namespace
+
+cropmodel::VarietyRow VarietyRowOf(const Coefficients &c, const QString &name, double number) {
+    cropmodel::VarietyRow r;
+    r.name = name;
+    r.number = number;
+    return withCoefficients(r, c);
+}
+
+cropmodel::VarietyValues VarietyValuesOf(const Coefficients &c, const QString &name, int number) {
+    cropmodel::VarietyValues v;
+    v.number = number;
+    v.name = name;
+    return withCoefficients(v, c);
 }
 
 CalibrationTrial TrialOfExperiment(const SeasonSetup &setup, const QString &label,
