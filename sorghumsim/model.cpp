@@ -15,10 +15,10 @@
 //   4. leaves expand within what the plants can expand and the carbon the
 //      leaves receive (slowed by water stress before growth is) and die back
 //      (the shaded lowest leaves of a dense canopy, more in a drought or in
-//      the cold, all at once in a frost); biomass grows from the intercepted radiation, reduced by
-//      temperature, water and (with the nitrogen option) nitrogen, and a share
-//      goes to the roots, whose length spreads down the profile by each
-//      layer's root weighting;
+//      the cold, all at once in a frost); biomass grows from the intercepted
+//      radiation, reduced by temperature, water and (with the nitrogen
+//      option) nitrogen, and a share goes to the roots, whose length spreads
+//      down the profile by each layer's root weighting;
 //   5. the crop takes up nitrogen towards its critical concentration;
 //   6. development advances; a stage reached is recorded with that day's
 //      biomass and leaf area.
