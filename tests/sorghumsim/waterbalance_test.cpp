@@ -13,10 +13,20 @@ using namespace sorghumsim_test;
 
 namespace {
 
-const QString kReferenceCases = QStringLiteral(ZARN_TEST_DATA_DIR "/../sorghumsim/reference/cases/");
+const QString kReferenceCases =
+    QStringLiteral(ZARN_TEST_DATA_DIR "/../sorghumsim/reference/cases/");
 
 // Daily OUT3.SG columns after the four of the date.
-enum Column { Rain = 4, Irrigation, Runoff, Potential, Evaporation, Transpiration, Drainage, SoilWater };
+enum Column {
+    Rain = 4,
+    Irrigation,
+    Runoff,
+    Potential,
+    Evaporation,
+    Transpiration,
+    Drainage,
+    SoilWater
+};
 
 // The part of the irrigation applied that enters the soil, from CROPMAN.sg8.
 double irrigationEfficiency(const ModelDir &dir) {
@@ -95,7 +105,6 @@ TEST(SorghumSimWaterBalance, EveryDayAndEveryStageAddsUp) {
         ASSERT_GE(rows, 6);
         const int order[6] = {Rain, Irrigation, Runoff, Evaporation, Transpiration, Drainage};
         for (int k = 0; k < 6; ++k)
-            EXPECT_NEAR(staged[k], totals[order[k]], 1.0)
-                << "column " << k;
+            EXPECT_NEAR(staged[k], totals[order[k]], 1.0) << "column " << k;
     }
 }
