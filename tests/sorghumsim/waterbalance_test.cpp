@@ -6,6 +6,8 @@
 // the new year, so a process that makes or loses water shows on one of them.
 #include "modeldir.h"
 
+#include "cropmodel/runs.h"
+
 #include <QDir>
 #include <cmath>
 
@@ -106,5 +108,12 @@ TEST(SorghumSimWaterBalance, EveryDayAndEveryStageAddsUp) {
         const int order[6] = {Rain, Irrigation, Runoff, Evaporation, Transpiration, Drainage};
         for (int k = 0; k < 6; ++k)
             EXPECT_NEAR(staged[k], totals[order[k]], 1.0) << "column " << k;
+
+        // And so does what the application reads from that table.
+        const zarn::cropmodel::RunSummary summary =
+            zarn::cropmodel::ReadRunSummary(dir.lines("OUT1.SG"));
+        EXPECT_NEAR(summary.rain, totals[Rain], 1.0);
+        EXPECT_NEAR(summary.irrigationMm, totals[Irrigation], 1.0);
+        EXPECT_NEAR(summary.waterUse, totals[Evaporation] + totals[Transpiration], 1.0);
     }
 }
